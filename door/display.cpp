@@ -1,0 +1,141 @@
+// Caller output: one write to the console and one send on the line for each
+// text, the cursor position included, so the caller's screen can be redrawn at
+// any place without relying on the terminal's own cursor.
+#include "door/display.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "door/door.h"
+#include "door/status_line.h"
+#include "door/timing.h"
+
+namespace door {
+namespace {
+
+constexpr std::string_view kReset = "\x1b[0m";
+
+void ApplyCase(std::string& text, int caseMode) {
+  if (caseMode == 1) {
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  } else if (caseMode == -1) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+}
+
+void Show(const std::string& text, const door::Print& p) {
+  Door& d = Current();
+  DoorState& s = d.state;
+  if (p.row != 0) s.row = p.row;
+  if (p.col != 0) s.col = p.col;
+  MarkedText marked = ApplyMarkup(
+      text, {.fg = p.fg, .bg = p.bg, .blink = p.blink, .markup = p.markup,
+             .suppressSpans = s.suppressMarkup,
+             .colourAllowed = s.colourAllowed});
+  s.row = std::clamp(s.row, 1, kCallerRows);
+  s.col = std::clamp(s.col, 1, 80);
+  int length = static_cast<int>(marked.plain.size());
+  if (p.centre && length <= 80) s.col = 80 - length <= 1 ? 1 : (80 - length) / 2;
+  std::string line;
+  if (s.ansiTerminal) {
+    line = "\x1b[" + std::to_string(s.row) + ";" + std::to_string(s.col) + "f";
+    line += s.colourAllowed ? marked.coloured : marked.plain;
+    line += kReset;
+  } else {
+    line = marked.plain;
+  }
+  if (s.localScreen) {
+    LocalConsole::Hold hold(d.console);
+    d.console.MoveCursor(s.row, s.col);
+    d.console.Write(line);
+  }
+  if (!s.localMode) d.port.ComSend(p.beep ? line + "\a" : line);
+  s.col = std::min(80, s.col + length);
+  if (p.newline) NewLines(1);
+  d.console.SetColour(15, 0);
+  s.suppressMarkup = false;
+}
+
+}  // namespace
+
+void PrintText(std::string& text, const door::Print& p) {
+  ApplyCase(text, p.caseMode);
+  Show(text, p);
+}
+
+void PrintText(std::string_view text, const door::Print& p) {
+  std::string copy(text);
+  ApplyCase(copy, p.caseMode);
+  Show(copy, p);
+}
+
+void NewLines(int count) {
+  Door& d = Current();
+  DoorState& s = d.state;
+  for (int i = 0; i < count; ++i) {
+    if (!s.localMode) d.port.ComSend("\r\n");
+    if (s.localScreen) d.console.Write("\r\n");
+    if (++s.row > kCallerRows) {
+      if (!s.localMode) d.port.ComSend("\r\n");
+      s.row = kCallerRows;
+    }
+  }
+  if (count >= 1) s.col = 1;
+}
+
+void ClearScreen(int& bg) {
+  Door& d = Current();
+  DoorState& s = d.state;
+  s.row = 1;
+  s.col = 1;
+  if (bg >= 32) bg = 0;
+  bg %= 8;
+  if (bg < 0) bg = 0;
+  std::string clear = AttributeSequence(15, bg, false, s.colourAllowed) + "\x1b[2J";
+  if (!s.localMode) d.port.ComSend(s.ansiTerminal ? clear : "\f");
+  if (s.localScreen) {
+    LocalConsole::Hold hold(d.console);
+    if (s.ansiTerminal) {
+      d.console.Write(clear + "\r\n");
+    } else {
+      d.console.ClearRows(1, kCallerRows, platform::MakeAttr(7, 0));
+      d.console.MoveCursor(1, 1);
+    }
+    UpdateStatus();
+  }
+}
+
+AnsiPair AnsiColour(int fg, int bg) {
+  return door::AnsiColour(fg, bg, State().colourAllowed);
+}
+
+// Two tries of the cursor-position request; the answer starts ESC "[", and
+// the first "[" is enough.
+void DetectTerminal() {
+  Door& d = Current();
+  DoorState& s = d.state;
+  if (s.localMode) {
+    s.ansiTerminal = true;
+    return;
+  }
+  platform::Clock& clock = d.system.clock();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    d.port.ComPurgeInput();
+    d.port.ComSend("\x1b[6n");
+    platform::Millis deadline = clock.Now() + 2000;
+    for (;;) {
+      while (d.port.ComCharsWaiting() > 0) {
+        if (d.port.ComReadChar() == '[') {
+          s.ansiTerminal = true;
+          d.port.ComPurgeInput();
+          return;
+        }
+      }
+      platform::Millis now = clock.Now();
+      if (now >= deadline || clock.StopRequested()) break;
+      clock.Wait(deadline - now);
+    }
+  }
+}
+
+}  // namespace door

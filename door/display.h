@@ -1,0 +1,48 @@
+// Everything the caller sees goes through here: text at the tracked cursor in
+// its colours and marks, mirrored on the local console and sent on the line;
+// line breaks with the row bookkeeping; the screen clear; terminal detection.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "door/markup.h"
+
+namespace door {
+
+// The ten parameters of PrintText besides the text.
+struct Print {
+  int fg = 15;
+  int bg = 0;
+  bool blink = false;
+  bool beep = false;     // a BEL follows the text on the line
+  int row = 0;           // 0: the current row
+  int col = 0;           // 0: the current column
+  bool newline = false;  // one line break after the text
+  bool centre = false;   // centre the visible text (overrides col)
+  int caseMode = 0;      // 1 upper-case, -1 lower-case the text
+  bool markup = false;   // interpret the colour marks
+};
+
+// Prints `text`. With caseMode 1 or -1 the caller's variable is changed too.
+void PrintText(std::string& text, const Print& p);
+void PrintText(std::string_view text, const Print& p);
+
+// `count` line breaks on both screens; the row never passes 23.
+void NewLines(int count);
+
+// Clears both screens to background `bg` (reduced to 0-7 and written back)
+// and homes the cursor.
+void ClearScreen(int& bg);
+inline void ClearScreen(int&& bg) {
+  int value = bg;
+  ClearScreen(value);
+}
+
+// The attribute pair for the door's colour rule.
+AnsiPair AnsiColour(int fg, int bg);
+
+// Asks the caller's terminal for its cursor position; an answer means ANSI.
+void DetectTerminal();
+
+}  // namespace door

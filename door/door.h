@@ -1,0 +1,85 @@
+// The running door: its two records, the machine it runs on, the line, the
+// local console and the configuration file held open for the application.
+// One door runs at a time; the program entry (or a test) installs it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door/door_state.h"
+#include "door/local_console.h"
+#include "door/serial/serial_port.h"
+#include "dropfile/caller_record.h"
+#include "platform/system.h"
+
+namespace door {
+
+// Thrown to end the process: unwinds to the program entry, which returns
+// `exitCode` from main (or hands it to the test that ran the door).
+struct DoorEnded {
+  int exitCode;
+};
+
+// The lines of the door configuration file, read at start-up and held until
+// the application has read its own settings from the lines that follow.
+class ConfigFile {
+ public:
+  void Open(std::vector<std::string> lines);
+  void Close();
+  bool isOpen() const { return open_; }
+  bool AtEnd() const { return next_ >= lines_.size(); }
+  // The next line; reading past the end is error 62 (Input Past End).
+  std::string ReadLine();
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  bool open_ = false;
+};
+
+struct Door {
+  explicit Door(platform::System& system);
+
+  DoorState state;
+  dropfile::CallerRecord caller;
+  platform::System& system;
+  serial::SerialPort port;
+  LocalConsole console;
+  ConfigFile config;
+
+  int lastStatusSecond = -1;   // the second of day the status was last drawn
+  int entrySecurityLevel = 0;  // the caller's level on entering the door
+};
+
+// The door that is running.
+Door& Current();
+inline DoorState& State() { return Current().state; }
+inline dropfile::CallerRecord& Caller() { return Current().caller; }
+inline platform::Clock& TheClock() { return Current().system.clock(); }
+
+// Installs a fresh door for the lifetime of this object.
+class ScopedDoor {
+ public:
+  explicit ScopedDoor(platform::System& system);
+  ~ScopedDoor();
+  ScopedDoor(const ScopedDoor&) = delete;
+  ScopedDoor& operator=(const ScopedDoor&) = delete;
+  Door& door() { return door_; }
+
+ private:
+  Door door_;
+  Door* previous_;
+};
+
+// Runs a door program with `commandLine` (the arguments as DOS gave them, one
+// line) on `system`, and returns its exit code. Failures that nothing else
+// handled end in the error trap.
+int RunDoor(platform::System& system, const std::string& commandLine,
+            const std::function<void()>& program);
+
+// The one way out of the process.
+[[noreturn]] void EndProcess(int exitCode);
+
+}  // namespace door

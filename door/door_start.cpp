@@ -1,0 +1,188 @@
+// Start-up: the command line, the configuration file with its environment
+// substitutions, the drop file, the status line and the caller's line.
+#include <algorithm>
+#include <string>
+
+#include "door/door_core.h"
+#include "door/drop_file_io.h"
+#include "dropfile/number.h"
+#include "platform/files.h"
+#include "platform/text_lines.h"
+
+namespace door {
+namespace {
+
+using dropfile::NumberValue;
+using dropfile::Trim;
+using dropfile::Upper;
+
+constexpr int kConfigLocation = 7;
+constexpr int kPortLocation = 10;
+
+bool Has(const std::string& text, std::string_view what) {
+  return text.find(what) != std::string::npos;
+}
+
+void RefuseOldDos() {
+  LocalConsole& console = Current().console;
+  console.Bell();
+  console.ClearRows(1, kCallerRows, platform::MakeAttr(7, 0));
+  console.MoveCursor(1, 1);
+  console.Write("\r\nThis program requires the use of DOS 3.x and above!!\r\n");
+  console.Bell();
+  Delay(3);
+  DoorExit("N");
+}
+
+// The interrupt line: %IRQ% from the environment, or the two characters after
+// the first "/" (the first "*" when there is no "/").
+int ReadIrq(const std::string& line) {
+  if (!Has(line, "/") && !Has(line, "*")) return 0;
+  if (Has(line, "%IRQ%"))
+    return static_cast<int>(NumberValue(Current().system.GetEnv("IRQ")));
+  std::size_t at = line.find('/');
+  if (at == std::string::npos) at = line.find('*');
+  return static_cast<int>(NumberValue(line.substr(at + 1, 2)));
+}
+
+void NoConfigurationFile() {
+  LocalConsole& console = Current().console;
+  ShowErrorPanel();
+  console.PutText(20, 20, "No Configuration file has been specified!",
+                  platform::MakeAttr(15, 0));
+  Delay(3);
+  EndProcess(0);
+}
+
+void StartLocal() {
+  Door& d = Current();
+  DoorState& s = d.state;
+  d.caller.userFullName = "SysOp";
+  d.caller.userFirstName = "SysOp";
+  d.caller.timesOn = 1;
+  std::string now = CurrentTimeText();
+  std::string date = CurrentDateText();
+  d.caller.logonTime = now.substr(0, 5);
+  d.caller.lastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
+  s.timeLimit = 999;
+  s.bbsName = "Local";
+  s.comPort = 1;
+  s.node = 1;
+  s.localMode = true;
+  s.localScreen = true;
+  s.logonMinute = dropfile::MinuteOfDay(d.caller.logonTime);
+  s.baudText = "LOCAL";
+  s.lockedBaudText = "LOCAL";
+  s.ansiTerminal = true;
+  s.colourAllowed = true;
+}
+
+// Replaces the first occurrence of %NAME% by the variable's value.
+void Substitute(std::string& line, const std::string& name) {
+  std::string mark = "%" + name + "%";
+  std::size_t at = line.find(mark);
+  if (at != std::string::npos)
+    line.replace(at, mark.size(), Current().system.GetEnv(name));
+}
+
+void ReadConfiguration() {
+  Door& d = Current();
+  DoorState& s = d.state;
+  Trapped(kConfigLocation, [&] {
+    std::string text = platform::ReadFile(s.configPath);
+    d.config.Open(platform::SplitLines(text));
+    std::string line = Upper(Trim(d.config.ReadLine()));
+    for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"})
+      Substitute(line, name);
+    s.dropFilePath = line;
+    s.bbsName = Trim(d.config.ReadLine());
+    s.sysopFirstName = Trim(d.config.ReadLine());
+    s.sysopLastName = Trim(d.config.ReadLine());
+  });
+  s.sysopName = s.sysopFirstName + " " + s.sysopLastName;
+}
+
+void CompleteFirstName(dropfile::CallerRecord& caller) {
+  if (!caller.userFirstName.empty()) return;
+  std::size_t blank = caller.userFullName.find(' ');
+  if (blank != std::string::npos)
+    caller.userFirstName = caller.userFullName.substr(0, blank);
+}
+
+void FossilNotReady() {
+  ClearScreen(0);
+  PrintText("Fossil driver not initialized!",
+            {.fg = 12, .blink = true, .row = 10, .newline = true, .centre = true});
+  Delay(5);
+  DoorExit("Y");
+}
+
+}  // namespace
+
+void OpenPort() {
+  Door& d = Current();
+  DoorState& s = d.state;
+  int status = s.irq;
+  d.port.Attach(&d.system.line(s.useFossil));
+  Trapped(kPortLocation,
+          [&] { d.port.ComOpen(s.comPort, status, 0, 3, s.useFossil); });
+  if (s.useFossil && status != platform::kChannelReady) FossilNotReady();
+  d.port.SetCarrierLostHandler([] { CarrierLost(); });
+  d.port.ArmCarrierLost(true);
+}
+
+void DoorStart() {
+  Door& d = Current();
+  DoorState& s = d.state;
+  s.commandLine = Upper(s.commandLine);
+  const std::string& line = s.commandLine;
+  bool channel = Has(line, "/FD");
+  d.console.SetBackend(
+      &d.system.console(platform::ConsoleRole::kBeforeDropFile, channel));
+  if (d.system.DosMajorVersion() < 3) RefuseOldDos();
+  s.sysopTimeAdjust = 0;
+  s.doorStartMinute = MinuteOfDay();
+  s.lastActivity = SecondsOfDay();
+  s.lastActivityMs = TheClock().Now();
+  s.row = s.col = 1;
+  s.irq = ReadIrq(line);
+  s.useFossil = channel;
+  s.configPath = Trim(line.substr(0, line.find(' ')));
+  if (Has(line, "LOCAL")) {
+    StartLocal();
+  } else {
+    if (s.configPath.empty()) NoConfigurationFile();
+    ReadConfiguration();
+    readDropFile();
+  }
+  CompleteFirstName(d.caller);
+  s.localMode = s.baudText == "LOCAL";
+  d.entrySecurityLevel = d.caller.securityLevel;
+  d.console.SetBackend(&d.system.console(
+      s.localMode ? platform::ConsoleRole::kLocalCall
+                  : platform::ConsoleRole::kRemoteCall,
+      channel));
+  UpdateStatus();
+  s.row = std::clamp(d.console.screen().cursorRow, 1, kCallerRows);
+  s.col = d.console.screen().cursorCol;
+  if (!s.localMode) OpenPort();
+}
+
+std::string ReadConfigLine() {
+  std::string line;
+  Trapped(0, [&] { line = Current().config.ReadLine(); });
+  return line;
+}
+
+void CloseConfigFile() { Current().config.Close(); }
+
+std::string CommandLineOf(int argc, const char* const* argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+}  // namespace door

@@ -1,0 +1,75 @@
+// The state of the running door: configuration, line, screen flags, the
+// tracked cursor, the last answer, time bookkeeping and the sysop's toggles.
+// One record for the whole run, shared by the framework and the application.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dropfile/caller_record.h"
+
+namespace door {
+
+struct DoorState {
+  // Set by the application before DoorStart.
+  std::string programTitle;
+  std::string programVersion;
+  int idleLimitSeconds = 0;
+
+  std::string commandLine;  // as given, upper-cased
+  std::string configPath;
+  std::string dropFilePath;
+  dropfile::DropFileKind dropFileKind = dropfile::DropFileKind::None;
+  std::string bbsName;
+  std::string sysopFirstName;
+  std::string sysopLastName;
+  std::string sysopName;
+
+  bool localMode = false;
+  bool localScreen = false;
+  int comPort = 0;
+  int irq = 0;
+  bool useFossil = false;
+  std::string baudText;
+  std::string lockedBaudText;
+  bool ansiTerminal = false;
+  bool colourAllowed = false;
+
+  // The caller's cursor: row 1-23, column 1-80.
+  int row = 1;
+  int col = 1;
+  std::string answer;
+  bool skipNextNewline = false;
+  bool suppressMarkup = false;
+  int lastKeyCode = 0;
+
+  // Seconds of day of the last accepted key, and the same moment on the
+  // monotonic clock (milliseconds), which keeps idle time right at midnight.
+  std::int32_t lastActivity = 0;
+  std::int64_t lastActivityMs = 0;
+
+  int doorStartMinute = 0;
+  int logonMinute = 0;
+  int currentMinute = 0;
+  int minutesInDoor = 0;
+  int timeOnMinutes = 0;
+  int minutesLeft = 0;
+  int timeLimit = 0;
+  int sysopTimeAdjust = 0;
+  int purchaseTimeAdjust = 0;
+  bool hangUpOnExit = false;
+  int node = 0;
+
+  bool printerToggle = false;
+  bool pageBell = false;
+  bool callerAlarm = false;
+  bool errorCorrecting = false;
+  bool helpLineShown = false;
+  bool inChat = false;
+
+  // The last error trapped during the run (0: none), for the exit's log line.
+  int lastErrorCode = 0;
+  int lastErrorLocation = 0;
+};
+
+}  // namespace door

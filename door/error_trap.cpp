@@ -1,0 +1,107 @@
+// The error trap and its log.
+#include "door/error_trap.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "door/door.h"
+#include "door/timing.h"
+#include "dropfile/number.h"
+#include "platform/font8x8.h"
+
+namespace door {
+namespace {
+
+constexpr std::array<std::pair<int, std::string_view>, 31> kErrorTexts = {{
+    {1, "NEXT without FOR"},       {2, "Syntax Error"},
+    {3, "RETURN without GOSUB"},   {4, "Out of DATA"},
+    {5, "Illegal Function Call"},  {6, "Overflow"},
+    {7, "Out of Memory"},          {9, "Subscript out of range"},
+    {10, "Duplicate Definition"},  {11, "Division by Zero"},
+    {13, "Type Mismatch"},         {14, "Out of String Space"},
+    {24, "Device Timeout"},        {26, "FOR without NEXT"},
+    {29, "WHILE without WEND"},    {30, "WEND without WHILE"},
+    {50, "FIELD overflow"},        {52, "Bad File Number"},
+    {53, "File not found"},        {54, "Bad File Mode"},
+    {55, "File already OPEN"},     {57, "Device I/O Error"},
+    {58, "File Already Exists"},   {61, "Disk Full"},
+    {62, "Input Past End"},        {63, "Bad record number"},
+    {64, "Bad file name"},         {68, "Device unavailable"},
+    {70, "Permission denied"},     {75, "Path/File access error"},
+    {76, "Path not found"},
+}};
+
+constexpr std::uint8_t kErrorBanner = 207;  // blinking bright white on red
+
+bool IsReaderCheck(int location) {
+  return location >= 10 && location <= 70 && location % 10 == 0;
+}
+
+}  // namespace
+
+std::string_view ErrorText(int code) {
+  for (const auto& [number, text] : kErrorTexts)
+    if (number == code) return text;
+  return "Undefined error";
+}
+
+std::string FatalLogLine(int location, int code, const std::string& date,
+                         const std::string& time) {
+  return "Portcullis: ERROR # " + dropfile::PrintNumber(code) + " in Line" +
+         dropfile::PrintNumber(location) + " ON " + date + " AT " + time;
+}
+
+void BigBanner(std::string_view text, char fillChar, int row, int col,
+               int attribute) {
+  LocalConsole& console = Current().console;
+  LocalConsole::Hold hold(console);
+  const char fill = fillChar == '\0' ? static_cast<char>(219) : fillChar;
+  const auto attr = static_cast<std::uint8_t>(attribute);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto& glyph = platform::Glyph8x8(static_cast<unsigned char>(text[i]));
+    for (int y = 0; y < 8; ++y)
+      for (int bit = 0; bit < 8; ++bit)
+        if (glyph[y] & (0x80 >> bit))
+          console.PutText(row + y, col + 8 * static_cast<int>(i) + bit,
+                          std::string_view(&fill, 1), attr);
+  }
+}
+
+void ShowErrorPanel() {
+  LocalConsole& console = Current().console;
+  LocalConsole::Hold hold(console);
+  console.ClearRows(1, platform::kScreenRows, platform::MakeAttr(7, 0));
+  console.MoveCursor(1, 1);
+  console.Bell();
+  BigBanner("ERROR!", '#', 8, 20, kErrorBanner);
+}
+
+// Anything that fails in here is not trapped again: the process ends.
+void FatalError(int location, int code) {
+  Door& d = Current();
+  try {
+    if (IsReaderCheck(location)) {
+      d.state.localMode = true;
+      d.state.localScreen = true;
+    }
+    std::string_view text = ErrorText(code);
+    ShowErrorPanel();
+    d.console.PutText(20, 20, text, platform::MakeAttr(12, 0, true));
+    d.console.PutText(20, 20 + static_cast<int>(text.size()),
+                      "  Aborting.......", platform::MakeAttr(15, 0));
+    Delay(2, true);
+    std::string line =
+        FatalLogLine(location, code, CurrentDateText(), CurrentTimeText());
+    std::fprintf(stderr, "%s (%.*s)\n", line.c_str(),
+                 static_cast<int>(text.size()), text.data());
+    platform::AppendFile("PCULLIS.ERR", line + "\r\n");
+  } catch (const DoorEnded&) {
+    throw;
+  } catch (...) {
+  }
+  d.config.Close();
+  EndProcess(0);
+}
+
+}  // namespace door

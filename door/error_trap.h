@@ -1,0 +1,37 @@
+// The trap for failures that nothing handled: the error panel on the local
+// console, one line in the error log PCULLIS.ERR, and the end of the process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace door {
+
+// The text shown for an error number ("File not found" for 53).
+std::string_view ErrorText(int code);
+
+// Reports the failure and ends the process with code 0; the drop file is not
+// rewritten. Locations 10-70 in tens are the drop-file readers' checks: the
+// door turns local first so the report reaches the console.
+[[noreturn]] void FatalError(int location, int code);
+
+// The error log line: "Portcullis: ERROR # " code " in Line" location " ON "
+// date " AT " time, numbers in their print form.
+std::string FatalLogLine(int location, int code, const std::string& date,
+                         const std::string& time);
+
+// Draws `text` in large 8 x 8 letters of `fillChar` (0: a full block) in
+// `attribute`, straight into the local console's cells.
+void BigBanner(std::string_view text, char fillChar, int row, int col,
+               int attribute);
+
+// The large "ERROR!" panel: a cleared console, a bell and the banner.
+void ShowErrorPanel();
+
+// Runs `step`, sending a file or format failure to the trap with `location`.
+template <typename Step>
+void Trapped(int location, Step&& step);
+
+}  // namespace door
+
+#include "door/error_trap_inl.h"

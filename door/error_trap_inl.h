@@ -1,0 +1,20 @@
+// The template half of the error trap.
+#pragma once
+
+#include "dropfile/getsys.h"
+#include "platform/files.h"
+
+namespace door {
+
+template <typename Step>
+void Trapped(int location, Step&& step) {
+  try {
+    step();
+  } catch (const platform::FileError& e) {
+    FatalError(location, e.code);
+  } catch (const dropfile::FormatError& e) {
+    FatalError(location, e.code);
+  }
+}
+
+}  // namespace door

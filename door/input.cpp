@@ -1,0 +1,250 @@
+// The input loop. It sleeps in the clock's wait until a key, a time-out or the
+// next thing it must do (the half-minute status refresh, the idle limit, a
+// port-reset window), so a door waiting at a prompt costs nothing.
+#include "door/input.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "door/display.h"
+#include "door/door.h"
+#include "door/door_core.h"
+#include "door/status_line.h"
+#include "door/timing.h"
+#include "dropfile/number.h"
+
+namespace door {
+namespace {
+
+constexpr std::size_t kMaxWrappedPieces = 20;
+
+struct Entry {
+  const Input& in;
+  platform::Millis startMs;
+  int startCol;
+  std::vector<std::string> pieces;  // wrapped lines, each ending in its blank
+  int piecesLength = 0;
+
+  int Length() const {
+    return static_cast<int>(State().answer.size()) + piecesLength;
+  }
+};
+
+void NoteActivity() {
+  DoorState& s = State();
+  s.lastActivity = SecondsOfDay();
+  s.lastActivityMs = TheClock().Now();
+}
+
+void RefreshStatusOnTheHalfMinute() {
+  Door& d = Current();
+  int second = SecondsOfDay();
+  if (second % 30 == 0 && second != d.lastStatusSecond) {
+    d.lastStatusSecond = second;
+    UpdateStatus();
+  }
+}
+
+// Moves the last word to a new line once the entry reaches column 80.
+void WrapWord(Entry& e) {
+  DoorState& s = State();
+  if (s.col < 80 || e.pieces.size() >= kMaxWrappedPieces) return;
+  std::size_t blank = s.answer.rfind(' ');
+  if (blank == std::string::npos) return;
+  std::string part = s.answer.substr(blank + 1);
+  e.pieces.push_back(s.answer.substr(0, blank + 1));
+  e.piecesLength += static_cast<int>(e.pieces.back().size());
+  s.col -= static_cast<int>(part.size());
+  Print echo{.fg = e.in.echoFg, .bg = e.in.echoBg};
+  Print erase = echo;
+  erase.newline = true;
+  PrintText(std::string(part.size(), ' '), erase);
+  PrintText(part, echo);
+  s.answer = part;
+}
+
+// Returns true when the entry is complete (auto-enter at the limit).
+bool Accept(Entry& e, char ch) {
+  DoorState& s = State();
+  NoteActivity();
+  s.suppressMarkup = true;
+  if (e.in.maxLen > 0 && e.Length() == e.in.maxLen && !e.in.autoEnter) {
+    PrintText("", {.beep = true});
+    return false;
+  }
+  if (e.in.echo) PrintText(std::string(1, ch), {.fg = e.in.echoFg, .bg = e.in.echoBg});
+  s.suppressMarkup = false;
+  s.answer += ch;
+  WrapWord(e);
+  return e.in.maxLen > 0 && e.Length() >= e.in.maxLen && e.in.autoEnter;
+}
+
+void Backspace(Entry& e) {
+  Door& d = Current();
+  DoorState& s = d.state;
+  if (!s.answer.empty()) {
+    if (--s.col < 1) {
+      s.col = 80;
+      s.row = std::max(1, s.row - 1);
+    }
+    if (s.localScreen) {
+      LocalConsole::Hold hold(d.console);
+      d.console.MoveCursor(s.row, s.col);
+      d.console.Write(" ");
+      d.console.MoveCursor(s.row, s.col);
+    }
+    if (!s.localMode) d.port.ComSend("\b \b");
+    s.answer.pop_back();
+  }
+  if (s.answer.empty() && !e.pieces.empty()) {
+    s.answer = e.pieces.back();
+    e.pieces.pop_back();
+    e.piecesLength -= static_cast<int>(s.answer.size());
+    s.row = std::max(1, s.row - 1);
+    s.col = static_cast<int>(s.answer.size()) +
+            (e.pieces.empty() ? e.startCol : 1);
+    PrintText("", {.row = s.row, .col = s.col});
+  }
+}
+
+void Finish(Entry& e) {
+  DoorState& s = State();
+  if (s.skipNextNewline) {
+    s.skipNextNewline = false;
+  } else {
+    NewLines(1);
+  }
+  std::string whole;
+  for (const std::string& piece : e.pieces) whole += piece;
+  s.answer = whole + s.answer;
+}
+
+// How long the loop may sleep before something is due.
+platform::Millis NextWake(const Entry& e) {
+  DoorState& s = State();
+  platform::Clock& clock = TheClock();
+  platform::Millis now = clock.Now();
+  platform::CivilTime t = clock.Local();
+  platform::Millis wake =
+      30000 - ((t.SecondsOfDay() % 30) * 1000 + t.millisecond);
+  auto consider = [&](platform::Millis at) {
+    if (at > now) wake = std::min(wake, at - now);
+  };
+  int limit = s.idleLimitSeconds < 60 ? 300 : s.idleLimitSeconds;
+  consider(s.lastActivityMs + (limit + 1) * 1000LL);
+  consider(s.lastActivityMs + 50000);
+  consider(s.lastActivityMs + 110000);
+  if (e.in.timeout != 0)
+    consider(e.startMs + std::abs(e.in.timeout) * 1000LL + 1);
+  return std::max<platform::Millis>(wake, 1);
+}
+
+bool TimedOut(const Entry& e) {
+  return e.in.timeout != 0 &&
+         TheClock().Now() - e.startMs > std::abs(e.in.timeout) * 1000LL;
+}
+
+void ResetPort() {
+  Door& d = Current();
+  DoorState& s = d.state;
+  d.port.ArmCarrierLost(false);
+  d.port.ComClose();
+  Delay(2);
+  OpenPort();
+  if (d.port.ComNoCarrier()) CarrierLost();
+  d.port.ArmCarrierLost(true);
+  s.localMode = false;
+}
+
+}  // namespace
+
+void InputField(const Input& in) {
+  Door& d = Current();
+  DoorState& s = d.state;
+  platform::Clock& clock = TheClock();
+  s.answer.clear();
+  NoteActivity();
+  Entry e{in, clock.Now(), 0, {}, 0};
+  PrintText(in.prompt, {.fg = in.promptFg, .bg = in.promptBg,
+                        .row = in.promptRow, .col = in.promptCol,
+                        .markup = true});
+  e.startCol = s.col;
+  for (;;) {
+    TimeWatch();
+    RefreshStatusOnTheHalfMinute();
+    if (clock.StopRequested()) CarrierLost();
+    int received = 0;
+    if (!s.localMode) {
+      if (d.port.ComNoCarrier()) CarrierLost();
+      received = d.port.ComReadChar();
+      if (s.useFossil && received == '*') received = 0;
+    }
+    int key = d.console.ReadKey();
+    int local = key & 0xFF;  // 0 for an extended key
+    if (received == 8 || (key != 0 && local == 8)) {
+      Backspace(e);
+    } else if (received == 13 || (key != 0 && local == 13)) {
+      Finish(e);
+      return;
+    } else if ((local >= 32 || received >= 32) && local <= 127 &&
+               received <= 127) {
+      if (Accept(e, static_cast<char>(local >= 32 ? local : received))) {
+        Finish(e);
+        return;
+      }
+    }
+    if (key != 0) {
+      NoteActivity();
+      s.lastKeyCode = key;
+    }
+    if (TimedOut(e)) {
+      s.answer = "-1";
+      return;
+    }
+    if (received == 0 && key == 0) clock.Wait(NextWake(e));
+  }
+}
+
+void TimeWatch() {
+  Door& d = Current();
+  DoorState& s = d.state;
+  platform::Millis now = TheClock().Now();
+  if (s.lastActivityMs <= 0) {
+    s.lastActivity = SecondsOfDay();
+    s.lastActivityMs = now;
+  }
+  platform::Millis idle = (now - s.lastActivityMs) / 1000;
+  if (s.idleLimitSeconds < 60) s.idleLimitSeconds = 300;
+  if (idle > s.idleLimitSeconds) {
+    NewLines(2);
+    PrintText("Keyboard timeout after" +
+                  dropfile::SpacedNumber(s.idleLimitSeconds / 60) + "." +
+                  std::to_string(s.idleLimitSeconds % 60 * 100 / 60) +
+                  " minutes . . .",
+              {.fg = 12, .beep = true, .newline = true, .centre = true});
+    Delay(3);
+    DoorExit("Y");
+  }
+  if (s.minutesLeft < 2) {
+    NewLines(1);
+    PrintText("Sorry, but your time has expired!",
+              {.fg = 12, .beep = true, .newline = true, .centre = true});
+    DoorExit("Y");
+  }
+  if (d.console.screen().cursorRow != s.row ||
+      d.console.screen().cursorCol != s.col)
+    d.console.MoveCursor(s.row, s.col);
+  bool inWindow = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+  if (inWindow && !(s.localMode && s.baudText == "LOCAL")) ResetPort();
+}
+
+void FlushInput(int which) {
+  Door& d = Current();
+  if (which != 2) d.port.ComPurgeInput();
+  if (which != 1)
+    while (d.console.ReadKey() != 0) {
+    }
+}
+
+}  // namespace door

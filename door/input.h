@@ -1,0 +1,36 @@
+// Reading the caller: one field at a time from the line and the local
+// keyboard, with echo, word wrap and field time-outs. Its wait is the door's
+// heartbeat: the idle and time limits, the status refresh, the port resets
+// and the carrier watch all happen while the door waits for a key.
+#pragma once
+
+#include <string>
+
+namespace door {
+
+// The parameters of InputField.
+struct Input {
+  int maxLen = 0;        // 0 or less: no limit
+  int timeout = 0;       // seconds from the start; 0: none. Expiry answers "-1"
+  int echoFg = 15;
+  int echoBg = 0;
+  bool autoEnter = false;  // end by itself at maxLen (else refuse with a bell)
+  std::string prompt;      // printed first, with colour marks
+  int promptFg = 15;
+  int promptBg = 0;
+  int promptRow = 0;
+  int promptCol = 0;
+  bool echo = true;
+};
+
+// Reads one entry into DoorState::answer.
+void InputField(const Input& in);
+
+// Ends the door on the idle limit or when the caller's time is up, and
+// resets the port at the idle moments a modem needs it.
+void TimeWatch();
+
+// 1: what the line received; 2: the local keyboard; anything else: both.
+void FlushInput(int which);
+
+}  // namespace door

@@ -1,0 +1,47 @@
+// The local console model and its real terminal.
+#include "door/local_console.h"
+
+namespace door {
+
+LocalConsole::LocalConsole() : device_(screen_) {
+  device_.SetScrollRegion(1, kCallerRows);
+  device_.onBell = [this] { backend_->Bell(); };
+}
+
+void LocalConsole::SetBackend(platform::Console* backend) {
+  backend_ = backend != nullptr ? backend : &headless_;
+  Refresh();
+}
+
+void LocalConsole::Write(std::string_view text) {
+  device_.Write(text);
+  Refresh();
+}
+
+void LocalConsole::PutText(int row, int col, std::string_view cp437,
+                           std::uint8_t attr) {
+  if (row < 1 || row > platform::kScreenRows) return;
+  for (unsigned char ch : cp437) {
+    if (col > platform::kScreenCols) break;
+    if (col >= 1) screen_.At(row, col) = {ch, attr};
+    ++col;
+  }
+  Refresh();
+}
+
+void LocalConsole::MoveCursor(int row, int col) {
+  device_.MoveCursor(row, col);
+  Refresh();
+}
+
+void LocalConsole::SetCursorVisible(bool visible) {
+  screen_.cursorVisible = visible;
+  Refresh();
+}
+
+void LocalConsole::ClearRows(int top, int bottom, std::uint8_t attr) {
+  screen_.ClearRows(top, bottom, attr);
+  Refresh();
+}
+
+}  // namespace door

@@ -1,0 +1,55 @@
+// The door's serial driver: the operations through which the door core reaches
+// the caller, over whichever line backend the mode asks for, with the receive
+// buffer and the carrier-loss event the door arms around its own hang-up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/line.h"
+
+namespace door::serial {
+
+class SerialPort {
+ public:
+  // Chooses the backend; the port is opened later by ComOpen.
+  void Attach(platform::Line* line) { line_ = line; }
+
+  // Opens port `port`. In channel (FOSSIL) mode `irqOrStatus` receives the
+  // driver's status word; otherwise it is the interrupt line and only kept.
+  // Opening arms nothing; the door arms the carrier-loss event itself.
+  void ComOpen(int port, int& irqOrStatus, int speed, int flowControl,
+               bool fossil);
+  void ComClose();
+  void ComPurgeInput();
+  int ComCharsWaiting();
+  int ComReadChar();
+  int ComNoCarrier();
+  void ComSetDtr(int raised);
+  void ComSend(std::string_view bytes);
+
+  // The handler the carrier-loss event runs; it is raised once, by ComSend
+  // or ComCharsWaiting, while armed.
+  void SetCarrierLostHandler(std::function<void()> handler) {
+    handler_ = std::move(handler);
+  }
+  void ArmCarrierLost(bool armed) { armed_ = armed; }
+  bool armed() const { return armed_; }
+  bool isOpen() const { return open_; }
+
+ private:
+  void Fill();
+  void RaiseCarrierLost();
+
+  platform::Line* line_ = nullptr;
+  bool open_ = false;
+  bool armed_ = false;
+  bool raised_ = false;
+  std::function<void()> handler_;
+  std::string received_;
+  std::size_t head_ = 0;
+};
+
+}  // namespace door::serial

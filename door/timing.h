@@ -1,0 +1,24 @@
+// The door's view of the clock: the time of day as the design's texts show
+// it, and the pauses after messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace door {
+
+// Seconds since midnight, from the hours, minutes and seconds of the clock.
+std::int32_t SecondsOfDay();
+
+// Minute of day (hours * 60 + minutes).
+int MinuteOfDay();
+
+// "hh:mm:ss" on the 24-hour clock, and "MM-DD-YYYY".
+std::string CurrentTimeText();
+std::string CurrentDateText();
+
+// Waits `seconds`. With `endOnLocalKey`, a key on the local keyboard ends the
+// wait early (the key is used up). A stop request from the BBS ends it too.
+void Delay(int seconds, bool endOnLocalKey = false);
+
+}  // namespace door

@@ -1,0 +1,25 @@
+// Code page 437, the PC's character set, shown on a UTF-8 terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The Unicode code point that shows CP437 character `ch` (0-255), including
+// the graphic forms of the control characters (1 is a smiling face, 24 an
+// up arrow, and so on) and a blank for 0.
+char32_t Cp437ToUnicode(std::uint8_t ch);
+
+// The UTF-8 form of `ch`.
+std::string Cp437ToUtf8(std::uint8_t ch);
+
+// A CP437 byte string as UTF-8 text.
+std::string Cp437StringToUtf8(std::string_view cp437);
+
+// The CP437 character that shows code point `cp`, or -1 when the code page
+// has none. ASCII maps to itself; a blank is 32, never 0.
+int UnicodeToCp437(char32_t cp);
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// Files as the door names them: DOS paths ("\" separators, drive letters)
+// found without regard to letter case, text with CR LF or bare LF, whole-file
+// rewrites that never leave half a file, and appends that never interleave.
+// Failures are thrown as FileError carrying the door's own error number.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Error numbers the door reports for failures of the system.
+enum ErrorCode : int {
+  kBadFileNumber = 52,
+  kFileNotFound = 53,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEnd = 62,
+  kBadRecordNumber = 63,
+  kBadFileName = 64,
+  kPermissionDenied = 70,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+struct FileError {
+  int code;  // one of ErrorCode, or another of the door's error numbers
+  std::string path;
+};
+
+// The native path for a DOS path: "\" becomes "/", a drive prefix "C:" maps
+// to $DOOR_DRIVE_C (or is dropped), and every existing component is matched
+// without regard to case. Components that do not exist keep their spelling.
+std::string NativePath(std::string_view dosPath);
+
+// True when the path names an existing regular file.
+bool FileExists(std::string_view dosPath);
+
+// The whole content of a file.
+std::string ReadFile(std::string_view dosPath);
+
+// Replaces a file's content at once: a new file in the same directory,
+// flushed to disk, renamed over the old one.
+void ReplaceFile(std::string_view dosPath, std::string_view content);
+
+// Appends one record with a single write, creating the file when needed.
+void AppendFile(std::string_view dosPath, std::string_view record);
+
+// Removes a file when it exists.
+void RemoveFile(std::string_view dosPath);
+
+// The error number for an errno value met on `dosPath` (a missing directory
+// gives 76, a missing file 53, and so on).
+int ErrorCodeFor(int errnoValue, std::string_view dosPath);
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// The caller's line as the door's serial driver sees it: a byte stream with a
+// carrier and a DTR lead. Behind it stand the tty device of a modem and the
+// channel a BBS hands a native door on its standard input and output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace platform {
+
+struct LineOptions {
+  int port = 1;         // 1-15; the tty device DOOR_COM<n> in device mode
+  int irq = 0;          // kept for the record; no meaning on this platform
+  int speed = 0;        // 0 leaves the line settings as the BBS left them
+  int flowControl = 3;  // 3: XON/XOFF plus RTS/CTS
+  bool channel = false; // the BBS's channel on standard input and output
+};
+
+// The status word a channel line answers when it is ready (FOSSIL's 1954h).
+inline constexpr int kChannelReady = 0x1954;
+
+class Line {
+ public:
+  virtual ~Line() = default;
+
+  // Opens the line. Returns kChannelReady for a channel whose standard input
+  // and output are open (anything else when not); 0 for a device. A device
+  // that cannot be opened reports the failure as a platform::FileError.
+  virtual int Open(const LineOptions& options) = 0;
+
+  // Puts the line settings back as found; never hangs up.
+  virtual void Close() = 0;
+
+  // Reads what has arrived, without waiting. Returns the number of bytes
+  // stored in `buffer` (0 when nothing is there).
+  virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
+
+  // Discards everything received so far.
+  virtual void DiscardInput() = 0;
+
+  // Sends every byte before returning. Returns false when the carrier was
+  // lost before all of them went out.
+  virtual bool Write(std::string_view bytes) = 0;
+
+  // False once the caller has gone: modem carrier detect dropped, end of
+  // file, an error, a hang-up from the pseudo-terminal, or SIGHUP.
+  virtual bool Carrier() = 0;
+
+  // Lowers (false) or raises (true) DTR; lowering it hangs up.
+  virtual void SetDtr(bool raised) = 0;
+};
+
+}  // namespace platform

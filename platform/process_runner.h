@@ -1,0 +1,24 @@
+// Running another program the way the DOS command interpreter did: a command
+// line through /bin/sh, or the sysop's interactive shell, waiting for it.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct Command {
+  std::string line;          // run as `/bin/sh -c line`; empty: the shell
+  std::string directory;     // working directory; empty: the current one
+  bool interactive = false;  // the sysop's $SHELL on the console terminal
+};
+
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+
+  // Runs the command and waits for it. Returns its exit status, or -1 when it
+  // could not be started or did not end normally.
+  virtual int Run(const Command& command) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+// Fakes of the machine for whole calls in virtual time: a clock whose wait
+// jumps to the next scripted event, a line that plays the caller's keys and
+// rebuilds the caller's screen from the bytes sent, a console that plays the
+// sysop's keys and keeps the last frame shown, and a process runner that
+// records what ran.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ansi_device.h"
+#include "platform/system.h"
+#include "platform/video_screen.h"
+
+namespace testing_fakes {
+
+using platform::Millis;
+inline constexpr Millis kNever = std::numeric_limits<Millis>::max();
+
+class FakeClock final : public platform::Clock {
+ public:
+  explicit FakeClock(platform::CivilTime start = {2026, 12, 22, 14, 0, 0, 0});
+
+  Millis Now() override { return now_; }
+  platform::CivilTime Local() override;
+  void Wait(Millis timeout) override;
+  bool StopRequested() override { return now_ >= stopAt; }
+
+  // Moves time on (never back).
+  void Advance(Millis ms) { now_ += ms; }
+  Millis Elapsed() const { return now_ - kStart; }
+  Millis At(Millis offset) const { return kStart + offset; }
+
+  // The time of the next scripted event; set by the system that owns it.
+  std::function<Millis()> nextEvent;
+  Millis stopAt = kNever;  // SIGHUP/SIGTERM from the BBS
+  int waits = 0;           // how often the door slept
+
+  static constexpr Millis kStart = 1'000'000;
+
+ private:
+  platform::CivilTime start_;
+  Millis now_ = kStart;
+  int idleWaits_ = 0;
+};
+
+class FakeLine final : public platform::Line {
+ public:
+  explicit FakeLine(FakeClock& clock);
+
+  int Open(const platform::LineOptions& options) override;
+  void Close() override;
+  std::size_t Read(std::span<std::uint8_t> buffer) override;
+  void DiscardInput() override;
+  bool Write(std::string_view bytes) override;
+  bool Carrier() override;
+  void SetDtr(bool raised) override;
+
+  // The caller's side.
+  // Bytes from the caller at `at` milliseconds into the call.
+  void Type(Millis at, std::string bytes);
+  Millis NextEvent() const;
+
+  Millis dropAt = kNever;          // carrier drops here
+  bool answersCursorRequest = true;  // an ANSI terminal answers ESC [6n
+  int openStatus = platform::kChannelReady;
+  std::string sent;                // every byte the door sent
+  std::vector<std::string> events; // "open", "close", "dtr 0", "dtr 1"
+  platform::LineOptions lastOptions;
+  platform::VideoScreen callerScreen;
+
+ private:
+  FakeClock& clock_;
+  std::deque<std::pair<Millis, std::string>> incoming_;
+  platform::AnsiDevice callerDevice_;
+  bool hungUp_ = false;
+  bool open_ = false;
+};
+
+class FakeConsole final : public platform::Console {
+ public:
+  explicit FakeConsole(FakeClock& clock) : clock_(clock) {}
+
+  void Show(const platform::VideoScreen& screen) override {
+    shown = screen;
+    ++shows;
+  }
+  int ReadKey() override;
+  void Bell() override { ++bells; }
+  void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
+
+  // A key at `at` milliseconds into the call.
+  void Press(Millis at, int key);
+  Millis NextEvent() const;
+
+  platform::VideoScreen shown;
+  int shows = 0;
+  int bells = 0;
+  int suspends = 0;
+  int resumes = 0;
+
+ private:
+  FakeClock& clock_;
+  std::deque<std::pair<Millis, int>> keys_;
+};
+
+class FakeRunner final : public platform::ProcessRunner {
+ public:
+  int Run(const platform::Command& command) override {
+    ran.push_back(command);
+    return result;
+  }
+  std::vector<platform::Command> ran;
+  int result = 0;
+};
+
+class ScriptedSystem final : public platform::System {
+ public:
+  ScriptedSystem();
+
+  platform::Clock& clock() override { return clock_; }
+  platform::ProcessRunner& runner() override { return runner_; }
+  platform::Line& line(bool channel) override;
+  platform::Console& console(platform::ConsoleRole role, bool channel) override;
+  std::string GetEnv(std::string_view name) override;
+  int DosMajorVersion() override { return dosVersion; }
+
+  FakeClock& fakeClock() { return clock_; }
+  FakeLine& fakeLine() { return line_; }
+  FakeConsole& fakeConsole() { return console_; }
+  FakeRunner& fakeRunner() { return runner_; }
+
+  std::map<std::string, std::string, std::less<>> env;
+  int dosVersion = 5;
+  std::vector<platform::ConsoleRole> consoleRoles;
+  std::vector<bool> lineChannels;
+
+ private:
+  FakeClock clock_;
+  FakeLine line_;
+  FakeConsole console_;
+  FakeRunner runner_;
+};
+
+}  // namespace testing_fakes
