@@ -42,7 +42,7 @@ class ScriptedCall {
   const std::string& sent() const { return system.fakeLine().sent; }
   Millis elapsed() const { return system.fakeClock().Elapsed(); }
 
-  ScriptedSystem system;
+  mutable ScriptedSystem system;
 
  private:
   std::filesystem::path dir_;
