@@ -1,0 +1,250 @@
+// Readers for DOOR.SYS and the USERINFO.DAT that travels with it, and the
+// choice of reader by the drop file's name. Each reader takes the file's
+// lines as read and fills the caller's record and the door's line, screen
+// and time fields; every line the door does not interpret is kept, so that
+// the writer can hand the file back as the BBS wrote it.
+#include "dropfile/getsys.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "dropfile/number.h"
+
+namespace dropfile {
+namespace {
+
+constexpr int kDoorSysLines = 52;
+constexpr int kUserInfoLines = 19;
+
+enum class Width { Text, N16, N32 };
+
+struct KeptSpec {
+  int line;
+  Width width;
+};
+
+// DOOR.SYS lines the door hands back untouched (1, 2 and 20 are kept by the
+// port and colour rules, which may change them).
+constexpr KeptSpec kDoorSysKept[] = {
+    {3, Width::N16},   {14, Width::Text}, {18, Width::Text}, {23, Width::Text},
+    {24, Width::Text}, {30, Width::N32},  {31, Width::N32},  {32, Width::Text},
+    {33, Width::Text}, {34, Width::Text}, {35, Width::Text}, {37, Width::Text},
+    {39, Width::Text}, {40, Width::Text}, {41, Width::N16},  {42, Width::N16},
+    {45, Width::Text}, {46, Width::N32},  {47, Width::N32},  {48, Width::N32},
+    {49, Width::N32},  {51, Width::N16},  {52, Width::N32},
+};
+
+// USERINFO.DAT lines the door hands back untouched.
+constexpr KeptSpec kUserInfoKept[] = {
+    {3, Width::Text}, {4, Width::Text},  {6, Width::Text},  {7, Width::Text},
+    {9, Width::Text}, {10, Width::N16},  {11, Width::N16},  {12, Width::Text},
+    {13, Width::N16}, {14, Width::Text}, {16, Width::Text}, {17, Width::N32},
+    {18, Width::N32},
+};
+
+// The lines of one drop file by 1-based number, trimmed; a line the file
+// does not have reads as empty, so short files need no special care.
+class NumberedLines {
+ public:
+  NumberedLines(const std::vector<std::string>& lines, int formatLines)
+      : raw_(lines), formatLines_(formatLines) {}
+
+  std::string Text(int n) const {
+    return n <= static_cast<int>(raw_.size()) ? Trim(raw_[n - 1]) : "";
+  }
+  std::int16_t N16(int n) const { return Number16(Text(n)); }
+  std::int32_t N32(int n) const { return Number32(Text(n)); }
+  // Only a capital "Y" turns a flag on.
+  bool Flag(int n) const { return Text(n) == "Y"; }
+
+  void Keep(std::span<const KeptSpec> specs, CallerRecord& caller) const {
+    for (const KeptSpec& spec : specs) caller.keptLines[spec.line] = Kept(spec);
+  }
+
+  // Lines past the format's count go back exactly as they came, untrimmed:
+  // newer BBS programs put their own values there.
+  void KeepBeyondFormat(CallerRecord& caller) const {
+    for (int n = formatLines_ + 1; n <= static_cast<int>(raw_.size()); ++n) {
+      caller.keptLines[n] = raw_[n - 1];
+    }
+  }
+
+ private:
+  KeptLine Kept(const KeptSpec& spec) const {
+    switch (spec.width) {
+      case Width::N16:
+        return N16(spec.line);
+      case Width::N32:
+        return N32(spec.line);
+      case Width::Text:
+        break;
+    }
+    return Text(spec.line);
+  }
+
+  const std::vector<std::string>& raw_;
+  int formatLines_;
+};
+
+// Characters of `text` from 0-based `pos`, as many as exist.
+std::string Mid(const std::string& text, std::size_t pos, std::size_t count) {
+  return pos < text.size() ? text.substr(pos, count) : "";
+}
+
+std::string Right(const std::string& text, std::size_t count) {
+  return text.substr(text.size() - std::min(count, text.size()));
+}
+
+// BBS programs write the last call date with slashes or a four-digit year;
+// the status line wants MM-DD-YY. A short date gives what it has.
+std::string HyphenDate(const std::string& date) {
+  return Mid(date, 0, 2) + "-" + Mid(date, 3, 2) + "-" + Right(date, 2);
+}
+
+std::string ClockText(const platform::CivilTime& now) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", now.hour % 100,
+                now.minute % 100);
+  return text;
+}
+
+void ReadDoorSysDoorFields(const NumberedLines& in, door::DoorState& door) {
+  door.baudText = in.Text(2);          // 2 connect speed
+  door.node = in.N16(4);               // 4 node
+  door.lockedBaudText = in.Text(5);    // 5 locked port speed
+  door.localScreen = in.Flag(6);       // 6 local screen on
+  door.printerToggle = in.Flag(7);     // 7 printer
+  door.pageBell = in.Flag(8);          // 8 page bell
+  door.callerAlarm = in.Flag(9);       // 9 caller alarm
+  door.timeLimit = in.N16(19);         // 19 minutes left at door start
+  door.errorCorrecting = in.Flag(38);  // 38 error-correcting connection
+}
+
+void ReadDoorSysCallerFields(const NumberedLines& in, CallerRecord& caller) {
+  caller.userFullName = in.Text(10);              // 10
+  caller.city = in.Text(11);                      // 11
+  caller.homePhone = in.Text(12);                 // 12
+  caller.dataPhone = in.Text(13);                 // 13
+  caller.securityLevel = in.N32(15);              // 15
+  caller.timesOn = in.N16(16);                    // 16
+  caller.lastCallDate = HyphenDate(in.Text(17));  // 17 any form -> MM-DD-YY
+  caller.pageLength = in.N16(21);                 // 21
+  caller.expertMode = in.Text(22);                // 22
+  caller.expirationDate = in.Text(25);            // 25
+  caller.userRecordNumber = in.N16(26);           // 26
+  caller.protocol = in.Text(27);                  // 27
+  caller.uploads = in.N32(28);                    // 28
+  caller.downloads = in.N32(29);                  // 29
+  caller.alias = in.Text(36);                     // 36
+  caller.lastScanDate = in.Text(43);              // 43
+  caller.logonTime = in.Text(44);                 // 44
+  caller.comment = in.Text(50);                   // 50
+}
+
+// Line 20 is the screen mode; graphics modes allow colour.
+void ReadDoorSysScreenMode(const NumberedLines& in, door::DoorState& door,
+                           CallerRecord& caller) {
+  const std::string mode = Upper(in.Text(20));
+  caller.keptLines[20] = mode;
+  door.colourAllowed = mode == "GR" || mode == "RIP";
+}
+
+// Line 1 names the port ("COM2:"); a BBS marks a local call by "LOCAL" or by
+// a port the door cannot drive, and both make the call local.
+void ReadDoorSysPort(const NumberedLines& in, door::DoorState& door,
+                     CallerRecord& caller) {
+  std::string port = in.Text(1);
+  if (Upper(port) == "LOCAL") port = "COM0:";
+  caller.keptLines[1] = port;
+  caller.keptLines[2] = in.Text(2);
+  if (port.size() < 3)
+    throw FormatError{5, "Illegal Function Call: no port in \"" + port + "\""};
+  const std::int64_t number = NumberValue(std::string_view(port).substr(3));
+  if (number >= 1 && number <= 15) {
+    door.comPort = static_cast<int>(number);
+    return;
+  }
+  door.comPort = 0;
+  door.localMode = true;
+  door.baudText = "LOCAL";
+  caller.keptLines[2] = std::string("LOCAL");
+}
+
+struct EndingRule {
+  std::string_view text;
+  DropFileKind kind;
+  bool withinLast12;  // DORINFOx.DEF: the node digit varies
+};
+
+constexpr EndingRule kEndingRules[] = {
+    {"PCBOARD.SYS", DropFileKind::PcboardSys, false},
+    {"USERS.SYS", DropFileKind::UsersSys, false},
+    {"DOOR.SYS", DropFileKind::DoorSys, false},
+    {"CALLINFO.BBS", DropFileKind::CallInfoBbs, false},
+    {"DORINFO", DropFileKind::DorInfoDef, true},
+    {"SFDOORS.DAT", DropFileKind::SfDoorsDat, false},
+    {"USERINFO.DAT", DropFileKind::UserInfoDat, false},
+    {"GTUSER.BBS", DropFileKind::GtUserBbs, false},
+    {"TRIBBS.SYS", DropFileKind::TriBbsSys, false},
+};
+
+bool Matches(std::string_view path, const EndingRule& rule) {
+  if (rule.withinLast12) {
+    return path.substr(path.size() - std::min<std::size_t>(12, path.size()))
+               .find(rule.text) != std::string_view::npos;
+  }
+  return path.ends_with(rule.text);
+}
+
+}  // namespace
+
+DropFileKind KindForPath(const std::string& upperPath) {
+  for (const EndingRule& rule : kEndingRules) {
+    if (Matches(upperPath, rule)) return rule.kind;
+  }
+  return DropFileKind::None;
+}
+
+std::string DoorSysBeside(const std::string& userInfoPath) {
+  const std::size_t keep =
+      userInfoPath.size() - std::min<std::size_t>(12, userInfoPath.size());
+  return userInfoPath.substr(0, keep) + "DOOR.SYS";
+}
+
+void ReadDoorSys(const std::vector<std::string>& lines, door::DoorState& door,
+                 CallerRecord& caller, const platform::CivilTime& now) {
+  door.dropFileKind = DropFileKind::DoorSys;
+  caller.keptLines.clear();
+  const NumberedLines in(lines, kDoorSysLines);
+  in.Keep(kDoorSysKept, caller);
+  in.KeepBeyondFormat(caller);
+  ReadDoorSysDoorFields(in, door);
+  ReadDoorSysCallerFields(in, caller);
+  ReadDoorSysScreenMode(in, door, caller);
+  ReadDoorSysPort(in, door, caller);
+  // A BBS that leaves out the logon time gets the door's start as one.
+  if (caller.logonTime.empty()) caller.logonTime = ClockText(now);
+  door.logonMinute = MinuteOfDay(caller.logonTime);
+}
+
+// Runs after the DOOR.SYS beside it was read; only USERINFO.DAT goes back to
+// the BBS, so only its lines are kept.
+void ReadUserInfoDat(const std::vector<std::string>& lines,
+                     door::DoorState& door, CallerRecord& caller) {
+  door.dropFileKind = DropFileKind::UserInfoDat;
+  caller.keptLines.clear();
+  const NumberedLines in(lines, kUserInfoLines);
+  in.Keep(kUserInfoKept, caller);
+  in.KeepBeyondFormat(caller);
+  caller.userFullName = in.Text(1);                // 1
+  door.baudText = in.Text(2);                      // 2
+  door.errorCorrecting = in.Flag(5);               // 5
+  caller.logonTime = Trim(Mid(in.Text(6), 0, 5));  // 6 "hh:mm:ss"
+  door.logonMinute = MinuteOfDay(caller.logonTime);
+  door.timeLimit = in.N16(8);         // 8 minutes left
+  caller.alias = in.Text(15);         // 15
+  caller.lastScanDate = in.Text(19);  // 19
+}
+
+}  // namespace dropfile
