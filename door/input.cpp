@@ -11,6 +11,7 @@
 #include "door/door.h"
 #include "door/door_core.h"
 #include "door/status_line.h"
+#include "door/sysop_keys.h"
 #include "door/timing.h"
 #include "dropfile/number.h"
 
@@ -197,6 +198,11 @@ void InputField(const Input& in) {
     if (key != 0) {
       NoteActivity();
       s.lastKeyCode = key;
+      HandleSysopKey(key);
+      if (s.inChat && key == 27) {
+        s.answer = "\x1b";
+        return;
+      }
     }
     if (TimedOut(e)) {
       s.answer = "-1";
