@@ -10,12 +10,12 @@ all: configure
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G "Unix Makefiles"
 
-test: all
+test: deps all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Runs the sample door on the example BBS in a scratch copy, so the example
 # itself stays clean.
-demo: all
+demo: deps all
 	@rm -rf $(BUILD)/demo && cp -r examples/bbs $(BUILD)/demo
 	cd $(BUILD)/demo && ../bin/sample-door DOOR.CFG
 

@@ -1,0 +1,181 @@
+// The BBS channel on standard input and output, played with a socket pair,
+// pipes and a pseudo-terminal put in place of descriptors 0 and 1. Each test
+// acts with the descriptors swapped and asserts after putting them back, so
+// the test's own output never goes down the channel.
+#include "platform/linux/channel_line.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/linux/signals.h"
+#include "platform/linux/test_support.h"
+
+namespace platform::posix {
+namespace {
+
+using test_support::Pty;
+using test_support::ReadAvailable;
+using test_support::WithStdio;
+
+// Everything the line has for us now.
+std::string ReadAll(ChannelLine& line) {
+  std::string got;
+  std::uint8_t buffer[64];
+  while (std::size_t n = line.Read(buffer)) {
+    got.append(reinterpret_cast<char*>(buffer), n);
+  }
+  return got;
+}
+
+void Send(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()),
+            static_cast<ssize_t>(bytes.size()));
+}
+
+class ChannelSocketTest : public ::testing::Test {
+ protected:
+  // Runs `act` with the door's end of the socket as standard input and
+  // output.
+  template <typename Act>
+  auto InChannel(Act act) {
+    return WithStdio(fds_[0], fds_[0], act);
+  }
+  void SetUp() override {
+    ClearStopSignal();
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_), 0);
+    status_ = InChannel([this] { return line_.Open({.channel = true}); });
+  }
+  void TearDown() override {
+    close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+    ClearStopSignal();
+  }
+
+  int caller() const { return fds_[1]; }
+  void HangUpCaller() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+  int fds_[2] = {-1, -1};
+  ChannelLine line_;
+  int status_ = 0;
+};
+
+TEST_F(ChannelSocketTest, OpenReportsTheChannelReady) {
+  EXPECT_EQ(status_, kChannelReady);
+  EXPECT_TRUE(line_.Carrier());
+}
+
+TEST_F(ChannelSocketTest, BytesGoBothWays) {
+  EXPECT_TRUE(InChannel([this] { return line_.Write("Hello\r\n\xDB"); }));
+  EXPECT_EQ(ReadAvailable(caller(), 2000), "Hello\r\n\xDB");
+  Send(caller(), "Y\r");
+  EXPECT_EQ(InChannel([this] { return ReadAll(line_); }), "Y\r");
+  EXPECT_EQ(InChannel([this] { return ReadAll(line_); }), "");
+  EXPECT_TRUE(line_.Carrier());
+}
+
+TEST_F(ChannelSocketTest, EndOfFileLosesTheCarrier) {
+  HangUpCaller();
+  InChannel([this] { return ReadAll(line_); });
+  EXPECT_FALSE(line_.Carrier());
+  EXPECT_FALSE(InChannel([this] { return line_.Write("x"); }));
+}
+
+TEST_F(ChannelSocketTest, AFailedWriteLosesTheCarrierWithoutKillingTheDoor) {
+  HangUpCaller();
+  EXPECT_FALSE(InChannel([this] { return line_.Write("are you there?"); }));
+  EXPECT_FALSE(line_.Carrier());
+}
+
+TEST_F(ChannelSocketTest, LoweringDtrShutsTheSocketDown) {
+  InChannel([this] {
+    line_.SetDtr(false);
+    return 0;
+  });
+  char byte;
+  EXPECT_EQ(read(caller(), &byte, 1), 0) << "the caller sees end of file";
+}
+
+TEST_F(ChannelSocketTest, DiscardInputDropsWhatWaits) {
+  Send(caller(), "typed ahead");
+  InChannel([this] {
+    line_.DiscardInput();
+    return 0;
+  });
+  Send(caller(), "N");
+  EXPECT_EQ(InChannel([this] { return ReadAll(line_); }), "N");
+  EXPECT_TRUE(line_.Carrier());
+}
+
+TEST_F(ChannelSocketTest, AStopSignalDropsTheCarrier) {
+  raise(SIGTERM);
+  EXPECT_FALSE(line_.Carrier());
+  ClearStopSignal();
+  EXPECT_TRUE(line_.Carrier());
+}
+
+TEST(ChannelPipeTest, PipesCarryBytesUntilEndOfFileAndCannotBeHungUp) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ChannelLine line;
+  EXPECT_EQ(WithStdio(in[0], out[1], [&] { return line.Open({}); }),
+            kChannelReady);
+  Send(in[1], "abc");
+  WithStdio(in[0], out[1], [&] {
+    line.SetDtr(false);
+    return line.Write("ok");
+  });
+  EXPECT_TRUE(line.Carrier()) << "a pipe has no way to hang up";
+  EXPECT_EQ(ReadAvailable(out[0], 2000), "ok");
+  close(in[1]);
+  EXPECT_EQ(WithStdio(in[0], out[1], [&] { return ReadAll(line); }), "abc");
+  WithStdio(in[0], out[1], [&] { return ReadAll(line); });
+  EXPECT_FALSE(line.Carrier());
+  for (int fd : {in[0], out[0], out[1]}) close(fd);
+}
+
+TEST(ChannelClosedTest, AClosedStandardInputIsNotReady) {
+  ChannelLine line;
+  int status = WithStdio(-1, 1, [&] { return line.Open({}); });
+  EXPECT_NE(status, kChannelReady);
+  EXPECT_FALSE(line.Carrier());
+}
+
+TEST(ChannelTerminalTest, ATerminalOnStandardInputIsRawUntilClose) {
+  Pty pty;
+  ChannelLine line;
+  termios during = WithStdio(pty.slave(), pty.slave(), [&] {
+    line.Open({});
+    termios settings = pty.SlaveSettings();
+    line.Close();
+    return settings;
+  });
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_NE(pty.SlaveSettings().c_lflag & ICANON, 0u);
+}
+
+TEST(ChannelTerminalTest, LoweringDtrOnATerminalSetsOutputSpeedZero) {
+  Pty pty;
+  ChannelLine line;
+  auto [lowered, raised] = WithStdio(pty.slave(), pty.slave(), [&] {
+    line.Open({});
+    line.SetDtr(false);
+    speed_t low = pty.SlaveOutputSpeed();
+    line.SetDtr(true);
+    speed_t high = pty.SlaveOutputSpeed();
+    line.Close();
+    return std::pair{low, high};
+  });
+  EXPECT_EQ(lowered, static_cast<speed_t>(B0));
+  EXPECT_NE(raised, static_cast<speed_t>(B0));
+}
+
+}  // namespace
+}  // namespace platform::posix

@@ -1,0 +1,103 @@
+// The tty device backend of the caller's line.
+#include "platform/linux/device_line.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "platform/linux/fd_io.h"
+#include "platform/linux/signals.h"
+
+namespace platform::posix {
+
+std::string DevicePathFor(int port) {
+  std::string name = "DOOR_COM" + std::to_string(port);
+  const char* path = std::getenv(name.c_str());
+  if (path != nullptr && *path != '\0') return path;
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+DeviceLine::DeviceLine(RealClock* clock) : clock_(clock) {
+  InstallSignalHandling();
+}
+
+DeviceLine::~DeviceLine() { Close(); }
+
+int DeviceLine::Open(const LineOptions& options) {
+  Close();
+  std::string path = DevicePathFor(options.port);
+  fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0)
+    throw platform::FileError{platform::ErrorCodeFor(errno, path), path};
+  lost_ = false;
+  raw_ = std::make_unique<RawMode>(
+      fd_, RawOptions{.speed = options.speed,
+                      .flowControl = options.flowControl,
+                      .neverHangUp = true});
+  if (clock_ != nullptr) clock_->AddWatch(fd_);
+  return 0;
+}
+
+void DeviceLine::Close() {
+  if (fd_ < 0) return;
+  if (clock_ != nullptr) clock_->RemoveWatch(fd_);
+  raw_.reset();
+  close(fd_);
+  fd_ = -1;
+}
+
+void DeviceLine::LoseCarrier() {
+  if (!lost_ && clock_ != nullptr) clock_->RemoveWatch(fd_);
+  lost_ = true;
+}
+
+// Non-blocking: nothing there is EAGAIN, while end of file and EIO are the
+// tty's ways of saying the caller has gone.
+std::size_t DeviceLine::Read(std::span<std::uint8_t> buffer) {
+  if (fd_ < 0 || lost_ || buffer.empty()) return 0;
+  ssize_t n = read(fd_, buffer.data(), buffer.size());
+  if (n > 0) return static_cast<std::size_t>(n);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    return 0;
+  }
+  LoseCarrier();
+  return 0;
+}
+
+void DeviceLine::DiscardInput() {
+  if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+}
+
+bool DeviceLine::Write(std::string_view bytes) {
+  if (!Carrier()) return false;
+  if (WriteFully(fd_, bytes, [this] { return Carrier(); })) return true;
+  LoseCarrier();
+  return false;
+}
+
+bool DeviceLine::Carrier() {
+  if (fd_ < 0 || lost_ || StopSignalled()) return false;
+  int status = 0;
+  // Without modem leads (ENOTTY, EINVAL) the carrier holds until a read
+  // sees the hang-up.
+  if (ioctl(fd_, TIOCMGET, &status) != 0) return true;
+  return (status & TIOCM_CD) != 0;
+}
+
+// A device without a DTR lead is hung up the POSIX way: output speed 0.
+// Raising DTR again puts the raw settings back.
+void DeviceLine::SetDtr(bool raised) {
+  if (fd_ < 0) return;
+  int dtr = TIOCM_DTR;
+  if (ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &dtr) == 0) return;
+  termios settings = raw_->raw();
+  if (!raised) cfsetospeed(&settings, B0);
+  if (raw_->terminal()) tcsetattr(fd_, TCSANOW, &settings);
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,43 @@
+// The modem line: the tty device named by DOOR_COM<n> (by default
+// /dev/ttyS<n-1>), opened non-blocking, in raw mode with the flow control the
+// door asks for, and never hung up by closing it. Carrier comes from the
+// modem's CD lead, or for a device without modem leads (a pseudo-terminal)
+// holds until a read reports the hang-up.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/line.h"
+#include "platform/linux/raw_mode.h"
+#include "platform/linux/real_clock.h"
+
+namespace platform::posix {
+
+// The device path for COM port `port`.
+std::string DevicePathFor(int port);
+
+class DeviceLine final : public platform::Line {
+ public:
+  // `clock` (may be null) is woken by input on the line.
+  explicit DeviceLine(RealClock* clock = nullptr);
+  ~DeviceLine() override;
+
+  int Open(const LineOptions& options) override;
+  void Close() override;
+  std::size_t Read(std::span<std::uint8_t> buffer) override;
+  void DiscardInput() override;
+  bool Write(std::string_view bytes) override;
+  bool Carrier() override;
+  void SetDtr(bool raised) override;
+
+ private:
+  void LoseCarrier();
+
+  RealClock* clock_;
+  int fd_ = -1;
+  bool lost_ = false;
+  std::unique_ptr<RawMode> raw_;
+};
+
+}  // namespace platform::posix

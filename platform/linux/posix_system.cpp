@@ -1,0 +1,98 @@
+// The real system. Which terminal is the console depends on whether
+// standard input and output are the caller's line: in channel mode they
+// are, except for a local call, so the console is then DOOR_CONSOLE or none.
+#include "platform/linux/posix_system.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/linux/signals.h"
+
+namespace platform::posix {
+namespace {
+
+bool StdioIsTerminal() { return isatty(0) == 1 && isatty(1) == 1; }
+
+}  // namespace
+
+PosixSystem::PosixSystem() {
+  InstallSignalHandling();
+  runner_.SetConsole(-1, -1);  // no shell until there is a console for it
+}
+
+PosixSystem::~PosixSystem() { MakeActive(nullptr); }
+
+Line& PosixSystem::line(bool channel) {
+  if (channel) {
+    if (!channelLine_) channelLine_ = std::make_unique<ChannelLine>(&clock_);
+    return *channelLine_;
+  }
+  if (!deviceLine_) deviceLine_ = std::make_unique<DeviceLine>(&clock_);
+  return *deviceLine_;
+}
+
+PosixSystem::Choice PosixSystem::Choose(ConsoleRole role, bool channel) const {
+  bool named = !GetEnvValue("DOOR_CONSOLE").empty();
+  if (!channel) {
+    if (StdioIsTerminal()) return Choice::kStdio;
+    return named ? Choice::kNamed : Choice::kHeadless;
+  }
+  if (role == ConsoleRole::kLocalCall) {
+    return StdioIsTerminal() ? Choice::kStdio : Choice::kHeadless;
+  }
+  return named ? Choice::kNamed : Choice::kHeadless;
+}
+
+Console& PosixSystem::console(ConsoleRole role, bool channel) {
+  return Take(Choose(role, channel));
+}
+
+// The console for `choice`, made the first time; a DOOR_CONSOLE that cannot
+// be opened is reported once to the log and leaves the door headless.
+TerminalConsole* PosixSystem::Terminal(Choice choice) {
+  if (choice == Choice::kStdio) {
+    if (!stdioConsole_) stdioConsole_ = std::make_unique<TerminalConsole>(0, 1);
+    return stdioConsole_.get();
+  }
+  if (choice == Choice::kNamed && !namedTried_) {
+    namedTried_ = true;
+    std::string path = GetEnvValue("DOOR_CONSOLE");
+    namedConsole_ = TerminalConsole::OpenTerminal(path);
+    if (!namedConsole_) std::perror(("door: console " + path).c_str());
+  }
+  return choice == Choice::kNamed ? namedConsole_.get() : nullptr;
+}
+
+Console& PosixSystem::Take(Choice choice) {
+  TerminalConsole* terminal = Terminal(choice);
+  MakeActive(terminal);
+  if (terminal == nullptr) return headless_;
+  return *terminal;
+}
+
+// Only the console in use wakes the clock (keys waiting unread on another
+// would end every wait at once), and only it gets the sysop's shell.
+void PosixSystem::MakeActive(TerminalConsole* terminal) {
+  for (TerminalConsole* each : {stdioConsole_.get(), namedConsole_.get()}) {
+    if (each != nullptr && each != terminal) each->WatchWith(nullptr);
+  }
+  if (terminal == nullptr) {
+    runner_.SetConsole(-1, -1);
+    return;
+  }
+  terminal->WatchWith(&clock_);
+  runner_.SetConsole(terminal->inputFd(), terminal->outputFd());
+}
+
+std::string PosixSystem::GetEnv(std::string_view name) {
+  return GetEnvValue(name);
+}
+
+std::string GetEnvValue(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+}  // namespace platform::posix

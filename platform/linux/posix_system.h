@@ -1,0 +1,52 @@
+// The real machine behind platform::System: one clock, one process runner,
+// the two line backends and the consoles, each made once and handed out
+// again when asked for again. The program entry makes one of these.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/linux/channel_line.h"
+#include "platform/linux/device_line.h"
+#include "platform/linux/process_runner.h"
+#include "platform/linux/real_clock.h"
+#include "platform/linux/terminal_console.h"
+#include "platform/system.h"
+
+namespace platform::posix {
+
+// An environment variable; empty when unset.
+std::string GetEnvValue(std::string_view name);
+
+class PosixSystem final : public platform::System {
+ public:
+  PosixSystem();
+  ~PosixSystem() override;
+
+  Clock& clock() override { return clock_; }
+  ProcessRunner& runner() override { return runner_; }
+  Line& line(bool channel) override;
+  Console& console(ConsoleRole role, bool channel) override;
+  std::string GetEnv(std::string_view name) override;
+
+ private:
+  enum class Choice { kStdio, kNamed, kHeadless };
+
+  Choice Choose(ConsoleRole role, bool channel) const;
+  Console& Take(Choice choice);
+  TerminalConsole* Terminal(Choice choice);
+  void MakeActive(TerminalConsole* terminal);
+
+  RealClock clock_;
+  PosixProcessRunner runner_;
+  std::unique_ptr<DeviceLine> deviceLine_;
+  std::unique_ptr<ChannelLine> channelLine_;
+  std::unique_ptr<TerminalConsole> stdioConsole_;
+  std::unique_ptr<TerminalConsole> namedConsole_;  // DOOR_CONSOLE
+  bool namedTried_ = false;
+  HeadlessConsole headless_;
+};
+
+}  // namespace platform::posix

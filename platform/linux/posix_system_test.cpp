@@ -1,0 +1,127 @@
+// The real system's choices: which terminal is the console in each mode and
+// role, the same object each time it is asked for again, and no sysop shell
+// without a console.
+#include "platform/linux/posix_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/linux/test_support.h"
+
+namespace platform::posix {
+namespace {
+
+using test_support::Pty;
+using test_support::ScopedEnv;
+using test_support::WithStdio;
+
+bool IsHeadless(Console& console) {
+  return dynamic_cast<HeadlessConsole*>(&console) != nullptr;
+}
+
+// The input descriptor of a terminal console; -1 for any other.
+int InputOf(Console& console) {
+  auto* terminal = dynamic_cast<TerminalConsole*>(&console);
+  return terminal == nullptr ? -1 : terminal->inputFd();
+}
+
+class PosixSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_GE(null_, 0); }
+  void TearDown() override { close(null_); }
+
+  int null_ = open("/dev/null", O_RDWR | O_CLOEXEC);
+  Pty console_;
+  ScopedEnv named_{"DOOR_CONSOLE", std::nullopt};
+};
+
+TEST_F(PosixSystemTest, WithoutTerminalsTheConsoleIsHeadless) {
+  PosixSystem system;
+  WithStdio(null_, null_, [&] {
+    for (bool channel : {false, true}) {
+      for (ConsoleRole role :
+           {ConsoleRole::kBeforeDropFile, ConsoleRole::kLocalCall,
+            ConsoleRole::kRemoteCall}) {
+        EXPECT_TRUE(IsHeadless(system.console(role, channel)));
+      }
+    }
+    return 0;
+  });
+  EXPECT_EQ(system.runner().Run(
+                {.line = "exit 0", .directory = "", .interactive = true}),
+            -1)
+      << "no shell without a console";
+}
+
+TEST_F(PosixSystemTest, ChannelModeUsesTheNamedTerminalUnlessTheCallIsLocal) {
+  ScopedEnv named{"DOOR_CONSOLE", console_.slavePath()};
+  Pty stdio;
+  WithStdio(stdio.slave(), stdio.slave(), [&] {
+    PosixSystem system;
+    Console& before = system.console(ConsoleRole::kBeforeDropFile, true);
+    Console& remote = system.console(ConsoleRole::kRemoteCall, true);
+    Console& local = system.console(ConsoleRole::kLocalCall, true);
+    EXPECT_EQ(&before, &remote) << "not opened again";
+    EXPECT_GT(InputOf(before), 1) << "the named terminal";
+    EXPECT_EQ(InputOf(local), 0) << "standard input, the sysop's screen";
+    EXPECT_EQ(&local, &system.console(ConsoleRole::kLocalCall, true));
+    return 0;
+  });
+}
+
+TEST_F(PosixSystemTest, DeviceModeUsesStandardIoWhenItIsATerminal) {
+  ScopedEnv named{"DOOR_CONSOLE", console_.slavePath()};
+  Pty stdio;
+  WithStdio(stdio.slave(), stdio.slave(), [&] {
+    PosixSystem system;
+    EXPECT_EQ(InputOf(system.console(ConsoleRole::kRemoteCall, false)), 0);
+    return 0;
+  });
+  WithStdio(null_, null_, [&] {
+    PosixSystem system;
+    EXPECT_GT(InputOf(system.console(ConsoleRole::kRemoteCall, false)), 1)
+        << "the named terminal when standard io is none";
+    return 0;
+  });
+}
+
+TEST_F(PosixSystemTest, AConsoleThatCannotBeOpenedLeavesTheDoorHeadless) {
+  ScopedEnv named{"DOOR_CONSOLE", "/nonexistent/pts/9"};
+  PosixSystem system;
+  EXPECT_TRUE(IsHeadless(system.console(ConsoleRole::kRemoteCall, true)));
+}
+
+TEST_F(PosixSystemTest, TheSysopsShellRunsOnTheConsoleInUse) {
+  ScopedEnv named{"DOOR_CONSOLE", console_.slavePath()};
+  PosixSystem system;
+  system.console(ConsoleRole::kRemoteCall, true);
+  EXPECT_EQ(system.runner().Run(
+                {.line = "echo sysop", .directory = "", .interactive = true}),
+            0);
+  EXPECT_NE(test_support::ReadUntil(console_.master(), "sysop").find("sysop"),
+            std::string::npos);
+}
+
+TEST_F(PosixSystemTest, EachLineBackendIsMadeOnce) {
+  PosixSystem system;
+  Line& channel = system.line(true);
+  Line& device = system.line(false);
+  EXPECT_NE(&channel, &device);
+  EXPECT_EQ(&channel, &system.line(true));
+  EXPECT_EQ(&device, &system.line(false));
+  EXPECT_NE(dynamic_cast<ChannelLine*>(&channel), nullptr);
+  EXPECT_NE(dynamic_cast<DeviceLine*>(&device), nullptr);
+}
+
+TEST_F(PosixSystemTest, EnvironmentAndDosVersion) {
+  ScopedEnv set{"DOOR_TEST_VALUE", "42"};
+  ScopedEnv unset{"DOOR_TEST_UNSET", std::nullopt};
+  PosixSystem system;
+  EXPECT_EQ(system.GetEnv("DOOR_TEST_VALUE"), "42");
+  EXPECT_EQ(system.GetEnv("DOOR_TEST_UNSET"), "");
+  EXPECT_EQ(system.DosMajorVersion(), 5);
+}
+
+}  // namespace
+}  // namespace platform::posix

@@ -1,0 +1,23 @@
+// Running another program as the DOS command interpreter did: `/bin/sh -c`
+// with the door's standard descriptors, so a transfer program talks straight
+// to the caller, or the sysop's $SHELL on the console terminal.
+#pragma once
+
+#include "platform/process_runner.h"
+
+namespace platform::posix {
+
+class PosixProcessRunner final : public platform::ProcessRunner {
+ public:
+  int Run(const Command& command) override;
+
+  // The terminal an interactive shell runs on (the console's descriptors);
+  // -1 when there is none, and then no shell is started.
+  void SetConsole(int in, int out);
+
+ private:
+  int consoleIn_ = 0;
+  int consoleOut_ = 1;
+};
+
+}  // namespace platform::posix

@@ -1,0 +1,140 @@
+// Signal handlers and the raw-terminal registry. Everything a handler touches
+// is a lock-free atomic or a plain array that is written before its slot is
+// published, so the handlers call nothing but async-signal-safe functions.
+#include "platform/linux/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform::posix {
+namespace {
+
+constexpr int kRegistrySlots = 8;
+
+struct RawSlot {
+  std::atomic<int> fd{-1};
+  termios saved{};
+};
+
+RawSlot registry[kRegistrySlots];
+std::atomic<bool> stopSignalled{false};
+std::atomic<int> wakeRead{-1};
+std::atomic<int> wakeWrite{-1};
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+                                 SIGILL,  SIGQUIT, SIGINT};
+
+// A hang-up or termination is noted and the poll woken; nothing else happens
+// inside the handler, so the door ends through its own orderly path.
+void OnStopSignal(int) {
+  int savedErrno = errno;
+  stopSignalled.store(true);
+  int fd = wakeWrite.load();
+  if (fd >= 0) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = write(fd, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+// The terminals get their settings back before the signal takes the process
+// down the default way (SA_RESETHAND has already restored that action; the
+// raised signal is delivered as the handler returns).
+void OnFatalSignal(int sig) {
+  RestoreRawTerminals();
+  raise(sig);
+}
+
+void SetHandler(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+// A signal the BBS started us with ignored (SIGINT for a background job)
+// stays ignored.
+bool Ignored(int sig) {
+  struct sigaction current {};
+  sigaction(sig, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
+
+void MakeWakePipe() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  wakeRead.store(fds[0]);
+  wakeWrite.store(fds[1]);
+}
+
+void RestoreAtExit() { RestoreRawTerminals(); }
+
+}  // namespace
+
+void InstallSignalHandling() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  MakeWakePipe();
+  // No SA_RESTART: a write blocked on a caller who stopped reading must
+  // come back with EINTR so the door can see the stop flag.
+  SetHandler(SIGHUP, OnStopSignal, 0);
+  SetHandler(SIGTERM, OnStopSignal, 0);
+  SetHandler(SIGPIPE, SIG_IGN, 0);
+  for (int sig : kFatalSignals) {
+    if (!Ignored(sig)) SetHandler(sig, OnFatalSignal, SA_RESETHAND);
+  }
+  std::atexit(RestoreAtExit);
+}
+
+bool StopSignalled() { return stopSignalled.load(); }
+
+void ClearStopSignal() {
+  stopSignalled.store(false);
+  DrainSignalWake();
+}
+
+int SignalWakeFd() { return wakeRead.load(); }
+
+void DrainSignalWake() {
+  int fd = wakeRead.load();
+  if (fd < 0) return;
+  char buffer[64];
+  while (read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool RegisterRawTerminal(int fd, const termios& saved) {
+  UnregisterRawTerminal(fd);
+  for (RawSlot& slot : registry) {
+    if (slot.fd.load() != -1) continue;
+    slot.saved = saved;
+    slot.fd.store(fd);
+    return true;
+  }
+  return false;
+}
+
+void UnregisterRawTerminal(int fd) {
+  for (RawSlot& slot : registry) {
+    if (slot.fd.load() == fd) slot.fd.store(-1);
+  }
+}
+
+void RestoreRawTerminals() {
+  for (RawSlot& slot : registry) {
+    int fd = slot.fd.load();
+    if (fd >= 0) tcsetattr(fd, TCSANOW, &slot.saved);
+  }
+}
+
+}  // namespace platform::posix

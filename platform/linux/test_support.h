@@ -1,0 +1,184 @@
+// Helpers for the tests of the OS adapters: a pseudo-terminal pair, a
+// scratch directory, environment variables set for one test, standard
+// input and output swapped for one block, and reading what the other end of
+// a descriptor has been sent.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform::posix::test_support {
+
+// A pseudo-terminal: the master end for the test, the slave path for the
+// code under test, and a second slave descriptor to look at its settings.
+class Pty {
+ public:
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master_);
+    unlockpt(master_);
+    slavePath_ = ptsname(master_);
+    slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  ~Pty() {
+    CloseMaster();
+    if (slave_ >= 0) close(slave_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+  const std::string& slavePath() const { return slavePath_; }
+
+  void CloseMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+  termios SlaveSettings() const {
+    termios settings{};
+    tcgetattr(slave_, &settings);
+    return settings;
+  }
+
+  speed_t SlaveOutputSpeed() const {
+    termios settings = SlaveSettings();
+    return cfgetospeed(&settings);
+  }
+
+  void SendToSlave(const std::string& bytes) const {
+    [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slavePath_;
+};
+
+// Reads from `fd` until `wanted` has appeared, or two seconds pass without
+// anything arriving (a generous bound, never a measurement).
+inline std::string ReadUntil(int fd, const std::string& wanted) {
+  std::string got;
+  while (got.find(wanted) == std::string::npos) {
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, 2000) <= 0) break;
+    char buffer[4096];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+// Everything readable on `fd` within `waitMs`.
+inline std::string ReadAvailable(int fd, int waitMs) {
+  std::string got;
+  pollfd entry{fd, POLLIN, 0};
+  while (poll(&entry, 1, waitMs) > 0 && (entry.revents & POLLIN)) {
+    char buffer[4096];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+    waitMs = 0;
+  }
+  return got;
+}
+
+// A fresh directory under /tmp, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    char name[] = "/tmp/platform-linux-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+
+ private:
+  std::string path_;
+};
+
+// An environment variable set (or unset, for nullopt) until the end of scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Standard input and output replaced by `in` and `out` until the end of
+// scope (-1 leaves that one closed). Test output is flushed first, so none
+// of it lands on the replacement.
+class SwapStdio {
+ public:
+  SwapStdio(int in, int out) {
+    std::fflush(stdout);
+    savedIn_ = dup(0);
+    savedOut_ = dup(1);
+    Put(in, 0);
+    Put(out, 1);
+  }
+  ~SwapStdio() {
+    std::fflush(stdout);
+    dup2(savedIn_, 0);
+    dup2(savedOut_, 1);
+    close(savedIn_);
+    close(savedOut_);
+  }
+  SwapStdio(const SwapStdio&) = delete;
+  SwapStdio& operator=(const SwapStdio&) = delete;
+
+ private:
+  static void Put(int fd, int target) {
+    if (fd < 0) {
+      close(target);
+    } else {
+      dup2(fd, target);
+    }
+  }
+
+  int savedIn_;
+  int savedOut_;
+};
+
+// Runs `act` with standard input and output swapped and returns its result
+// once they are back.
+template <typename Act>
+auto WithStdio(int in, int out, Act act) {
+  SwapStdio swap(in, out);
+  return act();
+}
+
+}  // namespace platform::posix::test_support

@@ -1,0 +1,108 @@
+// The sample door run for real, as a BBS runs a native door: channel mode on
+// a pseudo-terminal, the drop file written the way Linux BBS programs write
+// it (lower-case name, bare LF).
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "tests/pty_harness.h"
+
+namespace {
+
+using pty_harness::Lines;
+using pty_harness::PtyDoor;
+using pty_harness::ScratchDir;
+
+const std::string kDoor = BIN_DIR "/sample-door";
+
+// The example BBS's DOOR.SYS, turned into a remote call on COM1.
+std::string RemoteDoorSys() {
+  std::ifstream in(SOURCE_DIR "/examples/bbs/DOOR.SYS", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> lines = Lines(text.str());
+  lines[0] = "COM1:";
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+class SampleDoorRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("door.cfg", "door.sys\nTest BBS\nPat\nSysop\n");
+    dir.Write("door.sys", RemoteDoorSys());
+  }
+
+  // Starts the door and answers its terminal check as an ANSI terminal.
+  std::unique_ptr<PtyDoor> Start() {
+    auto door = std::make_unique<PtyDoor>(
+        std::vector<std::string>{kDoor, "DOOR.CFG", "/FD"}, dir.path());
+    EXPECT_TRUE(door->started());
+    EXPECT_TRUE(door->WaitFor("\x1b[6n"));
+    door->Type("\x1b[12;1R");
+    EXPECT_TRUE(door->WaitFor("Press a key (G = goodbye): "));
+    return door;
+  }
+
+  std::string DropFileLine(int number) const {
+    std::vector<std::string> lines = Lines(dir.Read("door.sys"));
+    return number <= static_cast<int>(lines.size()) ? lines[number - 1] : "";
+  }
+
+  ScratchDir dir;
+};
+
+TEST_F(SampleDoorRun, GreetsTakesGoodbyeHangsUpAndHandsBackTheDropFile) {
+  auto door = Start();
+  EXPECT_NE(door->output().find("Hello, ALICE!"), std::string::npos);
+  EXPECT_NE(door->output().find("You have 60 minutes left."), std::string::npos);
+  door->Type("g");
+  EXPECT_TRUE(door->WaitFor("Thanks for calling, ALICE!"));
+  EXPECT_EQ(door->WaitExit(), 62);
+  EXPECT_EQ(DropFileLine(19), "60");
+  std::string written = dir.Read("door.sys");
+  EXPECT_EQ(written.find('\r'), std::string::npos) << "bare LF kept";
+  EXPECT_EQ(Lines(written).size(), 52u);
+  EXPECT_FALSE(dir.Exists("DOOR.SYS")) << "the BBS's own file is rewritten";
+}
+
+TEST_F(SampleDoorRun, AnyOtherKeyEndsWithTheFarewell) {
+  auto door = Start();
+  door->Type("x");
+  EXPECT_TRUE(door->WaitFor("Please wait while "));
+  EXPECT_EQ(door->WaitExit(), 0);
+  EXPECT_NE(door->output().find("Thank you for using "), std::string::npos);
+  EXPECT_EQ(DropFileLine(1), "COM1:");
+  EXPECT_EQ(DropFileLine(19), "60");
+}
+
+// A BBS reports the caller's hang-up with SIGHUP, and ends a door with
+// SIGTERM; both hand the drop file back without a farewell.
+TEST_F(SampleDoorRun, HangUpOrTerminationAtThePromptEndsTheDoorInOrder) {
+  for (int sig : {SIGHUP, SIGTERM}) {
+    dir.Write("door.sys", RemoteDoorSys());
+    std::filesystem::last_write_time(dir.path() + "/door.sys",
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(1));
+    auto door = Start();
+    door->Signal(sig);
+    EXPECT_EQ(door->WaitExit(3000), 0) << sig;
+    EXPECT_EQ(door->output().find("Thank you for using"), std::string::npos);
+    EXPECT_GT(std::filesystem::last_write_time(dir.path() + "/door.sys"),
+              std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5))
+        << "drop file rewritten after signal " << sig;
+  }
+}
+
+TEST_F(SampleDoorRun, AMissingDropFileIsLoggedAndNothingIsWritten) {
+  std::filesystem::remove(dir.path() + "/door.sys");
+  PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path());
+  EXPECT_EQ(door.WaitExit(), 0);
+  std::string log = dir.Read("PCULLIS.ERR");
+  EXPECT_EQ(log.rfind("Portcullis: ERROR #  53  in Line 30  ON ", 0), 0u) << log;
+  EXPECT_FALSE(dir.Exists("door.sys"));
+  EXPECT_FALSE(dir.Exists("DOOR.SYS"));
+}
+
+}  // namespace
