@@ -117,7 +117,8 @@ bool FakeLine::Carrier() {
 
 void FakeLine::SetDtr(bool raised) {
   events.push_back(raised ? "dtr 1" : "dtr 0");
-  if (!raised) hungUp_ = true;
+  // A channel ends when DTR drops; a modem still takes its commands.
+  if (!raised && lastOptions.channel) hungUp_ = true;
 }
 
 void FakeLine::Type(Millis at, std::string bytes) {

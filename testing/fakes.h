@@ -30,6 +30,9 @@ class FakeClock final : public platform::Clock {
   void Wait(Millis timeout) override;
   bool StopRequested() override { return now_ >= stopAt; }
 
+  // The wall-clock time at the start of the call.
+  void SetStart(platform::CivilTime start) { start_ = start; }
+
   // Moves time on (never back).
   void Advance(Millis ms) { now_ += ms; }
   Millis Elapsed() const { return now_ - kStart; }
