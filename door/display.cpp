@@ -133,7 +133,7 @@ void DetectTerminal() {
       }
       platform::Millis now = clock.Now();
       if (now >= deadline || clock.StopRequested()) break;
-      clock.Wait(deadline - now);
+      Pause(deadline - now);
     }
   }
 }

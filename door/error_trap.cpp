@@ -80,6 +80,7 @@ void ShowErrorPanel() {
 // Anything that fails in here is not trapped again: the process ends.
 void FatalError(int location, int code) {
   Door& d = Current();
+  d.port.ArmCarrierLost(false);  // the drop file is not handed back from here
   try {
     if (IsReaderCheck(location)) {
       d.state.localMode = true;

@@ -13,6 +13,25 @@ void LocalConsole::SetBackend(platform::Console* backend) {
   Refresh();
 }
 
+int LocalConsole::ReadKey() {
+  if (keys_.empty()) return backend_->ReadKey();
+  int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+// The PC's buffer held 15 keys; what comes beyond them is lost, with a bell.
+void LocalConsole::BufferKeys() {
+  constexpr std::size_t kBufferedKeys = 15;
+  for (int key = backend_->ReadKey(); key != 0; key = backend_->ReadKey()) {
+    if (keys_.size() < kBufferedKeys) {
+      keys_.push_back(key);
+    } else {
+      backend_->Bell();
+    }
+  }
+}
+
 void LocalConsole::Write(std::string_view text) {
   device_.Write(text);
   Refresh();

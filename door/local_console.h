@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
 
 #include "platform/ansi_device.h"
@@ -36,7 +37,13 @@ class LocalConsole {
   void ClearRows(int top, int bottom, std::uint8_t attr);
 
   void Bell() { backend_->Bell(); }
-  int ReadKey() { return backend_->ReadKey(); }
+
+  // The next local key (0: none): first what the keyboard buffer holds.
+  int ReadKey();
+
+  // Moves the keys the terminal has into the keyboard buffer, as the PC's
+  // keyboard interrupt does, so that a pause does not leave them pending.
+  void BufferKeys();
 
   const platform::VideoScreen& screen() const { return screen_; }
   platform::VideoScreen& screen() { return screen_; }
@@ -64,6 +71,7 @@ class LocalConsole {
 
  private:
   int holds_ = 0;
+  std::deque<int> keys_;
   platform::VideoScreen screen_;
   platform::AnsiDevice device_;
   platform::HeadlessConsole headless_;

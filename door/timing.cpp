@@ -27,6 +27,13 @@ std::string CurrentDateText() {
   return text;
 }
 
+void Pause(std::int64_t ms) {
+  Door& d = Current();
+  TheClock().Wait(ms);
+  if (d.port.isOpen()) d.port.ComCharsWaiting();
+  d.console.BufferKeys();
+}
+
 void Delay(int seconds, bool endOnLocalKey) {
   platform::Clock& clock = TheClock();
   platform::Millis deadline = clock.Now() + platform::Millis{seconds} * 1000;
@@ -34,7 +41,7 @@ void Delay(int seconds, bool endOnLocalKey) {
     if (endOnLocalKey && Current().console.ReadKey() != 0) return;
     platform::Millis now = clock.Now();
     if (now >= deadline || clock.StopRequested()) return;
-    clock.Wait(deadline - now);
+    Pause(deadline - now);
   }
 }
 

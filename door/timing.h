@@ -17,6 +17,11 @@ int MinuteOfDay();
 std::string CurrentTimeText();
 std::string CurrentDateText();
 
+// Sleeps up to `ms` (less when input arrives). What arrived meanwhile is
+// moved into the line's receive buffer and the keyboard buffer, so nothing
+// stays pending to wake the next sleep at once.
+void Pause(std::int64_t ms);
+
 // Waits `seconds`. With `endOnLocalKey`, a key on the local keyboard ends the
 // wait early (the key is used up). A stop request from the BBS ends it too.
 void Delay(int seconds, bool endOnLocalKey = false);

@@ -70,9 +70,7 @@ void AnsiDevice::Feed(std::uint8_t byte) {
       mode_ = byte == '[' ? Mode::kCsi : Mode::kText;
       params_.clear();
       break;
-    case Mode::kCsi:
-      SequenceByte(byte);
-      break;
+    case Mode::kCsi: SequenceByte(byte); break;
   }
 }
 
@@ -81,7 +79,9 @@ void AnsiDevice::Feed(std::uint8_t byte) {
 // that cannot be in a sequence abandons it and is taken as it comes.
 void AnsiDevice::SequenceByte(std::uint8_t byte) {
   if (byte >= 0x20 && byte <= 0x3F) {
-    if (params_.size() <= kMaxParamChars) params_.push_back(static_cast<char>(byte));
+    if (params_.size() <= kMaxParamChars) {
+      params_.push_back(static_cast<char>(byte));
+    }
     return;
   }
   mode_ = Mode::kText;
@@ -156,19 +156,19 @@ void AnsiDevice::Dispatch(char final) {
   switch (final) {
     case 'H':
     case 'f': MoveCursor(Param(p, 0, 1), Param(p, 1, 1)); break;  // CUP, HVP
-    case 'A': MoveBy(-Param(p, 0, 1), 0); break;                   // CUU
-    case 'B': MoveBy(Param(p, 0, 1), 0); break;                    // CUD
-    case 'C': MoveBy(0, Param(p, 0, 1)); break;                    // CUF
-    case 'D': MoveBy(0, -Param(p, 0, 1)); break;                   // CUB
-    case 'J': EraseInDisplay(p[0]); break;                         // ED
-    case 'K': EraseInLine(p[0]); break;                            // EL
-    case 'm': SelectGraphicRendition(p); break;                    // SGR
-    case 's':                                                      // SCP
+    case 'A': MoveBy(-Param(p, 0, 1), 0); break;                  // CUU
+    case 'B': MoveBy(Param(p, 0, 1), 0); break;                   // CUD
+    case 'C': MoveBy(0, Param(p, 0, 1)); break;                   // CUF
+    case 'D': MoveBy(0, -Param(p, 0, 1)); break;                  // CUB
+    case 'J': EraseInDisplay(p[0]); break;                        // ED
+    case 'K': EraseInLine(p[0]); break;                           // EL
+    case 'm': SelectGraphicRendition(p); break;                   // SGR
+    case 's':                                                     // SCP
       savedRow_ = screen_.cursorRow;
       savedCol_ = screen_.cursorCol;
       break;
-    case 'u': MoveCursor(savedRow_, savedCol_); break;             // RCP
-    case 'n': ReportStatus(p[0]); break;                           // DSR
+    case 'u': MoveCursor(savedRow_, savedCol_); break;  // RCP
+    case 'n': ReportStatus(p[0]); break;                // DSR
     default: break;  // unknown functions are swallowed, never shown
   }
 }
@@ -184,7 +184,9 @@ void AnsiDevice::EraseInDisplay(int mode) {
   int row = screen_.cursorRow;
   if (mode == 0 && row <= bottom_) {
     Blank(row, screen_.cursorCol, kScreenCols);
-    if (row < bottom_) screen_.ClearRows(std::max(row + 1, top_), bottom_, attr_);
+    if (row < bottom_) {
+      screen_.ClearRows(std::max(row + 1, top_), bottom_, attr_);
+    }
   } else if (mode == 1 && row >= top_) {
     if (row > top_) screen_.ClearRows(top_, std::min(row - 1, bottom_), attr_);
     if (row <= bottom_) Blank(row, 1, screen_.cursorCol);
@@ -213,7 +215,8 @@ void AnsiDevice::GraphicRendition(int code) {
   if (code >= 30 && code <= 37) {
     plain_ = static_cast<std::uint8_t>((plain_ & 0xF8) | kPcColour[code - 30]);
   } else if (code >= 40 && code <= 47) {
-    plain_ = static_cast<std::uint8_t>((plain_ & 0x8F) | kPcColour[code - 40] << 4);
+    plain_ =
+        static_cast<std::uint8_t>((plain_ & 0x8F) | kPcColour[code - 40] << 4);
   } else if (code == 0) {
     plain_ = 0x07;
     reverse_ = concealed_ = false;
@@ -257,8 +260,11 @@ void AnsiDevice::ReportStatus(int what) {
           std::to_string(screen_.cursorCol) + "R");
 }
 
+// Erasing writes blanks in the current attribute, as ANSI.SYS does.
 void AnsiDevice::Blank(int row, int fromCol, int toCol) {
-  for (int col = fromCol; col <= toCol; ++col) screen_.At(row, col) = {' ', attr_};
+  for (int col = fromCol; col <= toCol; ++col) {
+    screen_.At(row, col) = {' ', attr_};
+  }
 }
 
 }  // namespace platform

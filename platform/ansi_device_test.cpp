@@ -37,17 +37,28 @@ struct CursorCase {
 
 TEST_F(AnsiDeviceTest, ControlCharactersAndMovesPlaceTheCursor) {
   const CursorCase cases[] = {
-      {"abc\b", 1, 3},          {"\b\b", 1, 1},
-      {"\t", 1, 9},             {"abcdefgh\t", 1, 17},
-      {"\x1b[1;75H\t", 1, 80},  {"\x1b[5;5H\r", 5, 1},
-      {"\x1b[5;5H\n", 6, 5},    {"\x1b[H", 1, 1},
-      {"\x1b[5;10H", 5, 10},    {"\x1b[5;10f", 5, 10},
-      {"\x1b[99;99H", 25, 80},  {"\x1b[0;0H", 1, 1},
-      {"\x1b[;7H", 1, 7},       {"\x1b[12H", 12, 1},
-      {"\x1b[10;10H\x1b[3A", 7, 10}, {"\x1b[10;10H\x1b[A", 9, 10},
-      {"\x1b[3;3H\x1b[9A", 1, 3},    {"\x1b[20;3H\x1b[9B", 25, 3},
-      {"\x1b[3;3H\x1b[5C", 3, 8},    {"\x1b[3;3H\x1b[99C", 3, 80},
-      {"\x1b[3;30H\x1b[4D", 3, 26},  {"\x1b[3;3H\x1b[D\x1b[D\x1b[D", 3, 1},
+      {"abc\b", 1, 3},
+      {"\b\b", 1, 1},
+      {"\t", 1, 9},
+      {"abcdefgh\t", 1, 17},
+      {"\x1b[1;75H\t", 1, 80},
+      {"\x1b[5;5H\r", 5, 1},
+      {"\x1b[5;5H\n", 6, 5},
+      {"\x1b[H", 1, 1},
+      {"\x1b[5;10H", 5, 10},
+      {"\x1b[5;10f", 5, 10},
+      {"\x1b[99;99H", 25, 80},
+      {"\x1b[0;0H", 1, 1},
+      {"\x1b[;7H", 1, 7},
+      {"\x1b[12H", 12, 1},
+      {"\x1b[10;10H\x1b[3A", 7, 10},
+      {"\x1b[10;10H\x1b[A", 9, 10},
+      {"\x1b[3;3H\x1b[9A", 1, 3},
+      {"\x1b[20;3H\x1b[9B", 25, 3},
+      {"\x1b[3;3H\x1b[5C", 3, 8},
+      {"\x1b[3;3H\x1b[99C", 3, 80},
+      {"\x1b[3;30H\x1b[4D", 3, 26},
+      {"\x1b[3;3H\x1b[D\x1b[D\x1b[D", 3, 1},
       {"\x1b[4;4H\x1b[s\x1b[20;20H\x1b[u", 4, 4},
   };
   for (const auto& c : cases) {
@@ -159,6 +170,9 @@ TEST_F(ScrollRegionTest, EraseDownAndUpStopAtTheRegion) {
   Write("\x1b[22;3H\x1b[1J");
   EXPECT_EQ(Row(1), "");
   EXPECT_EQ(Row(22), "   t");
+  Write("\x1b[1;1Hfirst\x1b[1;3H\x1b[1J");  // on the region's top row
+  EXPECT_EQ(Row(1), "   st");
+  EXPECT_EQ(Row(2), "");
   Write("\x1b[24;1H\x1b[0J\x1b[1J");  // on the status line: nothing to do
   ExpectStatusLineKept();
 }
@@ -166,8 +180,10 @@ TEST_F(ScrollRegionTest, EraseDownAndUpStopAtTheRegion) {
 TEST_F(AnsiDeviceTest, EraseInLineInTheCurrentAttribute) {
   const struct {
     std::string_view sequence, row;
-  } cases[] = {{"\x1b[K", "abc"}, {"\x1b[0K", "abc"},
-               {"\x1b[1K", "    ef"}, {"\x1b[2K", ""}};
+  } cases[] = {{"\x1b[K", "abc"},
+               {"\x1b[0K", "abc"},
+               {"\x1b[1K", "    ef"},
+               {"\x1b[2K", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.sequence)));
     Write("\x1b[0m\x1b[2;1H\x1b[2Kabcdef\x1b[2;4H\x1b[41m");
@@ -183,13 +199,13 @@ TEST_F(AnsiDeviceTest, GraphicRenditionSetsTheAttribute) {
     std::string_view params;
     std::uint8_t attr;
   } cases[] = {
-      {"", 0x07},      {"0", 0x07},       {"1", 0x0F},
-      {"1;22", 0x07},  {"1;2", 0x07},     {"5", 0x87},
-      {"6;25", 0x07},  {"31", 0x04},      {"34", 0x01},
-      {"32", 0x02},    {"33;44", 0x16},   {"36;45", 0x53},
-      {"7", 0x70},     {"7;27", 0x07},    {"1;31;44;7", 0x49},
-      {"42;8", 0x22},  {"31;39", 0x07},   {"41;49", 0x07},
-      {"99;31", 0x04}, {"1;0", 0x07},     {";1", 0x0F},
+      {"", 0x07},          {"0", 0x07},     {"1", 0x0F},
+      {"1;22", 0x07},      {"1;2", 0x07},   {"5", 0x87},
+      {"6;25", 0x07},      {"31", 0x04},    {"34", 0x01},
+      {"32", 0x02},        {"33;44", 0x16}, {"36;45", 0x53},
+      {"7", 0x70},         {"7;27", 0x07},  {"1;31;44;7", 0x49},
+      {"42;8", 0x22},      {"31;39", 0x07}, {"41;49", 0x07},
+      {"99;31", 0x04},     {"1;0", 0x07},   {";1", 0x0F},
       {"1;5;37;40", 0x8F},
   };
   for (const auto& c : cases) {
@@ -227,7 +243,10 @@ TEST_F(AnsiDeviceTest, ASequenceSplitAcrossWritesActsAsOne) {
 TEST_F(AnsiDeviceTest, PrivateUnknownAndForeignSequencesNeverShow) {
   Write("\x1b[?25l\x1b[=7h\x1b[>c\x1b[5X\x1b[2 q\x1b[1;2;3;4z");
   EXPECT_EQ(Row(1), "");
-  Write("\x1b" "7a\x1b(Bb\x1b\x1b" "c");  // ESC and its next byte go
+  Write(
+      "\x1b"
+      "7a\x1b(Bb\x1b\x1b"
+      "c");  // ESC and its next byte go
   EXPECT_EQ(Row(1), "aBbc");
   EXPECT_EQ(device.attr(), 0x07);
 }

@@ -8,7 +8,8 @@
 namespace platform {
 namespace {
 
-// Row by row, sixteen characters a line, as the code page chart is printed.
+// Eight characters a line, two lines to each row of the code page chart.
+// clang-format off
 constexpr std::array<char32_t, 256> kTable = {
     U' ',  U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•',  // 0 shows as a blank
     U'◘',  U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -43,10 +44,13 @@ constexpr std::array<char32_t, 256> kTable = {
     U'≡',  U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈',
     U'°',  U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',  // 255: no-break
 };
+// clang-format on
 
 // Appends the UTF-8 bytes of `cp` (any code point up to U+10FFFF).
 void AppendUtf8(std::string& out, char32_t cp) {
-  auto put = [&out](unsigned value) { out.push_back(static_cast<char>(value)); };
+  auto put = [&out](unsigned value) {
+    out.push_back(static_cast<char>(value));
+  };
   if (cp < 0x80) {
     put(cp);
   } else if (cp < 0x800) {

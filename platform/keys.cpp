@@ -39,14 +39,20 @@ bool IsParamByte(char ch) { return ch >= 0x30 && ch <= 0x3F; }
 // arrows (lower case is rxvt's shifted or controlled form), Home, End, F1-F4.
 int LetterKey(char final) {
   switch (final) {
-    case 'A': case 'a': return ExtendedKey(kScanUp);
-    case 'B': case 'b': return ExtendedKey(kScanDown);
-    case 'C': case 'c': return ExtendedKey(kScanRight);
-    case 'D': case 'd': return ExtendedKey(kScanLeft);
+    case 'A':
+    case 'a': return ExtendedKey(kScanUp);
+    case 'B':
+    case 'b': return ExtendedKey(kScanDown);
+    case 'C':
+    case 'c': return ExtendedKey(kScanRight);
+    case 'D':
+    case 'd': return ExtendedKey(kScanLeft);
     case 'H': return ExtendedKey(kScanHome);
     case 'F': return ExtendedKey(kScanEnd);
-    case 'P': case 'Q': case 'R': case 'S':
-      return ExtendedKey(kScanF1 + (final - 'P'));
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return ExtendedKey(kScanF1 + (final - 'P'));
     default: return 0;
   }
 }
@@ -54,8 +60,10 @@ int LetterKey(char final) {
 // The key of ESC [ n ~ (VT220 numbering; 16 is a gap between F5 and F6).
 int NumberedKey(int n) {
   switch (n) {
-    case 1: case 7: return ExtendedKey(kScanHome);
-    case 4: case 8: return ExtendedKey(kScanEnd);
+    case 1:
+    case 7: return ExtendedKey(kScanHome);
+    case 4:
+    case 8: return ExtendedKey(kScanEnd);
     case 2: return ExtendedKey(kScanInsert);
     case 3: return ExtendedKey(kScanDelete);
     case 5: return ExtendedKey(kScanPageUp);
@@ -118,8 +126,10 @@ KeyDecode DecodeEscape(std::string_view bytes) {
     return DecodeLinuxFunctionKey(bytes);
   }
   if (next == '[' || next == 'O') return DecodeSequence(bytes);
-  if (next >= 'a' && next <= 'z') return Complete(2, ExtendedKey(kLetterScan[next - 'a']));
-  if (next >= 'A' && next <= 'Z') return Complete(2, ExtendedKey(kLetterScan[next - 'A']));
+  char lower = static_cast<char>(next | 0x20);  // ASCII letters: either case
+  if (lower >= 'a' && lower <= 'z') {
+    return Complete(2, ExtendedKey(kLetterScan[lower - 'a']));
+  }
   return Complete(1, kEscapeKey);
 }
 

@@ -17,6 +17,7 @@ struct KeyCase {
 
 constexpr int Ext(int scan) { return ExtendedKey(scan); }
 
+// clang-format off
 const KeyCase kCompleteKeys[] = {
     // Ordinary keys are their byte; DEL is the PC's Backspace.
     {"a", 'a', 1}, {"Z", 'Z', 1}, {"\r", 13, 1}, {"\x08", 8, 1},
@@ -68,6 +69,7 @@ const KeyCase kCompleteKeys[] = {
     {"\x82", 0x82, 1}, {"\xBF", 0xBF, 1}, {"\xC9x", 0xC9, 1},
     {"\xFE", 0xFE, 1},
 };
+// clang-format on
 
 TEST(DecodeKey, CompleteKeys) {
   for (const KeyCase& c : kCompleteKeys) {

@@ -37,8 +37,7 @@ TEST(RenderFrame, AFullDrawResetsClearsAndShowsTheCursor) {
 TEST(RenderFrame, OneChangedCellMovesThereAndSetsItsColours) {
   VideoScreen last, next;
   next.At(3, 5) = {'A', 0x1F};
-  EXPECT_EQ(RenderFrame(last, next, {}),
-            "\x1b[3;5H\x1b[0;1;37;44mA\x1b[1;1H");
+  EXPECT_EQ(RenderFrame(last, next, {}), "\x1b[3;5H\x1b[0;1;37;44mA\x1b[1;1H");
 }
 
 TEST(RenderFrame, AdjacentChangesGoOutAsOneRun) {
@@ -111,8 +110,8 @@ class FrameMaker {
   std::uint8_t Char() {
     for (;;) {
       auto ch = static_cast<std::uint8_t>(random_() % 256);
-      if (std::string_view("\0\a\b\t\n\f\r\x1b", 8).find(static_cast<char>(ch)) ==
-          std::string_view::npos) {
+      if (std::string_view("\0\a\b\t\n\f\r\x1b", 8)
+              .find(static_cast<char>(ch)) == std::string_view::npos) {
         return ch;
       }
     }
@@ -134,11 +133,13 @@ class FrameMaker {
   // A few scattered cells and a short run changed, as a door's next frame.
   VideoScreen Changed(VideoScreen frame) {
     for (int i = 0; i < 40; ++i) {
-      frame.At(1 + Below(kScreenRows), 1 + Below(kScreenCols)) = {Char(), Attr()};
+      frame.At(1 + Below(kScreenRows), 1 + Below(kScreenCols)) = {Char(),
+                                                                  Attr()};
     }
     int row = 1 + Below(kScreenRows);
     std::uint8_t attr = Attr();
-    for (int col = 70; col <= kScreenCols; ++col) frame.At(row, col) = {Char(), attr};
+    for (int col = 70; col <= kScreenCols; ++col)
+      frame.At(row, col) = {Char(), attr};
     MoveCursor(frame);
     return frame;
   }
@@ -156,8 +157,9 @@ VideoScreen Text(std::initializer_list<std::string_view> rows) {
   int row = 1;
   for (std::string_view text : rows) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      frame.At(row, static_cast<int>(i) + 1) = {static_cast<std::uint8_t>(text[i]),
-                                                 static_cast<std::uint8_t>(0x10 + row)};
+      frame.At(row, static_cast<int>(i) + 1) = {
+          static_cast<std::uint8_t>(text[i]),
+          static_cast<std::uint8_t>(0x10 + row)};
     }
     ++row;
   }

@@ -23,9 +23,13 @@ TEST(SplitLines, Cases) {
       {"a\r\r\n", {"a\r"}},
       {"a\rb\n", {"a\rb"}},
       {"a\r", {"a\r"}},
-      {"a\r\n\x1a" "after\r\n", {"a"}},
+      {"a\r\n\x1a"
+       "after\r\n",
+       {"a"}},
       {"a\x1a", {"a"}},
-      {"\x1a" "a\n", {}},
+      {"\x1a"
+       "a\n",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
@@ -43,9 +47,9 @@ TEST(LineEndOf, BareLfOnlyWhenEveryLineEndIsBare) {
   const struct {
     std::string_view text, end;
   } cases[] = {
-      {"", "\r\n"},          {"a", "\r\n"},        {"a\nb\n", "\n"},
-      {"a\r\nb\n", "\r\n"},  {"a\nb\r\n", "\r\n"}, {"a\rb\n", "\n"},
-      {"\n", "\n"},          {"a\n\x1a\r\n", "\n"},
+      {"", "\r\n"},         {"a", "\r\n"},         {"a\nb\n", "\n"},
+      {"a\r\nb\n", "\r\n"}, {"a\nb\r\n", "\r\n"},  {"a\rb\n", "\n"},
+      {"\n", "\n"},         {"a\n\x1a\r\n", "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));

@@ -51,7 +51,7 @@ void SerialPort::Fill() {
 
 int SerialPort::ComCharsWaiting() {
   if (!open_) return 0;
-  if (head_ == received_.size()) Fill();
+  Fill();
   if (!line_->Carrier()) RaiseCarrierLost();
   return static_cast<int>(received_.size() - head_);
 }

@@ -37,7 +37,7 @@ std::string UnDos(std::string_view dosPath) {
   std::string rest = path.substr(2);
   const char* mapped =
       std::getenv((std::string("DOOR_DRIVE_") + letter).c_str());
-  if (mapped == nullptr || *mapped == '\0') return rest;
+  if (mapped == nullptr || *mapped == '\0') return rest.empty() ? "." : rest;
   std::string base = mapped;
   while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
   if (rest.empty()) return base;

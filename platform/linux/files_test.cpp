@@ -74,6 +74,7 @@ TEST_F(FilesTest, DriveLettersMapToTheirDirectoryOrAreDropped) {
   MakeFile(dir_ / "pcb/pcboard.sys", "x");
   EXPECT_EQ(NativePath("C:\\PCB\\PCBOARD.SYS"), "/PCB/PCBOARD.SYS");
   EXPECT_EQ(NativePath("DOORS\\ONP.BAT"), "DOORS/ONP.BAT") << "stays relative";
+  EXPECT_EQ(NativePath("C:"), ".") << "the current directory of the drive";
   ScopedEnv drive{"DOOR_DRIVE_C", dir_.path()};
   EXPECT_EQ(NativePath("C:\\PCB\\PCBOARD.SYS"), dir_ / "pcb/pcboard.sys");
   EXPECT_EQ(NativePath("c:/pcb/PCBOARD.SYS"), dir_ / "pcb/pcboard.sys");

@@ -73,7 +73,7 @@ TEST_F(TerminalConsoleTest, ATerminalThatSpeaksCp437GetsTheBytesAsTheyAre) {
 TEST_F(TerminalConsoleTest, AFrameLikeTheLastSendsNothing) {
   screen_.At(5, 5).ch = 'Z';
   console_->Show(screen_);
-  EXPECT_NE(Drain().find("Z"), std::string::npos);
+  EXPECT_NE(Drain().find('Z'), std::string::npos);
   console_->Show(screen_);
   EXPECT_EQ(Drain(), "\a");
 }
@@ -86,7 +86,7 @@ TEST_F(TerminalConsoleTest, ResumeRedrawsEverything) {
   console_->Resume();
   Drain();
   console_->Show(screen_);
-  EXPECT_NE(Drain().find("Z"), std::string::npos);
+  EXPECT_NE(Drain().find('Z'), std::string::npos);
 }
 
 TEST_F(TerminalConsoleTest, KeysAreDecodedIntoPcKeyCodes) {

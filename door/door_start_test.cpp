@@ -1,0 +1,167 @@
+// Start-up and exit: the command line, the configuration file, the failures
+// before the call begins, and the exit modes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "door/door_core.h"
+#include "platform/text_lines.h"
+#include "testing/scripted_call.h"
+
+namespace {
+
+using testing_fakes::ConfigText;
+using testing_fakes::DoorSysText;
+using testing_fakes::ScriptedCall;
+
+// A door that starts, lets the test look at its state, and ends in `mode`.
+std::function<void()> Door(std::function<void()> look = {}, std::string mode = "Y",
+                           std::string title = "TEST DOOR") {
+  return [=] {
+    door::State().programTitle = title;
+    door::State().programVersion = " 2.0";
+    door::State().idleLimitSeconds = 240;
+    door::DoorStart();
+    if (look) look();
+    door::DoorExit(mode);
+  };
+}
+
+TEST(DoorStartTest, TheCommandLineGivesTheInterruptLineAndChannelMode) {
+  struct Case { std::string line; std::string irqEnv; int irq; bool fossil; };
+  const Case cases[] = {
+      {"DOOR.CFG /5 LOCAL", "", 5, false},   {"DOOR.CFG *7 LOCAL", "", 7, false},
+      {"DOOR.CFG /FD LOCAL", "", 0, true},   {"DOOR.CFG /FD /5 LOCAL", "", 0, true},
+      {"DOOR.CFG /%IRQ% LOCAL", "10", 10, false},
+      {"DOOR.CFG %IRQ% LOCAL", "10", 0, false},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    call.system.env["IRQ"] = c.irqEnv;
+    int irq = -1;
+    bool fossil = false;
+    call.Run(c.line, Door([&] {
+               irq = door::State().irq;
+               fossil = door::State().useFossil;
+             }));
+    EXPECT_EQ(irq, c.irq) << c.line;
+    EXPECT_EQ(fossil, c.fossil) << c.line;
+  }
+}
+
+TEST(DoorStartTest, LocalAnywhereOnTheCommandLineMeansATestRun) {
+  ScriptedCall call;
+  std::string name;
+  EXPECT_EQ(call.Run("c:\\local\\door.cfg", Door([&] {
+                       name = door::Caller().userFullName;
+                       EXPECT_EQ(door::State().timeLimit, 999);
+                       EXPECT_EQ(door::Caller().lastCallDate, "122226");
+                       EXPECT_EQ(door::Caller().logonTime, "14:00");
+                     })),
+            0);
+  EXPECT_EQ(name, "SysOp");
+}
+
+TEST(DoorStartTest, TheDropFilePathTakesTheBbsVariables) {
+  ScriptedCall call;
+  setenv("DOOR_DRIVE_C", call.dir().c_str(), 1);
+  call.system.env = {{"PCBDRIVE", "C:"}, {"PCBDIR", "\\pcb"}};
+  call.WriteFile("DOOR.CFG", ConfigText("  %pcbdrive%%PCBDIR%\\door.sys  "));
+  call.WriteFile("pcb/door.sys", DoorSysText());
+  std::string path;
+  EXPECT_EQ(call.Run("DOOR.CFG", Door([&] { path = door::State().dropFilePath; })), 0);
+  unsetenv("DOOR_DRIVE_C");
+  EXPECT_EQ(path, "C:\\pcb\\DOOR.SYS");
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("pcb/door.sys"))[18], "45");
+}
+
+TEST(DoorStartTest, TheFirstNameComesFromTheFullName) {
+  struct Case { std::string fullName, thanks; };
+  const Case cases[] = {{"MARY ANN SMITH", "Thanks for calling, MARY!"},
+                        {"PRINCE", "Thanks for calling, !"}};
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
+    call.WriteFile("DOOR.SYS", DoorSysText({{10, c.fullName}}));
+    EXPECT_EQ(call.Run("DOOR.CFG", Door({}, "g")), 62) << "g is G";
+    EXPECT_NE(call.sent().find(c.thanks), std::string::npos) << c.fullName;
+  }
+}
+
+// Each start-up failure shows its text on the console and ends with code 0,
+// writing no drop file.
+TEST(DoorStartTest, StartUpFailuresReportAndEnd) {
+  struct Case {
+    std::string commandLine, config, consoleText;
+    int row;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"", "", "No Configuration file has been specified!", 20, ""},
+      {"MISSING.CFG", "", "File not found  Aborting.......", 20,
+       "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:0"},
+      {"DOOR.CFG", "DOOR.SYS\r\nTwo lines only\r\n", "Input Past End  Aborting.......", 20,
+       "Portcullis: ERROR #  62  in Line 7  ON "},
+      {"DOOR.CFG", ConfigText("C:\\BBS\\EXITINFO.BBS"),
+       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 4, ""},
+      {"DOOR.CFG", ConfigText("NODE1\\DOOR.SYS"), "File not found  Aborting.......", 20,
+       "Portcullis: ERROR #  53  in Line 30  ON "},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    if (!c.config.empty()) call.WriteFile("DOOR.CFG", c.config);
+    EXPECT_EQ(call.Run(c.commandLine, Door()), 0) << c.commandLine;
+    EXPECT_EQ(call.ConsoleRow(c.row).find(c.consoleText), 19u * (c.row == 20))
+        << c.consoleText << " / " << call.ConsoleRow(c.row);
+    EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(c.log, 0), 0u) << call.ReadFile("PCULLIS.ERR");
+    EXPECT_TRUE(call.sent().empty());
+  }
+}
+
+TEST(DoorStartTest, AnOldDosIsRefusedQuietly) {
+  ScriptedCall call;
+  call.system.dosVersion = 2;
+  EXPECT_EQ(call.Run("DOOR.CFG LOCAL", Door()), 0);
+  EXPECT_EQ(call.ConsoleRow(2), "This program requires the use of DOS 3.x and above!!");
+  EXPECT_EQ(call.system.fakeConsole().bells, 2);
+}
+
+TEST(DoorExitTest, ALongTitleIsCutForTheIndentOnly) {
+  ScriptedCall call;
+  call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
+  call.WriteFile("DOOR.SYS", DoorSysText());
+  call.system.fakeLine().answersCursorRequest = false;
+  std::string title(79, 'T');
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door({}, "Y", title)), 0);
+  EXPECT_NE(call.sent().find("\r\n Thank you for using " + title + "\r\n"), std::string::npos);
+  EXPECT_NE(call.sent().find("\r\n" + std::string(22, ' ') + "Please wait while Test BBS reloads. "),
+            std::string::npos);
+}
+
+TEST(DoorExitTest, AnEarlierErrorIsLoggedAtTheEnd) {
+  ScriptedCall call;
+  call.Run("DOOR.CFG LOCAL", [] {
+    door::State().programTitle = "T";
+    door::DoorStart();
+    door::State().lastErrorCode = 57;
+    door::State().lastErrorLocation = 3;
+    door::DoorExit("Y");
+  });
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind("Portcullis: ERROR #  57  AT LINE  3  ON ", 0), 0u);
+}
+
+TEST(DoorExitTest, RtDoorsRemoveTheirGameFiles) {
+  for (std::string title : {"RT Quest", "Quest"}) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
+    call.WriteFile("DOOR.SYS", DoorSysText());
+    call.WriteFile("synch.dat", "x");
+    call.WriteFile("GAME2", "x");
+    call.Run("DOOR.CFG /FD", Door({}, "N", title));
+    bool removed = title == "RT Quest";
+    EXPECT_EQ(call.Exists("synch.dat"), !removed) << title;
+    EXPECT_EQ(call.Exists("GAME2"), !removed) << title;
+  }
+}
+
+}  // namespace
