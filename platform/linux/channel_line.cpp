@@ -28,7 +28,10 @@ ChannelLine::ChannelLine(RealClock* clock) : clock_(clock) {
   InstallSignalHandling();
 }
 
-ChannelLine::~ChannelLine() { Close(); }
+ChannelLine::~ChannelLine() {
+  Close();
+  raw_.reset();
+}
 
 int ChannelLine::Open(const LineOptions&) {
   Close();
@@ -37,15 +40,17 @@ int ChannelLine::Open(const LineOptions&) {
   lost_ = false;
   hungUp_ = false;
   inSocket_ = IsSocket(kIn);
-  raw_ = std::make_unique<RawMode>(kIn);
+  if (!raw_) raw_ = std::make_unique<RawMode>(kIn);
   if (clock_ != nullptr) clock_->AddWatch(kIn);
   return platform::kChannelReady;
 }
 
+// The terminal stays raw until the door ends: the input loop closes and
+// reopens the line at idle moments, and a terminal in its normal mode would
+// echo the caller's keys back to him meanwhile.
 void ChannelLine::Close() {
   if (!open_) return;
   if (clock_ != nullptr) clock_->RemoveWatch(kIn);
-  raw_.reset();
   open_ = false;
 }
 

@@ -148,16 +148,20 @@ TEST(ChannelClosedTest, AClosedStandardInputIsNotReady) {
   EXPECT_FALSE(line.Carrier());
 }
 
-TEST(ChannelTerminalTest, ATerminalOnStandardInputIsRawUntilClose) {
+// A port reset closes and reopens the line; the terminal stays raw across
+// it (a normal-mode terminal would echo the caller's keys) and gets its
+// settings back when the line goes away.
+TEST(ChannelTerminalTest, ATerminalOnStandardInputIsRawUntilTheLineGoes) {
   Pty pty;
-  ChannelLine line;
-  termios during = WithStdio(pty.slave(), pty.slave(), [&] {
+  auto [during, afterClose] = WithStdio(pty.slave(), pty.slave(), [&] {
+    ChannelLine line;
     line.Open({});
-    termios settings = pty.SlaveSettings();
+    termios open = pty.SlaveSettings();
     line.Close();
-    return settings;
+    return std::make_pair(open, pty.SlaveSettings());
   });
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_EQ(afterClose.c_lflag & (ICANON | ECHO), 0u);
   EXPECT_NE(pty.SlaveSettings().c_lflag & ICANON, 0u);
 }
 
