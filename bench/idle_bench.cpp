@@ -1,0 +1,243 @@
+// What a door costs while it waits, how fast it echoes, and how fast it
+// notices a hang-up: the programs are run the way a BBS runs a native door,
+// on a pseudo-terminal in channel mode.
+//
+//   idle-bench BIN_DIR EXAMPLE_BBS_DIR [idle-seconds] [keys]
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double MicrosSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+struct Child {
+  pid_t pid = -1;
+  int master = -1;
+};
+
+// Starts `argv` in `dir` on a new pseudo-terminal.
+Child Spawn(const std::vector<std::string>& argv, const std::string& dir) {
+  Child child;
+  winsize size{25, 80, 0, 0};
+  child.pid = forkpty(&child.master, nullptr, nullptr, &size);
+  if (child.pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Reads until `needle` has been seen in what arrived since the call began.
+bool ReadUntil(int fd, const std::string& needle, int timeoutMs = 10000) {
+  std::string seen;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (seen.find(needle) == std::string::npos) {
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    pollfd p{fd, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, left) <= 0) return false;
+    char buffer[4096];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+        return false;
+    }
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void Type(int fd, const std::string& bytes) {
+  if (write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
+}
+
+void Finish(Child& child) {
+  kill(child.pid, SIGKILL);
+  waitpid(child.pid, nullptr, 0);
+  close(child.master);
+}
+
+// A scratch copy of the example BBS with the call made remote.
+std::string PrepareBbs(const std::string& example) {
+  char name[] = "/tmp/door-bench-XXXXXX";
+  std::string dir = mkdtemp(name);
+  fs::copy(example, dir, fs::copy_options::recursive);
+  std::ifstream in(dir + "/DOOR.SYS", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string sys = text.str();
+  sys.replace(0, sys.find('\r'), "COM1:");
+  std::ofstream(dir + "/DOOR.SYS", std::ios::binary) << sys;
+  return dir;
+}
+
+Child StartAtPrompt(const std::string& door, const std::string& dir, const std::string& prompt) {
+  Child child = Spawn({door, "DOOR.CFG", "/FD"}, dir);
+  if (!ReadUntil(child.master, "\x1b[6n")) std::fprintf(stderr, "no terminal check\n");
+  Type(child.master, "\x1b[1;1R");
+  if (!ReadUntil(child.master, prompt)) std::fprintf(stderr, "no prompt\n");
+  return child;
+}
+
+struct Usage {
+  double cpuSeconds = 0;
+  long switches = 0;
+};
+
+// CPU time from the scheduler's own account (nanoseconds), and the context
+// switches of the process.
+Usage UsageOf(pid_t pid) {
+  Usage usage;
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  if (sched >> ns) usage.cpuSeconds = ns / 1e9;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+        line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+      usage.switches += std::atol(line.substr(line.find(':') + 1).c_str());
+  }
+  return usage;
+}
+
+void IdleCost(const std::string& bin, const std::string& dir, int seconds) {
+  Child door = StartAtPrompt(bin + "/sample-door", dir, "Press a key (G = goodbye): ");
+  Usage before = UsageOf(door.pid);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  Usage after = UsageOf(door.pid);
+  Finish(door);
+  double cpu = after.cpuSeconds - before.cpuSeconds;
+  std::printf("idle at the prompt for %d s: CPU %.6f s (%.5f %% of a core), "
+              "%ld context switches (%.3f a second)\n",
+              seconds, cpu, cpu / seconds * 100, after.switches - before.switches,
+              static_cast<double>(after.switches - before.switches) / seconds);
+}
+
+struct Stats {
+  double median, p99, max;
+};
+
+Stats StatsOf(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  auto at = [&](double q) { return samples[static_cast<std::size_t>(q * (samples.size() - 1))]; };
+  return {at(0.5), at(0.99), samples.back()};
+}
+
+// Key to echo: each key is typed and timed until its echo has arrived.
+std::vector<double> EchoTimes(int master, int keys, const std::string& after) {
+  std::vector<double> times;
+  for (int i = 0; i < keys; ++i) {
+    std::string key(1, static_cast<char>('a' + i % 26));
+    auto start = Clock::now();
+    Type(master, key);
+    if (!ReadUntil(master, key + after, 2000)) break;
+    times.push_back(MicrosSince(start));
+  }
+  return times;
+}
+
+// The same pseudo-terminal with a plain raw echo loop behind it.
+std::vector<double> BareTimes(int keys) {
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    termios t{};
+    tcgetattr(0, &t);
+    cfmakeraw(&t);
+    tcsetattr(0, TCSANOW, &t);
+    char ch;
+    while (read(0, &ch, 1) == 1)
+      if (write(1, &ch, 1) != 1) break;
+    _exit(0);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::vector<double> times = EchoTimes(master, keys, "");
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(master);
+  return times;
+}
+
+void EchoLatency(const std::string& bin, const std::string& dir, int keys) {
+  Child door = StartAtPrompt(bin + "/echo-door", dir, "> ");
+  std::vector<double> echo = EchoTimes(door.master, keys, "\x1b[0m");
+  Finish(door);
+  std::vector<double> bare = BareTimes(keys);
+  if (echo.size() < static_cast<std::size_t>(keys) || bare.empty()) {
+    std::printf("echo: only %zu of %d keys came back\n", echo.size(), keys);
+    return;
+  }
+  Stats d = StatsOf(echo), b = StatsOf(bare);
+  std::printf("key to echo over %d keys: door median %.1f us, p99 %.1f us, max %.1f us\n",
+              keys, d.median, d.p99, d.max);
+  std::printf("bare pseudo-terminal round trip: median %.1f us, p99 %.1f us, max %.1f us\n",
+              b.median, b.p99, b.max);
+  std::printf("door / bare: median %.2f, p99 %.2f\n", d.median / b.median, d.p99 / b.p99);
+}
+
+// SIGHUP at the prompt, as a BBS reports the caller's hang-up, to the end
+// of the process (drop file handed back).
+void HangUpTime(const std::string& bin, const std::string& dir, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    Child door = StartAtPrompt(bin + "/sample-door", dir, "Press a key (G = goodbye): ");
+    auto start = Clock::now();
+    kill(door.pid, SIGHUP);
+    int status = 0;
+    while (waitpid(door.pid, &status, WNOHANG) == 0) {
+      char buffer[4096];
+      pollfd p{door.master, POLLIN, 0};
+      if (poll(&p, 1, 1) > 0 && read(door.master, buffer, sizeof buffer) <= 0) {
+      }
+    }
+    times.push_back(MicrosSince(start) / 1000);
+    close(door.master);
+  }
+  Stats s = StatsOf(times);
+  std::printf("hang-up to end of process over %d runs: median %.2f ms, max %.2f ms\n", runs,
+              s.median, s.max);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: idle-bench BIN_DIR EXAMPLE_BBS_DIR [idle-seconds] [keys]\n");
+    return 2;
+  }
+  std::string bin = fs::absolute(argv[1]).string();
+  int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
+  int keys = argc > 4 ? std::atoi(argv[4]) : 2000;
+  std::string dir = PrepareBbs(argv[2]);
+  IdleCost(bin, dir, seconds);
+  EchoLatency(bin, dir, keys);
+  HangUpTime(bin, dir, 20);
+  fs::remove_all(dir);
+  return 0;
+}
