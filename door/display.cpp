@@ -75,10 +75,12 @@ void NewLines(int count) {
   for (int i = 0; i < count; ++i) {
     if (!s.localMode) d.port.ComSend("\r\n");
     if (s.localScreen) d.console.Write("\r\n");
-    if (++s.row > kCallerRows) {
-      if (!s.localMode) d.port.ComSend("\r\n");
-      s.row = kCallerRows;
-    }
+    ++s.row;
+  }
+  // Past the caller's last row the terminal gets one more line break, once.
+  if (s.row > kCallerRows) {
+    if (!s.localMode) d.port.ComSend("\r\n");
+    s.row = kCallerRows;
   }
   if (count >= 1) s.col = 1;
 }

@@ -121,6 +121,13 @@ void Finish(Entry& e) {
   s.answer = whole + s.answer;
 }
 
+// A modem line is closed and opened again at two idle moments; the reset
+// takes two seconds, so a window sees about three of them.
+bool PortResetDue(const DoorState& s, platform::Millis idle) {
+  bool inWindow = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+  return inWindow && !(s.localMode && s.baudText == "LOCAL");
+}
+
 // How long the loop may sleep before something is due.
 platform::Millis NextWake(const Entry& e) {
   DoorState& s = State();
@@ -132,6 +139,8 @@ platform::Millis NextWake(const Entry& e) {
   auto consider = [&](platform::Millis at) {
     if (at > now) wake = std::min(wake, at - now);
   };
+  // Inside a port-reset window the next reset is due at once.
+  if (PortResetDue(s, (now - s.lastActivityMs) / 1000)) return 1;
   int limit = s.idleLimitSeconds < 60 ? 300 : s.idleLimitSeconds;
   consider(s.lastActivityMs + (limit + 1) * 1000LL);
   consider(s.lastActivityMs + 50000);
@@ -241,8 +250,7 @@ void TimeWatch() {
   if (d.console.screen().cursorRow != s.row ||
       d.console.screen().cursorCol != s.col)
     d.console.MoveCursor(s.row, s.col);
-  bool inWindow = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
-  if (inWindow && !(s.localMode && s.baudText == "LOCAL")) ResetPort();
+  if (PortResetDue(s, idle)) ResetPort();
 }
 
 void FlushInput(int which) {

@@ -1,0 +1,397 @@
+// Caller output on the fakes: the exact bytes PrintText, NewLines and
+// ClearScreen put on the line, what the local console shows for them, the
+// tracked cursor, and the terminal detection in virtual time.
+#include "door/display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/door.h"
+#include "testing/door_fixture.h"
+
+namespace door {
+namespace {
+
+using platform::MakeAttr;
+using testing_fakes::DoorFixture;
+
+const std::string E = "\x1b";
+const std::string kReset = E + "[0m";
+const std::string kWhite = E + "[1;37;40m";
+
+std::string Position(int row, int col) {
+  return E + "[" + std::to_string(row) + ";" + std::to_string(col) + "f";
+}
+
+// `count` cells of one row as text.
+std::string Chars(const platform::VideoScreen& screen, int row, int col,
+                  int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += static_cast<char>(screen.At(row, col + i).ch);
+  return text;
+}
+
+// True when `count` cells from (row, col) all carry `attr`.
+bool AllAttr(const platform::VideoScreen& screen, int row, int col, int count,
+             std::uint8_t attr) {
+  for (int i = 0; i < count; ++i)
+    if (screen.At(row, col + i).attr != attr) return false;
+  return true;
+}
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  DoorFixture f;
+};
+
+TEST_F(DisplayTest, PressEnterSendsPositionColoursAndResetInOrder) {
+  PrintText("Press ^ENTER^", {.fg = 15, .bg = 0, .row = 5, .col = 1, .markup = true});
+  EXPECT_EQ(f.TakeSent(), Position(5, 1) + kWhite + "Press " + kReset + E +
+                              "[1;31;40mENTER" + kReset + kWhite + kReset);
+  EXPECT_EQ(f.state().row, 5);
+  EXPECT_EQ(f.state().col, 12);
+}
+
+TEST_F(DisplayTest, PressEnterShowsInItsColoursOnBothScreens) {
+  PrintText("Press ^ENTER^", {.row = 5, .col = 1, .markup = true});
+  for (const platform::VideoScreen* screen : {&f.console().shown, &f.line().callerScreen}) {
+    EXPECT_EQ(screen->RowText(5), "Press ENTER");
+    EXPECT_TRUE(AllAttr(*screen, 5, 1, 6, MakeAttr(15, 0)));
+    EXPECT_TRUE(AllAttr(*screen, 5, 7, 5, MakeAttr(12, 0)));
+  }
+}
+
+TEST_F(DisplayTest, WithoutAnsiOnlyThePlainCopyIsSent) {
+  f.state().ansiTerminal = false;
+  PrintText("Press ^ENTER^", {.row = 5, .col = 1, .markup = true});
+  EXPECT_EQ(f.TakeSent(), "Press ENTER");
+  EXPECT_EQ(f.state().col, 12);
+}
+
+TEST_F(DisplayTest, WithoutColourThePositionAndResetGoButNoColour) {
+  f.state().colourAllowed = false;
+  PrintText("Press ^ENTER^", {.fg = 12, .bg = 1, .row = 5, .col = 1, .markup = true});
+  EXPECT_EQ(f.TakeSent(), Position(5, 1) + "Press ENTER" + kReset);
+}
+
+TEST_F(DisplayTest, BlinkingAndDimSpansReachBothScreens) {
+  struct Case {
+    std::string text;
+    Print print;
+    std::string shown;
+    int spanCol, spanLength;
+    std::uint8_t spanAttr;
+  };
+  const Case cases[] = {
+      {"Press %}ENTER} now", {.markup = true}, "Press ENTER now", 7, 5, MakeAttr(15, 0, true)},
+      {"a *@word@ b", {.markup = true}, "a word b", 3, 4, MakeAttr(3, 0)},
+      {"%*{brown{", {.markup = true}, "brown", 1, 5, MakeAttr(6, 0, true)},
+      {"*%^red^", {.markup = true}, "red", 1, 3, MakeAttr(4, 0, true)},
+      {"bright", {.fg = 14, .bg = 1, .blink = true}, "bright", 1, 6, MakeAttr(14, 1, true)},
+  };
+  int row = 1;
+  for (const Case& c : cases) {
+    Print print = c.print;
+    print.row = row;
+    print.col = 1;
+    PrintText(c.text, print);
+    for (const platform::VideoScreen* screen : {&f.console().shown, &f.line().callerScreen}) {
+      EXPECT_EQ(screen->RowText(row), c.shown) << c.text;
+      EXPECT_TRUE(AllAttr(*screen, row, c.spanCol, c.spanLength, c.spanAttr)) << c.text;
+    }
+    ++row;
+  }
+}
+
+TEST_F(DisplayTest, ADarkBlinkingBaseColourReplacesTheIntensityDigit) {
+  PrintText("base", {.fg = 4, .blink = true, .row = 2, .col = 1});
+  EXPECT_EQ(f.TakeSent(), Position(2, 1) + E + "[5;31;40mbase" + kReset);
+  EXPECT_TRUE(AllAttr(f.line().callerScreen, 2, 1, 4, MakeAttr(4, 0, true)));
+}
+
+TEST_F(DisplayTest, AnUnpairedMarkIsShownAsItStandsInOneColour) {
+  PrintText("mail me @ home", {.fg = 10, .row = 2, .col = 3, .markup = true});
+  EXPECT_EQ(f.TakeSent(), Position(2, 3) + E + "[1;32;40mmail me @ home" + kReset);
+  EXPECT_EQ(f.line().callerScreen.RowText(2), "  mail me @ home");
+  EXPECT_TRUE(AllAttr(f.console().shown, 2, 3, 14, MakeAttr(10, 0)));
+  EXPECT_EQ(f.state().col, 17);
+}
+
+TEST_F(DisplayTest, CentringUsesTheVisibleLength) {
+  struct Case {
+    std::string text;
+    bool markup;
+    int col;
+  };
+  const Case cases[] = {
+      {std::string(20, 'x'), false, 30},
+      {"^" + std::string(20, 'x') + "^", true, 30},  // the marks are not seen
+      {std::string(79, 'x'), false, 1},
+      {std::string(80, 'x'), false, 1},
+      {std::string(76, 'x'), false, 2},
+      {"", false, 40},
+      {std::string(81, 'x'), false, 7},  // too long: the given column stays
+  };
+  for (const Case& c : cases) {
+    f.TakeSent();
+    PrintText(c.text, {.row = 4, .col = 7, .centre = true, .markup = c.markup});
+    EXPECT_EQ(f.TakeSent().substr(0, Position(4, c.col).size()), Position(4, c.col))
+        << c.text.size();
+  }
+}
+
+TEST_F(DisplayTest, CaseModeWritesBackIntoTheCallersVariable) {
+  struct Case {
+    int caseMode;
+    std::string after;
+  };
+  const Case cases[] = {{1, "MIXED CASE 7"}, {-1, "mixed case 7"}, {0, "Mixed Case 7"},
+                        {2, "Mixed Case 7"}};
+  for (const Case& c : cases) {
+    std::string text = "Mixed Case 7";
+    f.TakeSent();
+    PrintText(text, {.row = 1, .col = 1, .caseMode = c.caseMode});
+    EXPECT_EQ(text, c.after) << c.caseMode;
+    EXPECT_EQ(f.TakeSent(), Position(1, 1) + kWhite + c.after + kReset);
+  }
+}
+
+TEST_F(DisplayTest, BeepAppendsABelOnTheLineOnly) {
+  PrintText("hey", {.beep = true, .row = 3, .col = 1});
+  EXPECT_EQ(f.TakeSent(), Position(3, 1) + kWhite + "hey" + kReset + "\a");
+  EXPECT_EQ(f.console().bells, 0);
+  EXPECT_EQ(f.console().shown.RowText(3), "hey");
+}
+
+TEST_F(DisplayTest, LocalModeSendsNothingButTheConsoleShowsTheText) {
+  f.state().localMode = true;
+  PrintText("only here", {.fg = 11, .beep = true, .row = 6, .col = 10});
+  NewLines(2);
+  EXPECT_EQ(f.TakeSent(), "");
+  EXPECT_EQ(Chars(f.console().shown, 6, 10, 9), "only here");
+  EXPECT_TRUE(AllAttr(f.console().shown, 6, 10, 9, MakeAttr(11, 0)));
+}
+
+TEST_F(DisplayTest, WithoutTheLocalScreenTheConsoleIsLeftAlone) {
+  f.state().localScreen = false;
+  int shows = f.console().shows;
+  PrintText("remote only", {.row = 6, .col = 1});
+  EXPECT_EQ(f.console().shows, shows);
+  EXPECT_EQ(f.console().shown.RowText(6), "");
+  EXPECT_EQ(f.line().callerScreen.RowText(6), "remote only");
+}
+
+TEST_F(DisplayTest, TheConsoleShowsTheTextAtItsRowAndColumnInItsAttribute) {
+  PrintText("cell", {.fg = 2, .bg = 5, .row = 12, .col = 33});
+  EXPECT_EQ(Chars(f.console().shown, 12, 33, 4), "cell");
+  EXPECT_TRUE(AllAttr(f.console().shown, 12, 33, 4, MakeAttr(2, 5)));
+  EXPECT_EQ(f.console().shown.At(12, 32).ch, ' ');
+}
+
+TEST_F(DisplayTest, TheTrackedCursorIsClamped) {
+  struct Case {
+    int startRow, startCol;
+    Print print;
+    std::string text;
+    int sentRow, sentCol;  // where the text went
+    int row, col;          // where the next output goes
+  };
+  const Case cases[] = {
+      {4, 9, {.row = 30, .col = 5}, "ab", 23, 5, 23, 7},
+      {4, 9, {.row = -2, .col = 95}, "ab", 1, 80, 1, 80},
+      {4, 9, {}, "abc", 4, 9, 4, 12},                // 0: the current position
+      {4, 9, {.col = 75}, "abcdefghij", 4, 75, 4, 80},  // never past 80
+      {4, 9, {.row = 7}, "^x^", 7, 9, 7, 10},
+  };
+  for (const Case& c : cases) {
+    f.state().row = c.startRow;
+    f.state().col = c.startCol;
+    f.TakeSent();
+    Print print = c.print;
+    print.markup = true;
+    PrintText(c.text, print);
+    std::string sent = f.TakeSent();
+    EXPECT_EQ(sent.substr(0, Position(c.sentRow, c.sentCol).size()),
+              Position(c.sentRow, c.sentCol)) << c.text;
+    EXPECT_EQ(f.state().row, c.row) << c.text;
+    EXPECT_EQ(f.state().col, c.col) << c.text;
+  }
+}
+
+TEST_F(DisplayTest, TheNewlineOptionBreaksTheLineAfterTheText) {
+  PrintText("line", {.row = 8, .col = 4, .newline = true});
+  EXPECT_EQ(f.TakeSent(), Position(8, 4) + kWhite + "line" + kReset + "\r\n");
+  EXPECT_EQ(f.state().row, 9);
+  EXPECT_EQ(f.state().col, 1);
+}
+
+// Three breaks, and one more for running off the last row.
+TEST_F(DisplayTest, ThreeLineBreaksAtRow22SendFourPairsAndStopAtRow23) {
+  f.state().row = 22;
+  f.state().col = 17;
+  NewLines(3);
+  EXPECT_EQ(f.TakeSent(), "\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(f.state().row, 23);
+  EXPECT_EQ(f.state().col, 1);
+}
+
+TEST_F(DisplayTest, LineBreaksAdvanceTheRowAndResetTheColumn) {
+  struct Case {
+    int row, count;
+    std::string sent;
+    int rowAfter, colAfter;
+  };
+  const Case cases[] = {
+      {5, 2, "\r\n\r\n", 7, 1},
+      {23, 1, "\r\n\r\n", 23, 1},  // past the last row: one more to scroll
+      {5, 0, "", 5, 17},
+      {5, -3, "", 5, 17},
+  };
+  for (const Case& c : cases) {
+    f.state().row = c.row;
+    f.state().col = 17;
+    f.TakeSent();
+    NewLines(c.count);
+    EXPECT_EQ(f.TakeSent(), c.sent) << c.row << "/" << c.count;
+    EXPECT_EQ(f.state().row, c.rowAfter) << c.row << "/" << c.count;
+    EXPECT_EQ(f.state().col, c.colAfter) << c.row << "/" << c.count;
+  }
+}
+
+TEST_F(DisplayTest, LineBreaksInLocalModeStayOffTheLine) {
+  f.state().localMode = true;
+  f.state().row = 5;
+  NewLines(2);
+  EXPECT_EQ(f.TakeSent(), "");
+  EXPECT_EQ(f.state().row, 7);
+}
+
+TEST_F(DisplayTest, ClearScreenReducesTheBackgroundAndWritesItBack) {
+  struct Case {
+    int bg, reduced;
+    std::string code;
+  };
+  const Case cases[] = {{12, 4, "41m"}, {0, 0, "40m"},  {7, 7, "47m"},  {8, 0, "40m"},
+                        {15, 7, "47m"}, {17, 1, "44m"}, {19, 3, "46m"}, {26, 2, "42m"},
+                        {31, 7, "47m"}, {32, 0, "40m"}, {99, 0, "40m"}, {5, 5, "45m"}};
+  for (const Case& c : cases) {
+    f.TakeSent();
+    int bg = c.bg;
+    ClearScreen(bg);
+    EXPECT_EQ(bg, c.reduced) << c.bg;
+    EXPECT_EQ(f.TakeSent(), E + "[1;37;" + c.code + E + "[2J") << c.bg;
+  }
+}
+
+TEST_F(DisplayTest, ClearScreenClearsBothScreensToRedAndHomes) {
+  PrintText("old text", {.row = 10, .col = 30});
+  int bg = 12;
+  ClearScreen(bg);
+  EXPECT_EQ(bg, 4);
+  EXPECT_EQ(f.state().row, 1);
+  EXPECT_EQ(f.state().col, 1);
+  for (const platform::VideoScreen* screen : {&f.console().shown, &f.line().callerScreen}) {
+    for (int row = 1; row <= 23; ++row) {
+      EXPECT_EQ(screen->RowText(row), "") << row;
+      EXPECT_TRUE(AllAttr(*screen, row, 1, 80, MakeAttr(15, 4))) << row;
+    }
+  }
+}
+
+TEST_F(DisplayTest, ClearScreenWithoutAnsiSendsAFormFeed) {
+  f.state().ansiTerminal = false;
+  PrintText("old text", {.row = 10, .col = 30});
+  f.TakeSent();
+  ClearScreen(3);
+  EXPECT_EQ(f.TakeSent(), "\f");
+  EXPECT_EQ(f.console().shown.RowText(10), "");
+  EXPECT_EQ(f.console().shown.At(10, 30).attr, MakeAttr(7, 0));
+}
+
+TEST_F(DisplayTest, ClearScreenRedrawsTheStatusRowsOnTheConsole) {
+  for (bool ansi : {true, false}) {
+    f.console().shown.ClearRows(24, 25, MakeAttr(7, 0));
+    f.state().ansiTerminal = ansi;
+    ClearScreen(0);
+    EXPECT_NE(f.console().shown.RowText(25).find("HOME=Help"), std::string::npos) << ansi;
+    EXPECT_EQ(f.console().shown.At(25, 60).attr, MakeAttr(0, 7)) << ansi;
+  }
+}
+
+TEST_F(DisplayTest, ClearScreenInLocalModeSendsNothing) {
+  f.state().localMode = true;
+  ClearScreen(2);
+  EXPECT_EQ(f.TakeSent(), "");
+  EXPECT_EQ(f.console().shown.At(5, 5).attr, MakeAttr(15, 2));
+}
+
+// Rows 1-23 of the console and of the caller's screen rebuilt from the bytes
+// must agree cell for cell after ordinary output.
+TEST_F(DisplayTest, TheConsoleMatchesTheCallersScreen) {
+  ClearScreen(1);
+  PrintText("Welcome to the ^door^", {.fg = 14, .bg = 1, .row = 2, .centre = true, .markup = true});
+  NewLines(2);
+  PrintText("Choose: ", {.fg = 11, .bg = 1});
+  PrintText("%}1} or *@2@", {.fg = 7, .bg = 1, .markup = true});
+  NewLines(1);
+  PrintText("right edge", {.fg = 10, .row = 12, .col = 71});
+  PrintText("blinking", {.fg = 9, .bg = 6, .blink = true, .row = 20, .col = 3, .newline = true});
+  PrintText(std::string("box \xC9\xCD\xBB"), {.row = 22, .col = 1});
+  const platform::VideoScreen& console = f.console().shown;
+  const platform::VideoScreen& caller = f.line().callerScreen;
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(console.At(row, col), caller.At(row, col)) << row << "," << col;
+  EXPECT_EQ(caller.RowText(4), "Choose: 1 or 2");
+}
+
+TEST_F(DisplayTest, AnAnsweringTerminalIsFoundQuickly) {
+  f.state().ansiTerminal = false;
+  DetectTerminal();
+  EXPECT_TRUE(f.state().ansiTerminal);
+  EXPECT_LT(f.clock().Elapsed(), 2000);
+  EXPECT_EQ(f.TakeSent(), E + "[6n");
+}
+
+TEST_F(DisplayTest, ASilentTerminalCostsTwoTriesAndKeepsTheDropFilesValue) {
+  for (bool before : {false, true}) {
+    DoorFixture silent;
+    silent.line().answersCursorRequest = false;
+    silent.state().ansiTerminal = before;
+    DetectTerminal();
+    EXPECT_EQ(silent.state().ansiTerminal, before);
+    EXPECT_GE(silent.clock().Elapsed(), 4000);
+    EXPECT_LE(silent.clock().Elapsed(), 4100);
+    EXPECT_EQ(silent.TakeSent(), E + "[6n" + E + "[6n");
+  }
+}
+
+TEST_F(DisplayTest, TheSecondTryCanStillFindTheTerminal) {
+  f.line().answersCursorRequest = false;
+  f.state().ansiTerminal = false;
+  f.line().Type(2500, E + "[24;80R");
+  DetectTerminal();
+  EXPECT_TRUE(f.state().ansiTerminal);
+  EXPECT_EQ(f.clock().Elapsed(), 2500);
+}
+
+TEST_F(DisplayTest, InputFromBeforeTheRequestIsDiscarded) {
+  f.line().answersCursorRequest = false;
+  f.state().ansiTerminal = false;
+  f.line().Type(0, "[[[");
+  DetectTerminal();
+  EXPECT_FALSE(f.state().ansiTerminal);
+}
+
+TEST_F(DisplayTest, LocalModeTakesAnsiWithoutAsking) {
+  f.state().localMode = true;
+  f.state().ansiTerminal = false;
+  DetectTerminal();
+  EXPECT_TRUE(f.state().ansiTerminal);
+  EXPECT_EQ(f.TakeSent(), "");
+  EXPECT_EQ(f.clock().Elapsed(), 0);
+}
+
+}  // namespace
+}  // namespace door
