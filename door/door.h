@@ -12,6 +12,7 @@
 #include "door/local_console.h"
 #include "door/serial/serial_port.h"
 #include "dropfile/caller_record.h"
+#include "dropfile/pcboard.h"
 #include "platform/system.h"
 
 namespace door {
@@ -48,6 +49,7 @@ struct Door {
   serial::SerialPort port;
   LocalConsole console;
   ConfigFile config;
+  dropfile::PcboardImages pcboard;  // PCBoard records, read to written back
 
   int lastStatusSecond = -1;   // the second of day the status was last drawn
   int entrySecurityLevel = 0;  // the caller's level on entering the door

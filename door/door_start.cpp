@@ -5,6 +5,7 @@
 
 #include "door/door_core.h"
 #include "door/drop_file_io.h"
+#include "dropfile/getsys.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
@@ -85,6 +86,18 @@ void Substitute(std::string& line, const std::string& name) {
     line.replace(at, mark.size(), Current().system.GetEnv(name));
 }
 
+// GTUSER.BBS names neither port nor node, so the sysop may give them on
+// lines 5 and 6; a missing line or a value below 1 means 1.
+int OptionalConfigNumber(ConfigFile& config) {
+  const int value = config.AtEnd() ? 0 : dropfile::Number16(config.ReadLine());
+  return value < 1 ? 1 : value;
+}
+
+void ReadGtUserLines(Door& d) {
+  d.state.comPort = OptionalConfigNumber(d.config);
+  d.state.node = OptionalConfigNumber(d.config);
+}
+
 void ReadConfiguration() {
   Door& d = Current();
   DoorState& s = d.state;
@@ -98,6 +111,8 @@ void ReadConfiguration() {
     s.bbsName = Trim(d.config.ReadLine());
     s.sysopFirstName = Trim(d.config.ReadLine());
     s.sysopLastName = Trim(d.config.ReadLine());
+    if (dropfile::KindForPath(s.dropFilePath) == dropfile::DropFileKind::GtUserBbs)
+      ReadGtUserLines(d);
   });
   s.sysopName = s.sysopFirstName + " " + s.sysopLastName;
 }

@@ -1,12 +1,16 @@
-// File handling around the pure readers and writers: the file is read whole,
-// its lines handed to the format, and written back by an atomic replace with
-// the line ends the BBS used.
+// File handling around the pure readers and writers. A text drop file is
+// read whole, its lines handed to the format, and written back by an atomic
+// replace with the line ends the BBS used. The PCBoard formats are byte
+// images: PCBOARD.SYS and USERS.SYS are rewritten whole (with anything the
+// BBS put after their records), the caller's user-file record is written in
+// place, and the caller log gets its lines as fixed-length records.
 #include "door/drop_file_io.h"
 
 #include <cstdio>
 
 #include "door/door_core.h"
 #include "dropfile/getsys.h"
+#include "dropfile/pcboard.h"
 #include "dropfile/putsys.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
@@ -19,6 +23,49 @@ using dropfile::DropFileKind;
 constexpr int kDoorSysLocation = 30;
 constexpr int kUserInfoLocation = 75;
 constexpr int kWriteLocation = 4;
+constexpr int kPcboardSysLocation = 50;
+constexpr int kPcboardDatLocation = 51;
+constexpr int kUserFileLocation = 52;
+constexpr int kUsersSysLocation = 55;
+constexpr int kUserFileWriteLocation = 56;
+constexpr int kCallerLogLocation = 58;
+
+using TextReader = void (*)(const std::vector<std::string>&, DoorState&,
+                            dropfile::CallerRecord&,
+                            const platform::CivilTime&);
+using TextWriter = std::vector<std::string> (*)(const DoorState&,
+                                                const dropfile::CallerRecord&);
+
+// A text format: where its failures are reported, and its two halves.
+struct TextFormat {
+  DropFileKind kind;
+  int location;
+  TextReader read;   // USERINFO.DAT is read in two passes (below)
+  TextWriter write;  // GTUSER.BBS is not handed back
+};
+
+constexpr TextFormat kTextFormats[] = {
+    {DropFileKind::DoorSys, kDoorSysLocation, dropfile::ReadDoorSys,
+     dropfile::WriteDoorSys},
+    {DropFileKind::CallInfoBbs, 20, dropfile::ReadCallInfoBbs,
+     dropfile::WriteCallInfoBbs},
+    {DropFileKind::DorInfoDef, 40, dropfile::ReadDorInfoDef,
+     dropfile::WriteDorInfoDef},
+    {DropFileKind::SfDoorsDat, 120, dropfile::ReadSfDoorsDat,
+     dropfile::WriteSfDoorsDat},
+    {DropFileKind::UserInfoDat, kUserInfoLocation, nullptr,
+     dropfile::WriteUserInfoDat},
+    {DropFileKind::GtUserBbs, 45, dropfile::ReadGtUserBbs, nullptr},
+    {DropFileKind::TriBbsSys, 73, dropfile::ReadTriBbsSys,
+     dropfile::WriteTriBbsSys},
+};
+
+const TextFormat* TextFormatOf(DropFileKind kind) {
+  for (const TextFormat& format : kTextFormats) {
+    if (format.kind == kind) return &format;
+  }
+  return nullptr;
+}
 
 [[noreturn]] void ConfigurationError() {
   LocalConsole& console = Current().console;
@@ -36,48 +83,130 @@ constexpr int kWriteLocation = 4;
   EndProcess(0);
 }
 
-// Formats whose readers this version lacks end the door before anything is
-// read or written, so the BBS gets its file back as it wrote it.
-[[noreturn]] void UnsupportedFormat() {
-  LocalConsole& console = Current().console;
-  const std::string& path = State().dropFilePath;
-  console.Bell();
-  console.Write("\r\nThis door reads DOOR.SYS and USERINFO.DAT drop files;\r\n" +
-                path + " is not supported.\r\n");
-  std::fprintf(stderr, "Drop file not supported: %s\n", path.c_str());
-  Delay(3);
-  EndProcess(0);
+std::string ReadBytes(const std::string& path, int location) {
+  std::string bytes;
+  Trapped(location, [&] { bytes = platform::ReadFile(path); });
+  return bytes;
 }
 
 std::vector<std::string> ReadLines(const std::string& path, int location) {
-  std::vector<std::string> lines;
-  Trapped(location, [&] {
-    std::string text = platform::ReadFile(path);
-    Caller().lineEnd = platform::LineEndOf(text);
-    lines = platform::SplitLines(text);
-  });
-  return lines;
+  const std::string text = ReadBytes(path, location);
+  Caller().lineEnd = platform::LineEndOf(text);
+  return platform::SplitLines(text);
 }
 
-void ReadDoorSysAt(const std::string& path) {
-  State().dropFileKind = DropFileKind::DoorSys;
-  checkDropFileExists(path, kDoorSysLocation);
-  std::vector<std::string> lines = ReadLines(path, kDoorSysLocation);
-  Trapped(kDoorSysLocation, [&] {
-    dropfile::ReadDoorSys(lines, State(), Caller(), TheClock().Local());
-  });
+void ReadTextFormat(const TextFormat& format, const std::string& path) {
+  State().dropFileKind = format.kind;
+  checkDropFileExists(path, format.location);
+  const std::vector<std::string> lines = ReadLines(path, format.location);
+  Trapped(format.location,
+          [&] { format.read(lines, State(), Caller(), TheClock().Local()); });
 }
 
 void ReadUserInfoDat() {
   DoorState& s = State();
-  std::string saved = s.dropFilePath;
+  const std::string saved = s.dropFilePath;
   s.dropFilePath = dropfile::DoorSysBeside(saved);
-  ReadDoorSysAt(s.dropFilePath);
+  ReadTextFormat(*TextFormatOf(DropFileKind::DoorSys), s.dropFilePath);
   s.dropFilePath = saved;
   s.dropFileKind = DropFileKind::UserInfoDat;
   checkDropFileExists(saved, kUserInfoLocation);
-  std::vector<std::string> lines = ReadLines(saved, kUserInfoLocation);
+  const std::vector<std::string> lines = ReadLines(saved, kUserInfoLocation);
   dropfile::ReadUserInfoDat(lines, s, Caller());
+}
+
+// USERS.SYS doors need the PCBOARD.SYS beside it; without one there is
+// nothing to report to the log, only to the sysop.
+[[noreturn]] void PcboardSysUnreadable() {
+  LocalConsole& console = Current().console;
+  console.ClearRows(1, platform::kScreenRows, platform::MakeAttr(7, 0));
+  console.PutText(19, 20, "Error reading PCBOARD.SYS",
+                  platform::MakeAttr(12, 0));
+  std::fprintf(stderr, "Error reading %s\n",
+               Current().pcboard.pcbSysPath.c_str());
+  Delay(4);
+  EndProcess(0);
+}
+
+// PCBOARD.SYS without a connect speed has no caller for the door.
+void TakePcboardSys(const std::string& bytes) {
+  Door& d = Current();
+  Trapped(kPcboardSysLocation, [&] {
+    dropfile::ReadPcboardSysRecord(bytes, d.state, d.caller, d.pcboard);
+  });
+  if (d.state.baudText.empty()) EndProcess(0);
+}
+
+void ReadPcboardDat() {
+  Door& d = Current();
+  const std::string path =
+      dropfile::PcboardDatPath(d.state, d.system.GetEnv("PCBDAT"));
+  const std::vector<std::string> lines =
+      platform::SplitLines(ReadBytes(path, kPcboardDatLocation));
+  Trapped(kPcboardDatLocation,
+          [&] { dropfile::ReadPcboardDat(lines, d.caller, d.pcboard); });
+}
+
+// Where the caller's record starts; a number below 1 names no record and
+// is reported before anything is read or written.
+std::int64_t UserRecordOffset(int location) {
+  const int number = Caller().userRecordNumber;
+  if (number < 1) FatalError(location, platform::kBadRecordNumber);
+  return std::int64_t{number - 1} *
+         static_cast<std::int64_t>(dropfile::kPcbUserLength);
+}
+
+// The caller's record as it stands in the user file: a record beyond the
+// end is a bad record number, a record cut short by the end is input past
+// the end.
+std::string ReadUserRecordAt(std::int64_t offset, int location) {
+  std::string record;
+  Trapped(location, [&] {
+    record = platform::ReadRecord(Current().pcboard.usersFilePath, offset,
+                                  dropfile::kPcbUserLength);
+  });
+  if (record.empty()) FatalError(location, platform::kBadRecordNumber);
+  if (record.size() < dropfile::kPcbUserLength)
+    FatalError(location, platform::kInputPastEnd);
+  return record;
+}
+
+void ReadUserRecord() {
+  Door& d = Current();
+  const std::string record =
+      ReadUserRecordAt(UserRecordOffset(kUserFileLocation), kUserFileLocation);
+  dropfile::ReadPcbUserRecord(record, d.state.dropFileKind, d.caller,
+                              d.pcboard);
+}
+
+void ReadPcboardSys() {
+  Door& d = Current();
+  d.state.dropFileKind = DropFileKind::PcboardSys;
+  checkDropFileExists(d.state.dropFilePath, kPcboardSysLocation);
+  d.pcboard = {};
+  d.pcboard.pcbSysPath = d.state.dropFilePath;
+  TakePcboardSys(ReadBytes(d.state.dropFilePath, kPcboardSysLocation));
+  ReadPcboardDat();
+  ReadUserRecord();
+}
+
+void ReadUsersSys() {
+  Door& d = Current();
+  d.state.dropFileKind = DropFileKind::UsersSys;
+  d.pcboard = {};
+  d.pcboard.pcbSysPath = dropfile::PcboardSysBeside(d.state.dropFilePath);
+  std::string bytes;
+  try {
+    bytes = platform::ReadFile(d.pcboard.pcbSysPath);
+  } catch (const platform::FileError&) {
+  }
+  if (bytes.size() < dropfile::kPcbSysLength) PcboardSysUnreadable();
+  TakePcboardSys(bytes);
+  ReadPcboardDat();
+  ReadUserRecord();
+  const std::string users = ReadBytes(d.state.dropFilePath, kUsersSysLocation);
+  Trapped(kUsersSysLocation,
+          [&] { dropfile::ReadUsersSysRecord(users, d.caller, d.pcboard); });
 }
 
 void ShowWriteError() {
@@ -88,11 +217,63 @@ void ShowWriteError() {
   Delay(4);
 }
 
-void Replace(const std::vector<std::string>& lines) {
-  Trapped(kWriteLocation, [&] {
-    platform::ReplaceFile(State().dropFilePath,
-                          platform::JoinLines(lines, Caller().lineEnd));
+void Replace(const std::string& path, const std::string& content) {
+  Trapped(kWriteLocation, [&] { platform::ReplaceFile(path, content); });
+}
+
+// The record is checked again before it is written, so a user file that
+// shrank meanwhile is reported instead of grown.
+void WriteUserRecord() {
+  Door& d = Current();
+  const std::int64_t offset = UserRecordOffset(kUserFileWriteLocation);
+  ReadUserRecordAt(offset, kUserFileWriteLocation);
+  Trapped(kUserFileWriteLocation, [&] {
+    platform::WriteRecord(d.pcboard.usersFilePath, offset,
+                          dropfile::WritePcbUserRecord(d.pcboard, d.caller));
   });
+}
+
+// The log's length is taken again before every line: other nodes may have
+// written meanwhile.
+void AppendCallerLogLine(const std::string& path, const std::string& text) {
+  Trapped(kCallerLogLocation, [&] {
+    const std::int64_t length =
+        platform::FileExists(path)
+            ? static_cast<std::int64_t>(platform::ReadFile(path).size())
+            : 0;
+    platform::WriteRecord(path, dropfile::CallerLogOffset(length),
+                          dropfile::CallerLogRecord(text));
+  });
+}
+
+void AppendCallerLog() {
+  Door& d = Current();
+  const std::string path =
+      dropfile::CallerLogPath(d.pcboard.callerLogBase, d.state.node);
+  for (const std::string& text :
+       dropfile::CallerLogLines(d.state, d.caller, TheClock().Local())) {
+    AppendCallerLogLine(path, text);
+  }
+}
+
+void WritePcboardFiles() {
+  Door& d = Current();
+  const DoorState& s = d.state;
+  WriteUserRecord();
+  if (s.hangUpOnExit) {
+    Replace(d.pcboard.pcbSysPath,
+            dropfile::WritePcboardSysHangUp(d.pcboard, s, d.caller));
+    if (s.dropFileKind == DropFileKind::PcboardSys || !s.localMode) {
+      AppendCallerLog();
+    }
+  } else {
+    Replace(d.pcboard.pcbSysPath,
+            dropfile::WritePcboardSys(d.pcboard, s, d.caller));
+  }
+  if (s.dropFileKind == DropFileKind::UsersSys) {
+    Replace(s.dropFilePath, dropfile::WriteUsersSys(d.pcboard, s, d.caller,
+                                                    TheClock().Local()));
+  }
 }
 
 }  // namespace
@@ -108,38 +289,43 @@ void checkDropFileExists(const std::string& path, int locationCode) {
 }
 
 void readDropFile() {
-  DoorState& s = State();
-  switch (dropfile::KindForPath(s.dropFilePath)) {
-    case DropFileKind::DoorSys:
-      ReadDoorSysAt(s.dropFilePath);
-      break;
-    case DropFileKind::UserInfoDat:
-      ReadUserInfoDat();
-      break;
+  const std::string& path = State().dropFilePath;
+  const DropFileKind kind = dropfile::KindForPath(path);
+  switch (kind) {
     case DropFileKind::None:
       ConfigurationError();
+    case DropFileKind::PcboardSys:
+      ReadPcboardSys();
+      return;
+    case DropFileKind::UsersSys:
+      ReadUsersSys();
+      return;
+    case DropFileKind::UserInfoDat:
+      ReadUserInfoDat();
+      return;
     default:
-      UnsupportedFormat();
+      ReadTextFormat(*TextFormatOf(kind), path);
   }
 }
 
+// Kind 5 is never set by a reader and has no writer; GTUSER.BBS is not read
+// back by its BBS. Any other kind without a writer means no drop file was
+// read, and the sysop is told.
 void writeDropFile() {
   const DoorState& s = State();
-  switch (s.dropFileKind) {
-    case DropFileKind::DoorSys:
-      Replace(dropfile::WriteDoorSys(s, Caller()));
-      break;
-    case DropFileKind::UserInfoDat:
-      Replace(dropfile::WriteUserInfoDat(s, Caller()));
-      break;
-    case DropFileKind::GtUserBbs:
-      break;  // the BBS does not read GTUSER.BBS back
-    case DropFileKind::None:
-      ShowWriteError();
-      break;
-    default:
-      break;  // no reader of this version sets another kind
+  const DropFileKind kind = s.dropFileKind;
+  if (kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys) {
+    WritePcboardFiles();
+    return;
   }
+  if (kind == DropFileKind::GtUserBbs || static_cast<int>(kind) == 5) return;
+  const TextFormat* format = TextFormatOf(kind);
+  if (format == nullptr || format->write == nullptr) {
+    ShowWriteError();
+    return;
+  }
+  Replace(s.dropFilePath,
+          platform::JoinLines(format->write(s, Caller()), Caller().lineEnd));
 }
 
 }  // namespace door

@@ -97,6 +97,7 @@ void UpdateStatus() {
   DoorState& s = d.state;
   RecomputeCounters(s, MinuteOfDay());
   if (!s.localScreen) return;
+  s.helpLineShown = false;  // the status line replaces the help line
   LocalConsole::Hold hold(d.console);
   d.console.ClearRows(24, 25, kBar);
   DrawTopRow(d);

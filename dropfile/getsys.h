@@ -35,4 +35,39 @@ void ReadDoorSys(const std::vector<std::string>& lines, door::DoorState& door,
 void ReadUserInfoDat(const std::vector<std::string>& lines,
                      door::DoorState& door, CallerRecord& caller);
 
+// CALLINFO.BBS (36 lines): speed codes, a connection type and a port name
+// that may make the call local, optional lines 31 to 36.
+void ReadCallInfoBbs(const std::vector<std::string>& lines,
+                     door::DoorState& door, CallerRecord& caller,
+                     const platform::CivilTime& now);
+
+// DORINFOx.DEF (13 lines); the node is the digit in the file's name, so
+// door.dropFilePath must be set.
+void ReadDorInfoDef(const std::vector<std::string>& lines,
+                    door::DoorState& door, CallerRecord& caller,
+                    const platform::CivilTime& now);
+
+// SFDOORS.DAT (33 lines); the logon time comes from seconds since midnight.
+void ReadSfDoorsDat(const std::vector<std::string>& lines,
+                    door::DoorState& door, CallerRecord& caller,
+                    const platform::CivilTime& now);
+
+// SFDOORS.DAT line 16 is kept in whole minutes, because the writer takes a
+// purchase's minutes off it before turning it back into seconds. The seconds
+// beyond those minutes are kept under this key (not a line number), so that
+// a file read and written back without a purchase keeps its exact value.
+inline constexpr int kSfDoorsLine16SecondsKey = -16;
+
+// TRIBBS.SYS (18 lines, not trimmed when read); also names the sysop.
+void ReadTriBbsSys(const std::vector<std::string>& lines,
+                   door::DoorState& door, CallerRecord& caller,
+                   const platform::CivilTime& now);
+
+// GTUSER.BBS: one line of blank-separated fields. door.comPort and door.node
+// come from the configuration file, not from here. A line with fewer than
+// nine separators cannot be cut into its fields (FormatError 5).
+void ReadGtUserBbs(const std::vector<std::string>& lines,
+                   door::DoorState& door, CallerRecord& caller,
+                   const platform::CivilTime& now);
+
 }  // namespace dropfile

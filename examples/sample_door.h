@@ -4,10 +4,26 @@
 
 #include <string>
 
+#include "door/boxit.h"
 #include "door/door_core.h"
+#include "door/file_display.h"
 #include "dropfile/number.h"
+#include "platform/files.h"
 
 namespace examples {
+
+// A framed welcome with the sysop's ANSI screen in it, when the BBS has one.
+// Only for ANSI callers: a plain terminal cannot be drawn on at a place.
+inline void ShowWelcome() {
+  door::DoorState& s = door::State();
+  if (!s.ansiTerminal) return;
+  door::BoxIt({.top = 10, .left = 8, .bottom = 20, .right = 72, .style = 2,
+               .borderFg = 11, .borderBg = 1, .fillFg = 15, .fillBg = 1,
+               .titleFg = 14, .titleBg = 1},
+              s.programTitle + s.programVersion);
+  if (platform::FileExists("WELCOME.ANS"))
+    door::ShowTextFile("WELCOME.ANS", false, false);
+}
 
 inline void RunSampleDoor() {
   door::DoorState& s = door::State();
@@ -24,6 +40,7 @@ inline void RunSampleDoor() {
   door::PrintText("You have" + dropfile::PrintNumber(s.minutesLeft) +
                       "minutes left.",
                   {.fg = 15, .newline = true});
+  ShowWelcome();
   door::InputField({.maxLen = 1,
                     .timeout = 60,
                     .echoFg = 10,

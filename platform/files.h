@@ -4,6 +4,8 @@
 // Failures are thrown as FileError carrying the door's own error number.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,5 +54,15 @@ void RemoveFile(std::string_view dosPath);
 // The error number for an errno value met on `dosPath` (a missing directory
 // gives 76, a missing file 53, and so on).
 int ErrorCodeFor(int errnoValue, std::string_view dosPath);
+
+// Up to `length` bytes of a record file from byte `offset`: fewer at the end
+// of the file, none beyond it.
+std::string ReadRecord(std::string_view dosPath, std::int64_t offset,
+                       std::size_t length);
+
+// Writes one record in place at byte `offset`, leaving every other byte of
+// the file as it is; creates the file when it does not exist yet.
+void WriteRecord(std::string_view dosPath, std::int64_t offset,
+                 std::string_view bytes);
 
 }  // namespace platform

@@ -245,4 +245,51 @@ int ErrorCodeFor(int errnoValue, std::string_view dosPath) {
   }
 }
 
+// One pread() loop: a record file is read where the record is, never whole.
+std::string ReadRecord(std::string_view dosPath, std::int64_t offset,
+                       std::size_t length) {
+  std::string path = NativePath(dosPath);
+  if (offset < 0) throw FileError{kBadRecordNumber, path};
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ErrorFor(errno, path);
+  std::string bytes(length, '\0');
+  std::size_t got = 0;
+  while (got < length) {
+    ssize_t n = pread(fd, bytes.data() + got, length - got,
+                      static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      close(fd);
+      throw ErrorFor(error, path);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+// The record goes where it belongs with pwrite(), so the records of other
+// callers around it are never rewritten.
+void WriteRecord(std::string_view dosPath, std::int64_t offset,
+                 std::string_view bytes) {
+  std::string path = NativePath(dosPath);
+  if (offset < 0) throw FileError{kBadRecordNumber, path};
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw ErrorFor(errno, path);
+  int error = 0;
+  std::size_t done = 0;
+  while (error == 0 && done < bytes.size()) {
+    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                       static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : EIO;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) throw ErrorFor(error, path);
+}
+
 }  // namespace platform

@@ -1,0 +1,121 @@
+// Chat runs its own InputField inside the one that was waiting when the
+// sysop pressed the key, so the call's limits and the carrier watch go on.
+// The shell hands the terminal back in its normal mode while it runs.
+#include "door/chat.h"
+
+#include <string>
+
+#include "door/display.h"
+#include "door/door.h"
+#include "door/input.h"
+#include "door/prompts.h"
+#include "door/scrsave.h"
+#include "door/status_line.h"
+#include "door/timing.h"
+
+namespace door {
+namespace {
+
+constexpr std::uint8_t kDark = platform::MakeAttr(7, 0);
+
+// What the caller was looking at, and where the door was in it.
+struct Interrupted {
+  SavedScreen screen;
+  int row;
+  int col;
+  std::string answer;
+};
+
+Interrupted Save() {
+  const DoorState& s = State();
+  Interrupted saved{{}, s.row, s.col, s.answer};
+  ScreenSave(saved.screen, 0, true);
+  return saved;
+}
+
+void Restore(const Interrupted& saved) {
+  ReplayScreen(saved.screen);
+  PrintText("", {.row = saved.row, .col = saved.col});
+  State().answer = saved.answer;
+}
+
+std::string HourMinute() { return CurrentTimeText().substr(0, 5); }
+
+// Lines typed by both sides until the sysop's Escape ends the field.
+void ChatLines() {
+  Door& d = Current();
+  DoorState& s = d.state;
+  s.answer.clear();
+  while (s.answer != "\x1b") {
+    d.console.MoveCursor(s.row, s.col);
+    InputField({.echoFg = 10, .echoBg = 0, .prompt = "", .promptFg = 11, .promptBg = 0});
+  }
+  s.answer.clear();
+}
+
+// The chat's minutes go back to the caller, so chatting costs no time.
+void CreditChat(int startMinute) {
+  int minutes = MinuteOfDay() - startMinute;
+  if (minutes < 0) minutes += 1440;
+  State().sysopTimeAdjust -= minutes;
+  UpdateStatus();
+}
+
+void NoteActivity() {
+  DoorState& s = State();
+  s.lastActivity = SecondsOfDay();
+  s.lastActivityMs = TheClock().Now();
+}
+
+}  // namespace
+
+void SysopChat() {
+  Door& d = Current();
+  DoorState& s = d.state;
+  if (s.inChat) return;
+  bool localScreen = s.localScreen;
+  s.localScreen = true;
+  d.console.SetCursorVisible(true);
+  Interrupted saved = Save();
+  ClearScreen(0);
+  PrintText("Sysop CHAT active at " + HourMinute(), {.fg = 15, .newline = true});
+  int startMinute = MinuteOfDay();
+  s.inChat = true;
+  s.row = 3;
+  s.col = 1;
+  ChatLines();
+  NewLines(2);
+  PrintText("Sysop CHAT ended at " + HourMinute(), {.fg = 15, .newline = true});
+  CreditChat(startMinute);
+  s.inChat = false;
+  s.localScreen = localScreen;
+  if (!localScreen) {
+    d.console.ClearRows(1, platform::kScreenRows, kDark);
+    d.console.SetCursorVisible(false);
+  }
+  PressEnter();
+  Restore(saved);
+}
+
+void SysopShell() {
+  Door& d = Current();
+  Interrupted saved = Save();
+  NewLines(1);
+  PrintText("Sysop has exited to DOS ...", {.fg = 12, .newline = true});
+  NewLines(1);
+  d.console.ClearRows(1, platform::kScreenRows, kDark);
+  d.console.MoveCursor(1, 1);
+  d.console.backend().Suspend();
+  d.system.runner().Run({.line = "", .directory = "", .interactive = true});
+  d.console.backend().Resume();
+  d.console.ClearRows(1, platform::kScreenRows, kDark);
+  NoteActivity();
+  ClearScreen(0);
+  NewLines(2);
+  PrintText("I'm back. Thanks for waiting!",
+            {.fg = 11, .newline = true, .centre = true});
+  PressEnter();
+  Restore(saved);
+}
+
+}  // namespace door

@@ -1,0 +1,414 @@
+// Whole calls through start-up and exit with each drop-file format, as BBS
+// programs write them (lower-case names, bare LF): what the door hands back,
+// the exit codes, the PCBoard records and caller log, and the failures the
+// error trap reports without writing anything.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "door/door_core.h"
+#include "dropfile/number.h"
+#include "dropfile/pcboard.h"
+#include "dropfile/testdata/pcboard_images.h"
+#include "platform/text_lines.h"
+#include "testing/scripted_call.h"
+
+namespace {
+
+using dropfile::testdata::Le16;
+using dropfile::testdata::Le16At;
+using dropfile::testdata::PcbSysImage;
+using dropfile::testdata::Put;
+using dropfile::testdata::UserRecordImage;
+using dropfile::testdata::UsersSysImage;
+using testing_fakes::ConfigText;
+using testing_fakes::ScriptedCall;
+
+std::string Sample(const std::string& name) {
+  std::ifstream in(std::string(SOURCE_DIR) + "/dropfile/testdata/" + name,
+                   std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A door that starts, lets the test look or change, and ends in `mode`.
+std::function<void()> Door(const std::string& mode,
+                           std::function<void()> look = {}) {
+  return [=] {
+    door::State().programTitle = "FORMAT TEST";
+    door::State().programVersion = " 1.0";
+    door::State().idleLimitSeconds = 240;
+    door::DoorStart();
+    door::CloseConfigFile();
+    if (look) look();
+    door::DoorExit(mode);
+  };
+}
+
+// The error-log line's start for `code` at `location`.
+std::string LogStart(int code, int location) {
+  return "Portcullis: ERROR # " + dropfile::PrintNumber(code) + " in Line" +
+         dropfile::PrintNumber(location) + " ON ";
+}
+
+struct TextCase {
+  const char* sample;
+  const char* fileName;  // as the BBS spelled it
+  const char* mode;
+  int exitCode;
+  std::map<int, std::string> changed;  // lines the door owns that moved
+};
+
+// 14:00 at the start of the call, logon at 14:35 in the sample: the minutes
+// used wrap past midnight.
+TEST(DropFileCall, EachTextFormatComesBackAsTheBbsWroteIt) {
+  const TextCase cases[] = {
+      {"CALLINFO.BBS", "callinfo.bbs", "G", 1, {{9, "1405"}}},
+      {"DORINFO1.DEF", "dorinfo1.def", "Y", 0, {}},
+      {"SFDOORS.DAT", "sfdoors.dat", "G", 62, {}},
+      {"TRIBBS.SYS", "tribbs.sys", "Y", 0, {}},
+  };
+  for (const TextCase& c : cases) {
+    ScriptedCall call;
+    const std::string sample = Sample(c.sample);
+    call.WriteFile("DOOR.CFG", ConfigText(c.sample));
+    call.WriteFile(c.fileName, sample);
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door(c.mode)), c.exitCode) << c.sample;
+    std::vector<std::string> expected = platform::SplitLines(sample);
+    for (const auto& [line, text] : c.changed) expected[line - 1] = text;
+    EXPECT_EQ(call.ReadFile(c.fileName),
+              platform::JoinLines(expected, platform::LineEndOf(sample)))
+        << c.sample;
+    EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << c.sample;
+  }
+}
+
+TEST(DropFileCall, SfDoorsDatTakesAPurchasesMinutesAndKeepsExtraLines) {
+  ScriptedCall call;
+  std::string sample = Sample("SFDOORS.DAT");
+  sample += "SPITFIRE 34\n\n36\n37\n38\nSPITFIRE 39\n";
+  call.WriteFile("DOOR.CFG", ConfigText("SFDOORS.DAT"));
+  call.WriteFile("SFDOORS.DAT", sample);
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("Y",
+                                          [] {
+                                            door::State().purchaseTimeAdjust =
+                                                -30;
+                                            door::Caller().securityLevel = 200;
+                                            door::UpdateStatus();
+                                          })),
+            0);
+  std::vector<std::string> expected = platform::SplitLines(sample);
+  expected[6] = "90";     // 7 minutes left
+  expected[10] = "200";   // 11 security level
+  expected[15] = "7230";  // 16 seconds: 90.5 minutes plus 30
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("SFDOORS.DAT")), expected);
+}
+
+TEST(DropFileCall, GtUserBbsTakesPortAndNodeFromTheConfigurationFile) {
+  struct ConfigCase {
+    std::string extra;
+    int port, node;
+    std::string nextLine;
+  };
+  const ConfigCase cases[] = {
+      {"", 1, 1, ""},
+      {"3\r\n7\r\nFIRST SETTING\r\n", 3, 7, "FIRST SETTING"},
+      {"0\r\n-2\r\n", 1, 1, ""},
+      {"12\r\n", 12, 1, ""},
+  };
+  for (const ConfigCase& c : cases) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText("GTUSER.BBS") + c.extra);
+    call.WriteFile("gtuser.bbs", Sample("GTUSER.BBS"));
+    int port = 0, node = 0;
+    std::string next;
+    EXPECT_EQ(call.Run("DOOR.CFG /FD",
+                       [&] {
+                         door::State().programTitle = "FORMAT TEST";
+                         door::State().idleLimitSeconds = 240;
+                         door::DoorStart();
+                         port = door::State().comPort;
+                         node = door::State().node;
+                         if (!c.nextLine.empty()) next = door::ReadConfigLine();
+                         door::DoorExit("G");
+                       }),
+              62);
+    EXPECT_EQ(port, c.port) << c.extra;
+    EXPECT_EQ(node, c.node) << c.extra;
+    EXPECT_EQ(next, c.nextLine);
+    EXPECT_EQ(call.ReadFile("gtuser.bbs"), Sample("GTUSER.BBS"))
+        << "not handed back";
+  }
+}
+
+// Kind 5 is never read and has no writer; a kind no reader set (none read)
+// shows the sysop the write error, and the exit goes on.
+TEST(DropFileCall, KindsWithoutAWriterLeaveTheFileAlone) {
+  struct KindCase {
+    int kind;
+    bool error;
+  };
+  for (const KindCase& c : {KindCase{5, false}, KindCase{9, false},
+                            KindCase{0, true}, KindCase{11, true}}) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
+    call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{19, "7"}}));
+    const auto kind = static_cast<dropfile::DropFileKind>(c.kind);
+    EXPECT_EQ(call.Run("DOOR.CFG /FD",
+                       Door("G", [&] { door::State().dropFileKind = kind; })),
+              62);
+    EXPECT_EQ(call.ReadFile("DOOR.SYS"),
+              testing_fakes::DoorSysText({{19, "7"}}))
+        << c.kind;
+    EXPECT_EQ(call.ConsoleRow(20).find("Error writing System File!!") == 19,
+              c.error)
+        << c.kind << ": " << call.ConsoleRow(20);
+    EXPECT_NE(call.sent().find("Thanks for calling, JOHN!"), std::string::npos)
+        << "the exit goes on";
+  }
+}
+
+TEST(DropFileCall, AMissingDropFileIsReportedWithItsReadersLocation) {
+  const std::pair<const char*, int> cases[] = {
+      {"CALLINFO.BBS", 20}, {"DORINFO2.DEF", 40}, {"SFDOORS.DAT", 120},
+      {"TRIBBS.SYS", 73},   {"GTUSER.BBS", 45},   {"PCBOARD.SYS", 50},
+  };
+  for (const auto& [path, location] : cases) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText(path));
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 0) << path;
+    EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(53, location), 0), 0u)
+        << path << ": " << call.ReadFile("PCULLIS.ERR");
+    EXPECT_EQ(call.ConsoleRow(20).find("File not found"), 19u) << path;
+  }
+}
+
+TEST(DropFileCall, MalformedFilesEndInTheTrapAndAreNotRewritten) {
+  std::string garbage;
+  for (int i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 37) % 256);
+  std::vector<std::string> shortCallInfo =
+      platform::SplitLines(Sample("CALLINFO.BBS"));
+  shortCallInfo.resize(28);
+  struct BadCase {
+    const char* path;
+    std::string content;
+    int code, location;
+  };
+  const BadCase cases[] = {
+      {"CALLINFO.BBS", platform::JoinLines(shortCallInfo), 5, 20},
+      {"CALLINFO.BBS", garbage, 5, 20},
+      {"DORINFO1.DEF", "BBS\nSAM\nSYSOP\nC\n", 5, 40},
+      {"GTUSER.BBS", "B JOHN DOE 0 2400 ANSI\r\n", 5, 45},
+      {"PCBOARD.SYS", PcbSysImage().substr(0, 100), 62, 50},
+  };
+  for (const BadCase& c : cases) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText(c.path));
+    call.WriteFile(c.path, c.content);
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 0) << c.path;
+    EXPECT_EQ(
+        call.ReadFile("PCULLIS.ERR").rfind(LogStart(c.code, c.location), 0), 0u)
+        << c.path << ": " << call.ReadFile("PCULLIS.ERR");
+    EXPECT_EQ(call.ReadFile(c.path), c.content) << c.path;
+  }
+}
+
+TEST(DropFileCall, GarbageWithoutAPortLineStillRunsAndHandsBackEveryByte) {
+  std::string garbage("\x01\xff\x7f", 3);
+  for (int i = 0; i < 2000; ++i) garbage += static_cast<char>((i * 131) % 256);
+  ScriptedCall call;
+  call.WriteFile("DOOR.CFG", ConfigText("TRIBBS.SYS"));
+  call.WriteFile("TRIBBS.SYS", garbage);
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("N")), 0);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+  const std::vector<std::string> in = platform::SplitLines(garbage);
+  const std::vector<std::string> out =
+      platform::SplitLines(call.ReadFile("TRIBBS.SYS"));
+  ASSERT_GE(out.size(), 18u);
+  for (std::size_t i = 18; i < in.size(); ++i) EXPECT_EQ(out[i], in[i]) << i;
+}
+
+// The BBS's PCBoard files: a PCBOARD.SYS for record 2 of a three-record user
+// file, PCBOARD.DAT naming that file and the caller log, and a log of 130
+// bytes, which is not a whole number of lines.
+class PcboardCall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pcbSys = PcbSysImage();
+    Put(pcbSys, 23, Le16(2));
+    Put(pcbSys, 52, Le16(13 * 60 + 50));
+    Put(pcbSys, 56, "13:50");
+    pcbSys += "NEWER FIELDS";
+    users = std::string(400, 'A') + UserRecordImage() + std::string(400, 'C');
+    std::vector<std::string> dat(78, "setting");
+    dat[28] = "USERS";
+    dat[29] = "CALLER";
+    dat[77] = "-1";
+    callerLog = std::string(128, 'L') + "\r\n";
+    call.WriteFile("DOOR.CFG", ConfigText("PCBOARD.SYS"));
+    call.WriteFile("pcboard.sys", pcbSys);
+    call.WriteFile("pcboard.dat", platform::JoinLines(dat));
+    call.WriteFile("users", users);
+    call.WriteFile("CALLER3", callerLog);
+  }
+
+  int Run(const std::string& mode, std::function<void()> look = {}) {
+    return call.Run("DOOR.CFG /FD", Door(mode, std::move(look)));
+  }
+
+  void ExpectNothingWritten() {
+    EXPECT_EQ(call.ReadFile("pcboard.sys"), pcbSys);
+    EXPECT_EQ(call.ReadFile("users"), users);
+    EXPECT_EQ(call.ReadFile("CALLER3"), callerLog);
+  }
+
+  ScriptedCall call;
+  std::string pcbSys;
+  std::string users;
+  std::string callerLog;
+};
+
+TEST_F(PcboardCall, HangUpWritesTheShortFormTheUserRecordAndTheCallerLog) {
+  EXPECT_EQ(Run("G", [] { door::Caller().securityLevel = 120; }), 62);
+  const std::string sys = call.ReadFile("pcboard.sys");
+  EXPECT_EQ(sys, "-1 0-1 0X" + std::string(119, ' ') + "NEWER FIELDS");
+  std::string record = UserRecordImage();
+  record[107] = 120;
+  EXPECT_EQ(call.ReadFile("users"),
+            users.substr(0, 400) + record + users.substr(800));
+  const std::string log = call.ReadFile("CALLER3");
+  ASSERT_EQ(log.size(), 128u + 4 * 64);
+  EXPECT_EQ(log.substr(0, 128), callerLog.substr(0, 128));
+  EXPECT_EQ(log.substr(128, 64),
+            dropfile::CallerLogRecord("      Logged off from (FORMAT TEST)"));
+  EXPECT_EQ(log.substr(192, 64),
+            dropfile::CallerLogRecord("      Minutes Used: 10"));
+  EXPECT_EQ(log.substr(256, 64),
+            dropfile::CallerLogRecord(
+                "12-22-26 (14:00) (3) JOHN Q PUBLIC Off Normally"));
+  EXPECT_EQ(log.substr(320, 64),
+            dropfile::CallerLogRecord(std::string(62, '*')));
+}
+
+TEST_F(PcboardCall, ACallerLogThatDoesNotExistYetIsCreated) {
+  std::filesystem::remove(call.dir() / "CALLER3");
+  EXPECT_EQ(Run("G"), 62);
+  const std::string log = call.ReadFile("CALLER3");
+  ASSERT_EQ(log.size(), 4u * 64);
+  EXPECT_EQ(log.substr(192), std::string(62, '*') + "\r\n");
+}
+
+TEST_F(PcboardCall, NormalEndRewritesTheRecordAndLeavesTheLogAlone) {
+  EXPECT_EQ(Run("Y"), 0);
+  const std::string sys = call.ReadFile("pcboard.sys");
+  ASSERT_EQ(sys.size(), pcbSys.size());
+  EXPECT_EQ(sys.substr(0, 9), "-1 0-1 0X");
+  EXPECT_EQ(Le16At(sys, 54), 10);
+  EXPECT_EQ(Le16At(sys, 109), 60);
+  EXPECT_EQ(sys.substr(80, 4), "AB  ");
+  for (std::size_t i = 9; i < sys.size(); ++i) {
+    if (i == 54 || i == 55 || (i >= 80 && i < 84)) continue;
+    EXPECT_EQ(sys[i], pcbSys[i]) << "byte " << i;
+  }
+  EXPECT_EQ(call.ReadFile("users"), users);
+  EXPECT_EQ(call.ReadFile("CALLER3"), callerLog);
+}
+
+TEST_F(PcboardCall,
+       ARecordNumberOutsideTheUserFileIsReportedAndNothingWritten) {
+  struct RecordCase {
+    int number;
+    std::size_t fileLength;
+    int code;
+  };
+  const RecordCase cases[] = {
+      {0, 1200, 63},
+      {-3, 1200, 63},
+      {4, 1200, 63},
+      {3, 1000, 62},
+  };
+  for (const RecordCase& c : cases) {
+    Put(pcbSys, 23, Le16(c.number));
+    users.resize(c.fileLength);
+    call.WriteFile("pcboard.sys", pcbSys);
+    call.WriteFile("users", users);
+    std::filesystem::remove(call.dir() / "PCULLIS.ERR");
+    EXPECT_EQ(Run("G"), 0) << c.number;
+    EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(c.code, 52), 0), 0u)
+        << c.number << ": " << call.ReadFile("PCULLIS.ERR");
+    ExpectNothingWritten();
+  }
+}
+
+TEST_F(PcboardCall, NoConnectSpeedEndsTheDoorAtOnceAndSilently) {
+  Put(pcbSys, 18, "     ");
+  call.WriteFile("pcboard.sys", pcbSys);
+  EXPECT_EQ(Run("G"), 0);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+  ExpectNothingWritten();
+}
+
+TEST_F(PcboardCall, AShortPcboardDatIsInputPastEnd) {
+  call.WriteFile("pcboard.dat", "only\r\nthree\r\nlines\r\n");
+  EXPECT_EQ(Run("G"), 0);
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(62, 51), 0), 0u);
+  ExpectNothingWritten();
+}
+
+// A USERS.SYS door: the PCBOARD.SYS beside it, PCBOARD.DAT from PCBDAT, and
+// the caller's values copied from USERS.SYS into the user file.
+class UsersSysCall : public PcboardCall {
+ protected:
+  void SetUp() override {
+    PcboardCall::SetUp();
+    usersSys = UsersSysImage(1500) + "TPA DATA";
+    Put(usersSys, 145, Le16(130));
+    call.WriteFile("DOOR.CFG", ConfigText("USERS.SYS"));
+    call.WriteFile("users.sys", usersSys);
+    call.WriteFile("cfg/PCB.DAT", call.ReadFile("pcboard.dat"));
+    std::filesystem::remove(call.dir() / "pcboard.dat");
+    call.system.env["PCBDAT"] = "cfg/PCB.DAT";
+  }
+  std::string usersSys;
+};
+
+TEST_F(UsersSysCall, HangUpUpdatesUsersSysTheUserFileAndTheLog) {
+  EXPECT_EQ(Run("G"), 62);
+  const std::string out = call.ReadFile("users.sys");
+  ASSERT_EQ(out.size(), usersSys.size());
+  EXPECT_EQ(out[39], 1);
+  EXPECT_EQ(Le16At(out, 132), dropfile::PcbDayNumber(2026, 12, 22));
+  EXPECT_EQ(out.substr(134, 6), "14:00 ");
+  EXPECT_EQ(Le16At(out, 220), 15 + 10);
+  EXPECT_EQ(Le16At(out, 222), dropfile::PcbDayNumberOf("251231"));
+  EXPECT_EQ(out.substr(285), "TPA DATA");
+  EXPECT_EQ(static_cast<unsigned char>(call.ReadFile("users")[400 + 107]), 130);
+  EXPECT_EQ(call.ReadFile("pcboard.sys").substr(0, 9), "-1 0-1 0X");
+  EXPECT_EQ(call.ReadFile("CALLER3").size(), 128u + 4 * 64);
+}
+
+TEST_F(UsersSysCall, ALocalCallLeavesTheCallerLogAlone) {
+  Put(pcbSys, 18, "Local");
+  call.WriteFile("pcboard.sys", pcbSys);
+  EXPECT_EQ(Run("G"), 62);
+  EXPECT_EQ(call.ReadFile("CALLER3"), callerLog);
+  EXPECT_EQ(call.ReadFile("users.sys")[39], 1);
+}
+
+TEST_F(UsersSysCall, WithoutPcboardSysTheSysopIsToldAndNothingIsLogged) {
+  for (const std::string& bytes : {std::string(), pcbSys.substr(0, 127)}) {
+    std::filesystem::remove(call.dir() / "pcboard.sys");
+    if (!bytes.empty()) call.WriteFile("pcboard.sys", bytes);
+    EXPECT_EQ(Run("G"), 0);
+    EXPECT_NE(call.ConsoleRow(19).find("Error reading PCBOARD.SYS"),
+              std::string::npos);
+    EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+    EXPECT_EQ(call.ReadFile("users.sys"), usersSys);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// Text file display: telling ANSI screens from plain files, plain files in
+// pages, the page prompt's exit, a missing file, and an ANSI screen that
+// must come out the same on the console and on the caller's terminal.
+#include "door/file_display.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "door/display.h"
+#include "testing/door_fixture.h"
+
+namespace door {
+namespace {
+
+const std::string kExamples = SOURCE_DIR "/examples/bbs/";
+
+TEST(IsAnsiScreenTest, ACursorMoveOrSaveMakesAnAnsiScreen) {
+  struct Case { std::vector<std::string> lines; bool ansi; };
+  const Case cases[] = {
+      {{"plain", "text"}, false},
+      {{"up \x1b[A"}, true},
+      {{"x", "\x1b[B"}, true},
+      {{"\x1b[C"}, true},
+      {{"\x1b[D"}, true},
+      {{"save \x1b[s here"}, true},      // upper-cased, ESC [s is ESC [S
+      {{"lower \x1b[a"}, true},
+      {{"\x1b[2J\x1b[1;33mcolour only"}, false},
+      {{"\x1b[5C moves with a count"}, false},
+      {{"[A without ESC"}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsAnsiScreen(c.lines), c.ansi) << (c.lines.empty() ? "" : c.lines[0]);
+}
+
+class ShowTextFileTest : public ::testing::Test {
+ protected:
+  ShowTextFileTest() {
+    fixture.state().doorStartMinute = fixture.state().logonMinute = 14 * 60;
+    std::filesystem::create_directories(dir);
+  }
+  ~ShowTextFileTest() override { std::filesystem::remove_all(dir); }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    std::ofstream(dir / name, std::ios::binary) << content;
+    return (dir / name).string();
+  }
+  std::string Lines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "Line " + std::to_string(i) + "\r\n";
+    return text;
+  }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  const platform::VideoScreen& caller() { return fixture.line().callerScreen; }
+  const platform::VideoScreen& local() { return fixture.door().console.screen(); }
+  void ExpectScreensAgree() {
+    for (int row = 1; row <= 23; ++row)
+      for (int col = 1; col <= 80; ++col)
+        ASSERT_EQ(local().At(row, col), caller().At(row, col)) << row << "," << col;
+  }
+
+  testing_fakes::DoorFixture fixture;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("show-text-" + std::to_string(::getpid()));
+};
+
+TEST_F(ShowTextFileTest, APlainFileComesInPagesOf21LinesWithThePagePrompt) {
+  std::string path = "  " + Write("PAGES.TXT", Lines(50)) + "  ";
+  fixture.line().Type(1000, "\r");
+  fixture.line().Type(2000, " ");
+  ShowTextFile(path, false, true);
+  EXPECT_EQ(path, (dir / "PAGES.TXT").string()) << "the path is trimmed";
+  std::string sent = fixture.TakeSent();
+  EXPECT_EQ(Count(sent, "to Exit"), 2);
+  auto prompt = sent.find("to Exit");
+  EXPECT_LT(sent.find(std::string("Line 21\0\r\n", 10)), prompt);
+  EXPECT_GT(sent.find("Line 22"), prompt);
+  for (int row = 1; row <= 8; ++row) {
+    EXPECT_EQ(caller().RowText(row), "Line " + std::to_string(42 + row));
+  }
+  EXPECT_EQ(caller().RowText(9), "");
+  EXPECT_EQ(fixture.state().row, 9);
+  ExpectScreensAgree();
+  EXPECT_EQ(local().At(1, 1).attr, platform::MakeAttr(15, 0));
+}
+
+TEST_F(ShowTextFileTest, EAtThePagePromptStopsTheFile) {
+  std::string path = Write("PAGES.TXT", Lines(50));
+  fixture.line().Type(1000, "e");
+  fixture.line().Type(3000, "\r");
+  ShowTextFile(path, true, true);
+  std::string sent = fixture.TakeSent();
+  EXPECT_EQ(Count(sent, "to Exit"), 1);
+  EXPECT_EQ(sent.find("Line 22"), std::string::npos);
+  EXPECT_EQ(caller().RowText(21), "Line 21");
+  EXPECT_NE(sent.find(" Press <"), std::string::npos) << "then the pause at the end";
+  EXPECT_GE(fixture.clock().Elapsed(), 3000);
+}
+
+// A page prompt comes only when more lines follow, so a file that fits the
+// screen stays on it.
+TEST_F(ShowTextFileTest, ThePagePromptComesOnlyBetweenPages) {
+  struct Case { int lines; int prompts; };
+  for (Case c : {Case{20, 0}, {21, 0}, {22, 1}, {42, 1}, {43, 2}}) {
+    std::string path = Write("N.TXT", Lines(c.lines));
+    for (int i = 0; i < c.prompts; ++i) fixture.line().Type(fixture.clock().Elapsed() + 100, " ");
+    ShowTextFile(path, false, true);
+    EXPECT_EQ(Count(fixture.TakeSent(), "to Exit"), c.prompts) << c.lines;
+    int last = (c.lines - 1) % kPageLines + 1;
+    EXPECT_EQ(caller().RowText(last), "Line " + std::to_string(c.lines)) << c.lines;
+  }
+}
+
+TEST_F(ShowTextFileTest, AMissingFileIsReportedAndTheWaitIsTwoSeconds) {
+  PrintText("before", {.row = 4, .col = 1});
+  fixture.TakeSent();
+  ShowTextFile((dir / "NOSUCH.TXT").string(), true, true);
+  EXPECT_GE(fixture.clock().Elapsed(), 2000);
+  EXPECT_LT(fixture.clock().Elapsed(), 2100);
+  std::string text = "File not found!";
+  EXPECT_EQ(caller().RowText(5), std::string((80 - text.size()) / 2 - 1, ' ') + text);
+  EXPECT_EQ(caller().RowText(4), "before") << "no clearing";
+  std::string sent = fixture.TakeSent();
+  EXPECT_NE(sent.find('\a'), std::string::npos) << "with a beep";
+  EXPECT_EQ(sent.find("Press"), std::string::npos) << "no pause";
+}
+
+TEST_F(ShowTextFileTest, AnAnsiScreenLooksTheSameOnTheConsoleAndTheCallersTerminal) {
+  std::string path = kExamples + "WELCOME.ANS";
+  ShowTextFile(path, false, true);
+  ExpectScreensAgree();
+  EXPECT_EQ(local().At(11, 10), (platform::Cell{0xB0, platform::MakeAttr(6, 1)}));
+  EXPECT_EQ(local().At(11, 33), (platform::Cell{'T', platform::MakeAttr(0, 6)}));
+  EXPECT_EQ(local().At(11, 70), (platform::Cell{0xB0, platform::MakeAttr(6, 1)}))
+      << "the band around the saved and restored title";
+  EXPECT_EQ(local().At(17, 16).ch, 'C') << "ESC [C skipped a cell";
+  EXPECT_EQ(local().At(19, 13), (platform::Cell{0xDF, platform::MakeAttr(9, 1)}));
+  EXPECT_EQ(fixture.state().row, 8) << "the row is the number of lines";
+  std::string sent = fixture.TakeSent();
+  EXPECT_EQ(sent.back(), '\0');
+  EXPECT_EQ(sent.find("\r\n\x1b[13;14H"), std::string::npos) << "lines joined without breaks";
+}
+
+TEST_F(ShowTextFileTest, APlainFileStartsAtTheTopLeftWithoutClearing) {
+  PrintText(std::string(60, '#'), {.row = 5, .col = 1});
+  ShowTextFile(kExamples + "WELCOME.TXT", false, false);
+  EXPECT_EQ(caller().RowText(1), "Welcome to the Example BBS!");
+  EXPECT_EQ(caller().RowText(5), "shows it with ShowTextFile, in pages of 21 lines with a prompt between")
+      << "written over what was there";
+  EXPECT_EQ(fixture.state().row, 10);
+  // The console shows the lines in bright white; the caller's terminal keeps
+  // its own colour, as nothing but the text is sent.
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(local().RowText(row), caller().RowText(row));
+}
+
+TEST(ShowTextFileLocalTest, ALocalCallShowsTheFileOnlyOnTheConsole) {
+  testing_fakes::DoorFixture fixture(false);
+  ShowTextFile(kExamples + "WELCOME.ANS", false, true);
+  EXPECT_EQ(fixture.TakeSent(), "");
+  EXPECT_EQ(fixture.door().console.screen().At(11, 10).ch, 0xB0);
+}
+
+}  // namespace
+}  // namespace door

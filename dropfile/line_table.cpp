@@ -1,0 +1,96 @@
+// The numbered-line view shared by the text readers and writers.
+#include "dropfile/line_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <type_traits>
+#include <variant>
+
+#include "dropfile/number.h"
+
+namespace dropfile {
+
+std::string LineTable::Text(int n) const { return Trim(Raw(n)); }
+std::int16_t LineTable::N16(int n) const { return Number16(Raw(n)); }
+std::int32_t LineTable::N32(int n) const { return Number32(Raw(n)); }
+
+void LineTable::Keep(std::span<const KeptLineSpec> specs,
+                     CallerRecord& caller) const {
+  for (const KeptLineSpec& spec : specs) {
+    KeptLine& kept = caller.keptLines[spec.line];
+    switch (spec.as) {
+      case KeptAs::Text:
+        kept = Text(spec.line);
+        break;
+      case KeptAs::Raw:
+        kept = Raw(spec.line);
+        break;
+      case KeptAs::N16:
+        kept = N16(spec.line);
+        break;
+      case KeptAs::N32:
+        kept = N32(spec.line);
+        break;
+    }
+  }
+}
+
+void LineTable::KeepBeyondFormat(CallerRecord& caller) const {
+  for (int n = formatLines_ + 1; Has(n); ++n) caller.keptLines[n] = Raw(n);
+}
+
+std::string KeptText(const CallerRecord& caller, int line) {
+  const auto found = caller.keptLines.find(line);
+  if (found == caller.keptLines.end()) return "";
+  return std::visit(
+      [](const auto& value) -> std::string {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>,
+                                     std::string>) {
+          return value;
+        } else {
+          return NumberText(value);
+        }
+      },
+      found->second);
+}
+
+bool HasLinesBeyond(const CallerRecord& caller, int formatLines) {
+  return !caller.keptLines.empty() &&
+         caller.keptLines.rbegin()->first > formatLines;
+}
+
+void AppendLinesBeyond(const CallerRecord& caller, int formatLines,
+                       std::vector<std::string>& out) {
+  if (!HasLinesBeyond(caller, formatLines)) return;
+  const int last = caller.keptLines.rbegin()->first;
+  for (int n = formatLines + 1; n <= last; ++n) {
+    out.push_back(KeptText(caller, n));
+  }
+}
+
+std::string Mid(std::string_view text, std::size_t pos, std::size_t count) {
+  return pos < text.size() ? std::string(text.substr(pos, count)) : "";
+}
+
+std::string Right(std::string_view text, std::size_t count) {
+  return std::string(text.substr(text.size() - std::min(count, text.size())));
+}
+
+std::string ClockText(const platform::CivilTime& now) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", now.hour % 100,
+                now.minute % 100);
+  return text;
+}
+
+std::string ShortDateText(const platform::CivilTime& now) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d", now.month % 100,
+                now.day % 100, now.year % 100);
+  return text;
+}
+
+std::string YesNo(bool on) { return on ? "Y" : "N"; }
+std::string TrueFalse(bool on) { return on ? "TRUE" : "FALSE"; }
+
+}  // namespace dropfile
