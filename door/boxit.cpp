@@ -31,24 +31,18 @@ Print BorderAt(const Box& b, int row, int col) {
 // in the shadow colours; neighbouring cells that come out alike share a print.
 void Shade(const Box& b, int row, int from, int to) {
   if (row > kCallerRows) return;  // the status rows are not the caller's
-  to = std::min(to, 80);
   const platform::VideoScreen& screen = Current().console.screen();
-  int start = from;
-  std::string run;
-  std::uint8_t runAttr = 0;
-  for (int col = from; col <= to + 1; ++col) {
-    bool end = col > to;
-    std::uint8_t attr = end ? 0 : ShadowAttr(screen.At(row, col).attr, b.shadow);
-    if (!run.empty() && (end || attr != runAttr)) {
-      PrintText(run, {.fg = runAttr & 0x0F, .bg = b.shadow, .row = row, .col = start});
-      run.clear();
-    }
-    if (end) break;
-    if (run.empty()) {
-      start = col;
-      runAttr = attr;
-    }
-    run += static_cast<char>(PrintableChar(screen.At(row, col).ch));
+  auto shaded = [&](int col) {
+    return ShadowAttr(screen.At(row, col).attr, b.shadow);
+  };
+  to = std::min(to, 80);
+  for (int start = from, col = from; start <= to; start = col) {
+    std::uint8_t attr = shaded(start);
+    std::string run;
+    for (; col <= to && shaded(col) == attr; ++col)
+      run += static_cast<char>(PrintableChar(screen.At(row, col).ch));
+    PrintText(run,
+              {.fg = attr & 0x0F, .bg = b.shadow, .row = row, .col = start});
   }
 }
 
@@ -56,10 +50,12 @@ bool HasShadow(const Box& b) { return b.shadow >= 0 && b.shadow <= 7; }
 
 // The top frame line; a title sits between its brackets, off centre by one
 // to the left when the remainder is odd.
-void DrawTop(const Box& b, const BoxChars& c, int inner, const std::string& title) {
+void DrawTop(const Box& b, const BoxChars& c, int inner,
+             const std::string& title) {
   if (title.empty()) {
-    PrintText(Chars({c.topLeft}) + Run(inner, c.horizontal) + Chars({c.topRight}),
-              BorderAt(b, b.top, b.left));
+    PrintText(
+        Chars({c.topLeft}) + Run(inner, c.horizontal) + Chars({c.topRight}),
+        BorderAt(b, b.top, b.left));
     return;
   }
   std::string t = " " + title + " ";
@@ -73,7 +69,8 @@ void DrawTop(const Box& b, const BoxChars& c, int inner, const std::string& titl
             {.fg = b.borderFg, .bg = b.borderBg});
 }
 
-void DrawSide(const Box& b, const BoxChars& c, int inner, bool filling, int row) {
+void DrawSide(const Box& b, const BoxChars& c, int inner, bool filling,
+              int row) {
   PrintText(Chars({c.vertical}), BorderAt(b, row, b.left));
   if (filling)
     PrintText(Run(inner, static_cast<std::uint8_t>(b.fillChar)),
@@ -83,8 +80,9 @@ void DrawSide(const Box& b, const BoxChars& c, int inner, bool filling, int row)
 }
 
 void DrawBottom(const Box& b, const BoxChars& c, int inner) {
-  PrintText(Chars({c.bottomLeft}) + Run(inner, c.horizontal) + Chars({c.bottomRight}),
-            BorderAt(b, b.bottom, b.left));
+  PrintText(
+      Chars({c.bottomLeft}) + Run(inner, c.horizontal) + Chars({c.bottomRight}),
+      BorderAt(b, b.bottom, b.left));
   if (!HasShadow(b)) return;
   Shade(b, b.bottom, b.right + 1, b.right + 2);
   Shade(b, b.bottom + 1, b.left + 2, b.right + 2);
@@ -94,11 +92,16 @@ void DrawBottom(const Box& b, const BoxChars& c, int inner) {
 
 BoxChars BoxCharsOf(int style) {
   switch (style) {
-    case 1: return {218, 191, 192, 217, 179, 196, 180, 195};
-    case 2: return {201, 187, 200, 188, 186, 205, 181, 198};
-    case 3: return {214, 183, 211, 189, 186, 196, 180, 195};
-    case 4: return {213, 184, 212, 190, 179, 205, 181, 198};
-    default: return {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    case 1:
+      return {218, 191, 192, 217, 179, 196, 180, 195};
+    case 2:
+      return {201, 187, 200, 188, 186, 205, 181, 198};
+    case 3:
+      return {214, 183, 211, 189, 186, 196, 180, 195};
+    case 4:
+      return {213, 184, 212, 190, 179, 205, 181, 198};
+    default:
+      return {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   }
 }
 

@@ -15,7 +15,8 @@ struct Box {
   int left = 1;
   int bottom = 3;
   int right = 3;
-  int style = 1;  // 1 single, 2 double, 3 double sides, 4 double top; else blank
+  int style =
+      1;  // 1 single, 2 double, 3 double sides, 4 double top; else blank
   int borderFg = 15;
   int borderBg = 0;
   int fillFg = 0;  // the inside is filled only when fillFg or fillBg is not 0

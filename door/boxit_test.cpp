@@ -42,25 +42,29 @@ class BoxItTest : public ::testing::Test {
 };
 
 TEST(BoxCharsTest, EveryStyleHasItsCornersSidesAndTitleBrackets) {
-  struct Case { int style; BoxChars chars; };
+  struct Case {
+    int style;
+    BoxChars chars;
+  };
   const Case cases[] = {
-      {1, {218, 191, 192, 217, 179, 196, 180, 195}},
-      {2, {201, 187, 200, 188, 186, 205, 181, 198}},
-      {3, {214, 183, 211, 189, 186, 196, 180, 195}},
-      {4, {213, 184, 212, 190, 179, 205, 181, 198}},
-      {0, {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}},
-      {5, {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}},
+      {1, {218, 191, 192, 217, 179, 196, 180, 195}},  {2, {201, 187, 200, 188, 186, 205, 181, 198}},
+      {3, {214, 183, 211, 189, 186, 196, 180, 195}},  {4, {213, 184, 212, 190, 179, 205, 181, 198}},
+      {0, {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}},  {5, {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}},
       {-2, {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}},
   };
   for (const Case& c : cases) EXPECT_EQ(BoxCharsOf(c.style), c.chars) << c.style;
 }
 
 TEST(BoxCharsTest, AShadowDimsBrightColoursAndGreysTheRest) {
-  struct Case { std::uint8_t attr; int shadow; std::uint8_t shaded; };
+  struct Case {
+    std::uint8_t attr;
+    int shadow;
+    std::uint8_t shaded;
+  };
   const Case cases[] = {
-      {MakeAttr(14, 1), 0, MakeAttr(6, 0)},  {MakeAttr(9, 0), 4, MakeAttr(1, 4)},
+      {MakeAttr(14, 1), 0, MakeAttr(6, 0)},       {MakeAttr(9, 0), 4, MakeAttr(1, 4)},
       {MakeAttr(15, 7, true), 1, MakeAttr(7, 1)}, {MakeAttr(8, 0), 0, MakeAttr(8, 0)},
-      {MakeAttr(7, 0), 0, MakeAttr(8, 0)},   {MakeAttr(0, 7), 7, MakeAttr(8, 7)},
+      {MakeAttr(7, 0), 0, MakeAttr(8, 0)},        {MakeAttr(0, 7), 7, MakeAttr(8, 7)},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ShadowAttr(c.attr, c.shadow), c.shaded) << int(c.attr) << " " << c.shadow;
@@ -68,11 +72,18 @@ TEST(BoxCharsTest, AShadowDimsBrightColoursAndGreysTheRest) {
 
 // The odd remainder of the top line goes to the right of the title.
 TEST_F(BoxItTest, ATitleSitsBetweenBracketsInTheTopLine) {
-  BoxIt({.top = 8, .left = 22, .bottom = 12, .right = 57, .style = 2,
-         .borderFg = 14, .borderBg = 1, .titleFg = 15, .titleBg = 4},
+  BoxIt({.top = 8,
+         .left = 22,
+         .bottom = 12,
+         .right = 57,
+         .style = 2,
+         .borderFg = 14,
+         .borderBg = 1,
+         .titleFg = 15,
+         .titleBg = 4},
         "Main Menu");
-  EXPECT_EQ(Cells(8, 22, 57), Cp({201}) + Repeat(10, 205) + Cp({181}) + " Main Menu " +
-                                  Cp({198}) + Repeat(11, 205) + Cp({187}));
+  EXPECT_EQ(Cells(8, 22, 57), Cp({201}) + Repeat(10, 205) + Cp({181}) + " Main Menu " + Cp({198}) +
+                                  Repeat(11, 205) + Cp({187}));
   EXPECT_EQ(local().At(8, 22).attr, MakeAttr(14, 1));
   EXPECT_EQ(local().At(8, 34).attr, MakeAttr(15, 4)) << "the title's own colours";
   EXPECT_EQ(local().At(8, 45).attr, MakeAttr(14, 1));
@@ -99,13 +110,19 @@ TEST_F(BoxItTest, ATitleTooLongForTheLineIsDroppedAndTheCallersTextEmptied) {
 TEST_F(BoxItTest, TheInsideIsFilledOnlyWhenAFillColourIsGiven) {
   PrintText("keep me", {.row = 3, .col = 12});
   BoxIt({.top = 2, .left = 10, .bottom = 4, .right = 30, .style = 3});
-  EXPECT_EQ(Cells(3, 10, 30), Cp({186, ' ', 'k', 'e', 'e', 'p', ' ', 'm', 'e'}) +
-                                  std::string(11, ' ') + Cp({186}));
+  EXPECT_EQ(Cells(3, 10, 30),
+            Cp({186, ' ', 'k', 'e', 'e', 'p', ' ', 'm', 'e'}) + std::string(11, ' ') + Cp({186}));
   EXPECT_EQ(Cells(2, 10, 12), Cp({214, 196, 196}));
   EXPECT_EQ(Cells(4, 29, 30), Cp({196, 189}));
 
-  BoxIt({.top = 6, .left = 10, .bottom = 8, .right = 30, .style = 4, .fillFg = 0,
-         .fillBg = 2, .fillChar = 176});
+  BoxIt({.top = 6,
+         .left = 10,
+         .bottom = 8,
+         .right = 30,
+         .style = 4,
+         .fillFg = 0,
+         .fillBg = 2,
+         .fillChar = 176});
   EXPECT_EQ(Cells(7, 11, 29), Repeat(19, 176));
   EXPECT_EQ(local().At(7, 11).attr, MakeAttr(0, 2));
   EXPECT_EQ(Cells(6, 10, 11), Cp({213, 205}));
@@ -125,7 +142,8 @@ TEST_F(BoxItTest, AnyOtherStyleDrawsBlanks) {
 // them, so earlier text shows through it.
 TEST_F(BoxItTest, TheShadowReprintsWhatTheLocalScreenShowsInTheShadowColours) {
   for (int row = 1; row <= 10; ++row)
-    PrintText(std::string(40, static_cast<char>('a' + row)), {.fg = row < 5 ? 14 : 3, .row = row, .col = 1});
+    PrintText(std::string(40, static_cast<char>('a' + row)),
+              {.fg = row < 5 ? 14 : 3, .row = row, .col = 1});
   BoxIt({.top = 2, .left = 5, .bottom = 6, .right = 20, .style = 1, .shadow = 0});
   for (int row = 3; row <= 6; ++row) {
     for (int col : {21, 22}) {

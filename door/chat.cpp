@@ -48,7 +48,11 @@ void ChatLines() {
   s.answer.clear();
   while (s.answer != "\x1b") {
     d.console.MoveCursor(s.row, s.col);
-    InputField({.echoFg = 10, .echoBg = 0, .prompt = "", .promptFg = 11, .promptBg = 0});
+    InputField({.echoFg = 10,
+                .echoBg = 0,
+                .prompt = "",
+                .promptFg = 11,
+                .promptBg = 0});
   }
   s.answer.clear();
 }
@@ -67,18 +71,37 @@ void NoteActivity() {
   s.lastActivityMs = TheClock().Now();
 }
 
+// The console shows a chat even when the sysop had switched it off; off
+// again afterwards, it is left blank.
+void SwitchLocalScreen(bool on) {
+  Door& d = Current();
+  d.state.localScreen = on;
+  if (!on) d.console.ClearRows(1, platform::kScreenRows, kDark);
+  d.console.SetCursorVisible(on);
+}
+
+// The whole console is the shell's while it runs, in its normal mode.
+void RunShell() {
+  Door& d = Current();
+  d.console.ClearRows(1, platform::kScreenRows, kDark);
+  d.console.MoveCursor(1, 1);
+  d.console.backend().Suspend();
+  d.system.runner().Run({.line = "", .directory = "", .interactive = true});
+  d.console.backend().Resume();
+  d.console.ClearRows(1, platform::kScreenRows, kDark);
+}
+
 }  // namespace
 
 void SysopChat() {
-  Door& d = Current();
-  DoorState& s = d.state;
+  DoorState& s = State();
   if (s.inChat) return;
   bool localScreen = s.localScreen;
-  s.localScreen = true;
-  d.console.SetCursorVisible(true);
+  SwitchLocalScreen(true);
   Interrupted saved = Save();
   ClearScreen(0);
-  PrintText("Sysop CHAT active at " + HourMinute(), {.fg = 15, .newline = true});
+  PrintText("Sysop CHAT active at " + HourMinute(),
+            {.fg = 15, .newline = true});
   int startMinute = MinuteOfDay();
   s.inChat = true;
   s.row = 3;
@@ -88,27 +111,17 @@ void SysopChat() {
   PrintText("Sysop CHAT ended at " + HourMinute(), {.fg = 15, .newline = true});
   CreditChat(startMinute);
   s.inChat = false;
-  s.localScreen = localScreen;
-  if (!localScreen) {
-    d.console.ClearRows(1, platform::kScreenRows, kDark);
-    d.console.SetCursorVisible(false);
-  }
+  SwitchLocalScreen(localScreen);
   PressEnter();
   Restore(saved);
 }
 
 void SysopShell() {
-  Door& d = Current();
   Interrupted saved = Save();
   NewLines(1);
   PrintText("Sysop has exited to DOS ...", {.fg = 12, .newline = true});
   NewLines(1);
-  d.console.ClearRows(1, platform::kScreenRows, kDark);
-  d.console.MoveCursor(1, 1);
-  d.console.backend().Suspend();
-  d.system.runner().Run({.line = "", .directory = "", .interactive = true});
-  d.console.backend().Resume();
-  d.console.ClearRows(1, platform::kScreenRows, kDark);
+  RunShell();
   NoteActivity();
   ClearScreen(0);
   NewLines(2);

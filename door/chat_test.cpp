@@ -198,7 +198,8 @@ TEST_F(ChatCall, TheShellRunsOnTheConsoleAndTheScreenComesBack) {
   ASSERT_NE(back, std::string::npos);
   EXPECT_LT(exited, back);
   EXPECT_NE(sent.find(" Press <", back), std::string::npos);
-  EXPECT_EQ(frames[2500].console.RowText(3), std::string(24, ' ') + "I'm back. Thanks for waiting!");
+  EXPECT_EQ(frames[2500].console.RowText(3),
+            std::string(24, ' ') + "I'm back. Thanks for waiting!");
 
   ASSERT_EQ(answers, std::vector<std::string>{"abc"});
   EXPECT_EQ(screens[0].RowText(5), "         Before the chat");

@@ -67,7 +67,8 @@ void ShowPlainFile(const std::vector<std::string>& lines) {
 bool IsAnsiScreen(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     std::string upper = dropfile::Upper(line);
-    for (std::string_view move : {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"})
+    for (std::string_view move :
+         {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"})
       if (upper.find(move) != std::string::npos) return true;
   }
   return false;
@@ -84,7 +85,8 @@ void ShowTextFile(std::string& path, bool pauseAtEnd, bool clearFirst) {
   } else {
     PrintText("", {.row = 1, .col = 1});
   }
-  std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(path));
+  std::vector<std::string> lines =
+      platform::SplitLines(platform::ReadFile(path));
   if (IsAnsiScreen(lines)) {
     ShowAnsiScreen(lines);
   } else {

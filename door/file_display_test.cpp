@@ -17,14 +17,17 @@ namespace {
 const std::string kExamples = SOURCE_DIR "/examples/bbs/";
 
 TEST(IsAnsiScreenTest, ACursorMoveOrSaveMakesAnAnsiScreen) {
-  struct Case { std::vector<std::string> lines; bool ansi; };
+  struct Case {
+    std::vector<std::string> lines;
+    bool ansi;
+  };
   const Case cases[] = {
       {{"plain", "text"}, false},
       {{"up \x1b[A"}, true},
       {{"x", "\x1b[B"}, true},
       {{"\x1b[C"}, true},
       {{"\x1b[D"}, true},
-      {{"save \x1b[s here"}, true},      // upper-cased, ESC [s is ESC [S
+      {{"save \x1b[s here"}, true},  // upper-cased, ESC [s is ESC [S
       {{"lower \x1b[a"}, true},
       {{"\x1b[2J\x1b[1;33mcolour only"}, false},
       {{"\x1b[5C moves with a count"}, false},
@@ -67,8 +70,8 @@ class ShowTextFileTest : public ::testing::Test {
   }
 
   testing_fakes::DoorFixture fixture;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("show-text-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("show-text-" + std::to_string(::getpid()));
 };
 
 TEST_F(ShowTextFileTest, APlainFileComesInPagesOf21LinesWithThePagePrompt) {
@@ -107,7 +110,10 @@ TEST_F(ShowTextFileTest, EAtThePagePromptStopsTheFile) {
 // A page prompt comes only when more lines follow, so a file that fits the
 // screen stays on it.
 TEST_F(ShowTextFileTest, ThePagePromptComesOnlyBetweenPages) {
-  struct Case { int lines; int prompts; };
+  struct Case {
+    int lines;
+    int prompts;
+  };
   for (Case c : {Case{20, 0}, {21, 0}, {22, 1}, {42, 1}, {43, 2}}) {
     std::string path = Write("N.TXT", Lines(c.lines));
     for (int i = 0; i < c.prompts; ++i) fixture.line().Type(fixture.clock().Elapsed() + 100, " ");
@@ -152,7 +158,8 @@ TEST_F(ShowTextFileTest, APlainFileStartsAtTheTopLeftWithoutClearing) {
   PrintText(std::string(60, '#'), {.row = 5, .col = 1});
   ShowTextFile(kExamples + "WELCOME.TXT", false, false);
   EXPECT_EQ(caller().RowText(1), "Welcome to the Example BBS!");
-  EXPECT_EQ(caller().RowText(5), "shows it with ShowTextFile, in pages of 21 lines with a prompt between")
+  EXPECT_EQ(caller().RowText(5),
+            "shows it with ShowTextFile, in pages of 21 lines with a prompt between")
       << "written over what was there";
   EXPECT_EQ(fixture.state().row, 10);
   // The console shows the lines in bright white; the caller's terminal keeps

@@ -33,18 +33,22 @@ void DrawHorizontal(LineSpec line, const LineChars& chars) {
     text.front() = static_cast<char>(chars.firstCap);
     text.back() = static_cast<char>(chars.lastCap);
   }
-  PrintText(text, {.fg = line.fg, .bg = line.bg, .row = line.row, .col = line.col});
+  PrintText(text,
+            {.fg = line.fg, .bg = line.bg, .row = line.row, .col = line.col});
 }
 
 void DrawVertical(LineSpec line, const LineChars& chars) {
-  if (line.row + line.length > kCallerRows) line.length = kCallerRows - line.row;
+  if (line.row + line.length > kCallerRows)
+    line.length = kCallerRows - line.row;
   const platform::VideoScreen& screen = Current().console.screen();
   for (int i = 0; i < line.length; ++i) {
-    std::uint8_t ch = CrossingOf(false, chars, screen.At(line.row + i, line.col).ch);
+    std::uint8_t ch =
+        CrossingOf(false, chars, screen.At(line.row + i, line.col).ch);
     if (line.joinStyle != 0 && i == 0) ch = chars.firstCap;
     if (line.joinStyle != 0 && i == line.length - 1) ch = chars.lastCap;
-    PrintText(std::string(1, static_cast<char>(ch)),
-              {.fg = line.fg, .bg = line.bg, .row = line.row + i, .col = line.col});
+    PrintText(
+        std::string(1, static_cast<char>(ch)),
+        {.fg = line.fg, .bg = line.bg, .row = line.row + i, .col = line.col});
   }
 }
 
@@ -57,12 +61,13 @@ void DirectionError() {
 }  // namespace
 
 LineChars LineCharsOf(bool horizontal, int joinStyle, int lineStyle) {
-  bool listed = joinStyle >= 0 && joinStyle <= 2 &&
-                (lineStyle == 1 || lineStyle == 2);
+  bool listed =
+      joinStyle >= 0 && joinStyle <= 2 && (lineStyle == 1 || lineStyle == 2);
   bool doubleLine = listed && lineStyle == 2;
   int frame = listed && joinStyle == 2 ? 1 : 0;
   Caps caps = (horizontal ? kHorizontalCaps : kVerticalCaps)[frame][doubleLine];
-  std::uint8_t ch = horizontal ? (doubleLine ? 205 : 196) : (doubleLine ? 186 : 179);
+  std::uint8_t ch =
+      horizontal ? (doubleLine ? 205 : 196) : (doubleLine ? 186 : 179);
   return {ch, caps.first, caps.last, doubleLine};
 }
 
@@ -71,8 +76,10 @@ std::uint8_t CrossingOf(bool horizontal, const LineChars& chars,
   // A horizontal line crosses vertical frame lines, and the other way round.
   std::uint8_t doubleFrame = horizontal ? 186 : 205;
   std::uint8_t singleFrame = horizontal ? 179 : 196;
-  if (existing == doubleFrame) return chars.doubleLine ? 206 : (horizontal ? 215 : 216);
-  if (existing == singleFrame) return chars.doubleLine ? (horizontal ? 216 : 215) : 197;
+  if (existing == doubleFrame)
+    return chars.doubleLine ? 206 : (horizontal ? 215 : 216);
+  if (existing == singleFrame)
+    return chars.doubleLine ? (horizontal ? 216 : 215) : 197;
   return chars.line;
 }
 

@@ -20,17 +20,29 @@ std::string Cp(std::initializer_list<int> codes) {
 std::string Repeat(int count, int code) { return std::string(count, static_cast<char>(code)); }
 
 TEST(LineCharsTest, CapsForEveryJoinAndLineStyle) {
-  struct Case { bool horizontal; int join, line; LineChars chars; };
+  struct Case {
+    bool horizontal;
+    int join, line;
+    LineChars chars;
+  };
   const Case cases[] = {
-      {true, 0, 1, {196, 195, 180, false}},  {true, 0, 2, {205, 198, 181, true}},
-      {true, 1, 1, {196, 195, 180, false}},  {true, 1, 2, {205, 198, 181, true}},
-      {true, 2, 1, {196, 199, 182, false}},  {true, 2, 2, {205, 204, 185, true}},
-      {false, 0, 1, {179, 194, 193, false}}, {false, 0, 2, {186, 210, 208, true}},
-      {false, 1, 1, {179, 194, 193, false}}, {false, 1, 2, {186, 210, 208, true}},
-      {false, 2, 1, {179, 209, 207, false}}, {false, 2, 2, {186, 203, 202, true}},
+      {true, 0, 1, {196, 195, 180, false}},
+      {true, 0, 2, {205, 198, 181, true}},
+      {true, 1, 1, {196, 195, 180, false}},
+      {true, 1, 2, {205, 198, 181, true}},
+      {true, 2, 1, {196, 199, 182, false}},
+      {true, 2, 2, {205, 204, 185, true}},
+      {false, 0, 1, {179, 194, 193, false}},
+      {false, 0, 2, {186, 210, 208, true}},
+      {false, 1, 1, {179, 194, 193, false}},
+      {false, 1, 2, {186, 210, 208, true}},
+      {false, 2, 1, {179, 209, 207, false}},
+      {false, 2, 2, {186, 203, 202, true}},
       // Pairs the table does not list: a single line, single-frame caps.
-      {true, 3, 2, {196, 195, 180, false}},  {true, 2, 0, {196, 195, 180, false}},
-      {false, -1, 2, {179, 194, 193, false}}, {false, 1, 7, {179, 194, 193, false}},
+      {true, 3, 2, {196, 195, 180, false}},
+      {true, 2, 0, {196, 195, 180, false}},
+      {false, -1, 2, {179, 194, 193, false}},
+      {false, 1, 7, {179, 194, 193, false}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(LineCharsOf(c.horizontal, c.join, c.line), c.chars)
@@ -38,17 +50,21 @@ TEST(LineCharsTest, CapsForEveryJoinAndLineStyle) {
 }
 
 TEST(LineCharsTest, CrossingsOverTheOtherDirectionsFrameLines) {
-  struct Case { bool horizontal; int line; int existing; int result; };
+  struct Case {
+    bool horizontal;
+    int line;
+    int existing;
+    int result;
+  };
   const Case cases[] = {
-      {true, 1, 186, 215}, {true, 2, 186, 206}, {true, 1, 179, 197}, {true, 2, 179, 216},
-      {true, 1, 'x', 196}, {true, 2, 205, 205}, {true, 1, 196, 196},
-      {false, 1, 205, 216}, {false, 2, 205, 206}, {false, 1, 196, 197}, {false, 2, 196, 215},
-      {false, 1, ' ', 179}, {false, 2, 186, 186}, {false, 1, 179, 179},
+      {true, 1, 186, 215},  {true, 2, 186, 206},  {true, 1, 179, 197},  {true, 2, 179, 216},
+      {true, 1, 'x', 196},  {true, 2, 205, 205},  {true, 1, 196, 196},  {false, 1, 205, 216},
+      {false, 2, 205, 206}, {false, 1, 196, 197}, {false, 2, 196, 215}, {false, 1, ' ', 179},
+      {false, 2, 186, 186}, {false, 1, 179, 179},
   };
   for (const Case& c : cases) {
     LineChars chars = LineCharsOf(c.horizontal, 1, c.line);
-    EXPECT_EQ(CrossingOf(c.horizontal, chars, static_cast<std::uint8_t>(c.existing)),
-              c.result)
+    EXPECT_EQ(CrossingOf(c.horizontal, chars, static_cast<std::uint8_t>(c.existing)), c.result)
         << c.horizontal << " " << c.line << " over " << c.existing;
   }
 }
@@ -84,8 +100,14 @@ TEST_F(DrawLineTest, LinesJoinTheFrameAndCrossEachOther) {
   BoxIt({.top = 5, .left = 10, .bottom = 10, .right = 40, .style = 1});
   DrawLine({.row = 5, .col = 25, .length = 6, .direction = "v", .joinStyle = 1});
   EXPECT_EQ(Column(25, 5, 10), Cp({194, 179, 179, 179, 179, 193}));
-  DrawLine({.row = 7, .col = 10, .length = 31, .direction = "H", .joinStyle = 1,
-            .lineStyle = 2, .fg = 14, .bg = 1});
+  DrawLine({.row = 7,
+            .col = 10,
+            .length = 31,
+            .direction = "H",
+            .joinStyle = 1,
+            .lineStyle = 2,
+            .fg = 14,
+            .bg = 1});
   EXPECT_EQ(Cells(7, 10, 40),
             Cp({198}) + Repeat(14, 205) + Cp({216}) + Repeat(14, 205) + Cp({181}));
   EXPECT_EQ(local().At(7, 20).attr, platform::MakeAttr(14, 1));
@@ -95,8 +117,7 @@ TEST_F(DrawLineTest, LinesJoinTheFrameAndCrossEachOther) {
 TEST_F(DrawLineTest, AVerticalLineJoinsADoubleFrameAndCrossesLinesOnTheWay) {
   BoxIt({.top = 2, .left = 30, .bottom = 12, .right = 50, .style = 2});
   DrawLine({.row = 5, .col = 30, .length = 21, .direction = "H", .joinStyle = 2});
-  DrawLine({.row = 8, .col = 30, .length = 21, .direction = "H", .joinStyle = 2,
-            .lineStyle = 2});
+  DrawLine({.row = 8, .col = 30, .length = 21, .direction = "H", .joinStyle = 2, .lineStyle = 2});
   DrawLine({.row = 2, .col = 40, .length = 11, .direction = "V", .joinStyle = 2});
   EXPECT_EQ(Column(40, 2, 12), Cp({209, 179, 179, 197, 179, 179, 216, 179, 179, 179, 207}));
   EXPECT_EQ(Cells(5, 30, 31), Cp({199, 196}));

@@ -29,7 +29,8 @@ void Restore(Position p) {
 // the line break at its end.
 void WaitForEntry(int maxLen, bool autoEnter) {
   State().skipNextNewline = true;
-  InputField({.maxLen = maxLen, .autoEnter = autoEnter, .prompt = "", .echo = false});
+  InputField(
+      {.maxLen = maxLen, .autoEnter = autoEnter, .prompt = "", .echo = false});
 }
 
 }  // namespace

@@ -55,9 +55,8 @@ TEST_F(PromptTest, WithoutAnsiThePromptsArePlainTextOnALineOfTheirOwn) {
   fixture.line().Type(2000, "x");
   PagePrompt();
   std::string sent = fixture.TakeSent();
-  EXPECT_EQ(sent, "some text\r\n" + std::string(27, ' ') + " Press <ENTER> to Continue " +
-                      "\r\n" + std::string(20, ' ') +
-                      "Press (ENTER) to Continue or (E) to Exit\r\n");
+  EXPECT_EQ(sent, "some text\r\n" + std::string(27, ' ') + " Press <ENTER> to Continue " + "\r\n" +
+                      std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n");
   EXPECT_EQ(fixture.state().answer, "x");
 }
 

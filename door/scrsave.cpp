@@ -3,6 +3,7 @@
 #include "door/scrsave.h"
 
 #include <string>
+#include <string_view>
 
 #include "door/display.h"
 #include "door/door.h"
@@ -14,7 +15,8 @@ constexpr platform::Cell kBlank{' ', 0x07};
 
 void PrintRun(const std::string& run, std::uint8_t attr) {
   if (run.empty()) return;
-  PrintText(run, {.fg = attr & 0x0F, .bg = (attr >> 4) & 0x07,
+  PrintText(run, {.fg = attr & 0x0F,
+                  .bg = (attr >> 4) & 0x07,
                   .blink = (attr & 0x80) != 0});
 }
 
@@ -24,7 +26,8 @@ void ReplayRow(const SavedScreen& buffer, int row) {
   std::string run;
   std::uint8_t runAttr = 0;
   for (int col = 1; col <= platform::kScreenCols; ++col) {
-    platform::Cell cell = WordCell(buffer[(row - 1) * platform::kScreenCols + col - 1]);
+    platform::Cell cell =
+        WordCell(buffer[(row - 1) * platform::kScreenCols + col - 1]);
     std::string ch(1, static_cast<char>(PrintableChar(cell.ch)));
     if (run.empty()) {
       run = ch;
@@ -43,12 +46,8 @@ void ReplayRow(const SavedScreen& buffer, int row) {
 }  // namespace
 
 std::uint8_t PrintableChar(std::uint8_t ch) {
-  switch (ch) {
-    case 0: case 7: case 8: case 9: case 10: case 12: case 13: case 27:
-      return ' ';
-    default:
-      return ch;
-  }
+  constexpr std::string_view kActedOn("\0\a\b\t\n\f\r\x1b", 8);
+  return kActedOn.find(static_cast<char>(ch)) == kActedOn.npos ? ch : ' ';
 }
 
 void ScreenSave(SavedScreen& buffer, int page, bool /*fast*/) {

@@ -12,7 +12,8 @@ namespace door {
 
 // 80 x 25 cells, one 16-bit word each: the character in the low byte, the
 // attribute in the high byte (foreground bits 0-3, background 4-6, blink 7).
-inline constexpr int kSavedCells = platform::kScreenCols * platform::kScreenRows;
+inline constexpr int kSavedCells =
+    platform::kScreenCols * platform::kScreenRows;
 using SavedScreen = std::array<std::uint16_t, kSavedCells>;
 
 constexpr std::uint16_t CellWord(platform::Cell cell) {

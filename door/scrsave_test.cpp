@@ -16,9 +16,12 @@ namespace {
 using platform::MakeAttr;
 
 TEST(SavedScreenTest, CharacterInTheLowByteAttributeInTheHighByte) {
-  struct Case { platform::Cell cell; std::uint16_t word; };
+  struct Case {
+    platform::Cell cell;
+    std::uint16_t word;
+  };
   const Case cases[] = {
-      {{'A', 0x1E}, 0x1E41}, {{0xDB, 0x8F}, 0x8FDB}, {{' ', 0x07}, 0x0720},
+      {{'A', 0x1E}, 0x1E41},  {{0xDB, 0x8F}, 0x8FDB}, {{' ', 0x07}, 0x0720},
       {{0x00, 0x00}, 0x0000}, {{0xFF, 0xFF}, 0xFFFF}, {{0xC4, MakeAttr(14, 4, true)}, 0xCEC4},
   };
   for (const Case& c : cases) {
@@ -37,8 +40,8 @@ class ScreenSaveTest : public ::testing::Test {
   int PrintsSent() {
     std::string sent = fixture.TakeSent();
     std::regex position("\x1b\\[[0-9]+;[0-9]+f");
-    return static_cast<int>(std::distance(
-        std::sregex_iterator(sent.begin(), sent.end(), position), std::sregex_iterator()));
+    return static_cast<int>(std::distance(std::sregex_iterator(sent.begin(), sent.end(), position),
+                                          std::sregex_iterator()));
   }
 
   testing_fakes::DoorFixture fixture;
@@ -66,8 +69,7 @@ TEST_F(ScreenSaveTest, AReplayPutsRowsOneToTwentyThreeBackOnBothScreens) {
   ClearScreen(0);
   PrintText("Welcome", {.fg = 11, .row = 2, .col = 30});
   PrintText("blinking", {.fg = 4, .bg = 2, .blink = true, .row = 9, .col = 75});
-  BoxIt({.top = 12, .left = 5, .bottom = 20, .right = 60, .style = 2, .fillBg = 1,
-         .shadow = 0},
+  BoxIt({.top = 12, .left = 5, .bottom = 20, .right = 60, .style = 2, .fillBg = 1, .shadow = 0},
         "Box");
   PrintText(std::string(80, '*'), {.fg = 13, .row = 23, .col = 1});
   SavedScreen buffer{};
@@ -115,8 +117,12 @@ TEST_F(ScreenSaveTest, CharactersATerminalActsOnAreReplayedAsBlanks) {
   buffer[8] = 0x0718;  // the up-arrow glyph is drawn like any character
   buffer[9] = 0x0741;
   ReplayScreen(buffer);
-  EXPECT_EQ(fixture.line().callerScreen.RowText(1), std::string(8, ' ') + "\x18" "A");
-  EXPECT_EQ(local().RowText(1), std::string(8, ' ') + "\x18" "A");
+  EXPECT_EQ(fixture.line().callerScreen.RowText(1), std::string(8, ' ') +
+                                                        "\x18"
+                                                        "A");
+  EXPECT_EQ(local().RowText(1), std::string(8, ' ') +
+                                    "\x18"
+                                    "A");
 }
 
 }  // namespace

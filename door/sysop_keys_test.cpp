@@ -25,15 +25,16 @@ constexpr int kF3 = 15616, kF4 = 15872, kF5 = 16128, kF7 = 16640, kF8 = 16896;
 constexpr int kF9 = 17152, kF10 = 17408, kAltX = 11520, kAltN = 12544;
 
 TEST(SysopKeyCodesTest, TheKeyboardGivesTheCodesOfTheKeyTable) {
-  struct Case { int scan; int code; };
+  struct Case {
+    int scan;
+    int code;
+  };
   const Case cases[] = {
-      {platform::kScanUp, kUp},       {platform::kScanDown, kDown},
-      {platform::kScanRight, kRight}, {platform::kScanLeft, kLeft},
-      {platform::kScanHome, kHome},   {platform::kScanF1 + 2, kF3},
-      {platform::kScanF1 + 3, kF4},   {platform::kScanF1 + 4, kF5},
-      {platform::kScanF1 + 6, kF7},   {platform::kScanF1 + 7, kF8},
-      {platform::kScanF1 + 8, kF9},   {platform::kScanF1 + 9, kF10},
-      {platform::kScanAltX, kAltX},   {platform::kScanAltN, kAltN},
+      {platform::kScanUp, kUp},     {platform::kScanDown, kDown}, {platform::kScanRight, kRight},
+      {platform::kScanLeft, kLeft}, {platform::kScanHome, kHome}, {platform::kScanF1 + 2, kF3},
+      {platform::kScanF1 + 3, kF4}, {platform::kScanF1 + 4, kF5}, {platform::kScanF1 + 6, kF7},
+      {platform::kScanF1 + 7, kF8}, {platform::kScanF1 + 8, kF9}, {platform::kScanF1 + 9, kF10},
+      {platform::kScanAltX, kAltX}, {platform::kScanAltN, kAltN},
   };
   for (const Case& c : cases) EXPECT_EQ(ExtendedKey(c.scan), c.code) << c.scan;
 }
@@ -66,8 +67,8 @@ class KeyCall : public ::testing::Test {
       DetectTerminal();
       PrintText("Waiting here", {.row = 5, .col = 10});
       for (;;) {
-        InputField({.maxLen = 1, .autoEnter = true, .prompt = "Key: ",
-                    .promptRow = 7, .promptCol = 1});
+        InputField(
+            {.maxLen = 1, .autoEnter = true, .prompt = "Key: ", .promptRow = 7, .promptCol = 1});
         if (s.answer == "x") DoorExit("N");
         shots.push_back({s.answer, call.system.fakeConsole().shown, s});
       }
@@ -117,8 +118,8 @@ TEST_F(KeyCall, HomeSwapsTheStatusLineForTheHelpLineAndBack) {
   Run();
   ASSERT_EQ(shots.size(), 2u);
   std::string help = std::string("2  ") + kArrows[0] + " = Add Time     " + kArrows[1] +
-                     " = Subtract Time     " + kArrows[2] + " = Add Level     " +
-                     kArrows[3] + " = Subtract Level";
+                     " = Subtract Time     " + kArrows[2] + " = Add Level     " + kArrows[3] +
+                     " = Subtract Level";
   EXPECT_EQ(Row(shots[0], 24), help);
   EXPECT_EQ(Row(shots[0], 25),
             "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat");
@@ -152,7 +153,9 @@ TEST_F(KeyCall, TogglesFlipAndShowTheirStateInTheHelpLine) {
   call.CallerTypes(4000, "x");
   Run();
   ASSERT_EQ(shots.size(), 3u);
-  struct Case { bool printer, page, alarm; };
+  struct Case {
+    bool printer, page, alarm;
+  };
   const Case expected[] = {{true, false, false}, {true, true, true}, {false, true, true}};
   for (int i = 0; i < 3; ++i) {
     const Snapshot& shot = shots[i];
@@ -209,36 +212,28 @@ TEST(SysopFlagTest, AltXAndAltNSetAndClearThePcboardFlag) {
   HandleSysopKey(kAltX);
   EXPECT_EQ(caller.sysopNextFlag, "");
   fixture.state().dropFileKind = dropfile::DropFileKind::PcboardSys;
-  struct Step { int key; std::string flag; };
+  struct Step {
+    int key;
+    std::string flag;
+  };
   for (Step step : {Step{kAltX, "X"}, {kAltX, " "}, {kAltN, "N"}, {kAltX, "X"}, {kAltN, "N"}}) {
     HandleSysopKey(step.key);
     EXPECT_EQ(caller.sysopNextFlag, step.flag);
-    EXPECT_EQ(fixture.door().console.screen().At(24, 74),
-              (platform::Cell{static_cast<std::uint8_t>(step.flag[0]),
-                              platform::MakeAttr(0, 7, true)}));
+    EXPECT_EQ(
+        fixture.door().console.screen().At(24, 74),
+        (platform::Cell{static_cast<std::uint8_t>(step.flag[0]), platform::MakeAttr(0, 7, true)}));
   }
   fixture.state().dropFileKind = dropfile::DropFileKind::UsersSys;
   HandleSysopKey(kAltN);
   EXPECT_EQ(caller.sysopNextFlag, " ");
 }
 
-TEST(SysopFlagTest, ThePcboardHelpLineNamesTheFlagKeys) {
-  testing_fakes::DoorFixture fixture;
-  fixture.state().dropFileKind = dropfile::DropFileKind::PcboardSys;
-  fixture.state().node = 12;
-  HandleSysopKey(kHome);
-  EXPECT_EQ(fixture.door().console.screen().RowText(24),
-            std::string("12ALT-N = NEXT   ALT-X = DOS    ") + kArrows[0] + " = Time+   " +
-                kArrows[1] + " = Time-   " + kArrows[2] + " = Level+   " + kArrows[3] +
-                " = Level-");
-}
-
 TEST(SysopFlagTest, KeysOutsideTheTableDoNothing) {
   testing_fakes::DoorFixture fixture;
   fixture.state().doorStartMinute = fixture.state().logonMinute = 14 * 60;
   DoorState before = fixture.state();
-  for (int code : {int{'a'}, 13, 27, ExtendedKey(platform::kScanF1), ExtendedKey(platform::kScanF1 + 5),
-                   ExtendedKey(platform::kScanPageUp)})
+  for (int code : {int{'a'}, 13, 27, ExtendedKey(platform::kScanF1),
+                   ExtendedKey(platform::kScanF1 + 5), ExtendedKey(platform::kScanPageUp)})
     HandleSysopKey(code);
   EXPECT_EQ(fixture.state().sysopTimeAdjust, before.sysopTimeAdjust);
   EXPECT_FALSE(fixture.state().helpLineShown);

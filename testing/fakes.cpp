@@ -60,7 +60,10 @@ void FakeClock::Wait(Millis timeout) {
   Millis target = now_ + std::max<Millis>(timeout, 0);
   Millis next = nextEvent ? nextEvent() : kNever;
   next = std::min(next, stopAt);
-  if (next <= now_ && ++idleWaits_ < 100) return;
+  if (next <= now_) {
+    if (++idleWaits_ < 100) return;
+    next = target;  // due input the door is not reading (its port is closed)
+  }
   idleWaits_ = 0;
   now_ = std::max(now_, std::min(target, next));
   if (now_ == target && timeout <= 0) ++now_;
