@@ -2,6 +2,7 @@
 // file was. Filled once at start-up, handed back to the BBS at the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -55,6 +56,10 @@ struct CallerRecord {
   // Pass-through lines of the active text format, by 1-based line number.
   // Lines a file has beyond its format's count are kept too, as text.
   std::map<int, KeptLine> keptLines;
+
+  // The number of the drop file's last line that holds anything, so the file
+  // never goes back without one of its lines.
+  std::size_t lastFilledLine = 0;
 
   // How the BBS ended the file's lines; the file goes back the same way.
   std::string lineEnd = "\r\n";

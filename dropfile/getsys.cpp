@@ -212,10 +212,21 @@ std::string DoorSysBeside(const std::string& userInfoPath) {
   return userInfoPath.substr(0, keep) + "DOOR.SYS";
 }
 
+namespace {
+
+std::size_t LastFilledLine(const std::vector<std::string>& lines) {
+  std::size_t last = lines.size();
+  while (last > 0 && Trim(lines[last - 1]).empty()) --last;
+  return last;
+}
+
+}  // namespace
+
 void ReadDoorSys(const std::vector<std::string>& lines, door::DoorState& door,
                  CallerRecord& caller, const platform::CivilTime& now) {
   door.dropFileKind = DropFileKind::DoorSys;
   caller.keptLines.clear();
+  caller.lastFilledLine = LastFilledLine(lines);
   const NumberedLines in(lines, kDoorSysLines);
   in.Keep(kDoorSysKept, caller);
   in.KeepBeyondFormat(caller);

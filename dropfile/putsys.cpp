@@ -54,10 +54,12 @@ void AppendLinesBeyond(const CallerRecord& caller, int formatLines,
 }
 
 // A BBS that wrote the short form of DOOR.SYS gets the short form back, as
-// far as the kept lines 33 and 34 tell; lines beyond 52 need all 52 before
-// them to stay where they were.
+// far as the kept lines 33 and 34 tell. A file with anything after line 33
+// gets all 52 even when line 33 or 34 is empty, so none of its later lines is
+// lost; lines beyond 52 need all 52 before them to stay where they were.
 std::size_t DoorSysLength(const CallerRecord& caller) {
-  if (HasLinesBeyond(caller, kDoorSysLines)) return kDoorSysLines;
+  if (HasLinesBeyond(caller, kDoorSysLines) || caller.lastFilledLine > 33)
+    return kDoorSysLines;
   if (Kept(caller, 33).empty()) return 32;
   if (Kept(caller, 34).empty()) return 33;
   return kDoorSysLines;

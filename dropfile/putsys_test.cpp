@@ -106,11 +106,18 @@ TEST(WriteDoorSys, WritesTheFormItWasReadIn) {
   noLine33[32] = "";
   std::vector<std::string> noLine34 = FixtureLines("DOOR.SYS");
   noLine34[33] = " ";
+  std::vector<std::string> short33 = DoorFirst(33);
+  short33[32] = "";
+  std::vector<std::string> short34 = DoorFirst(34);
+  short34[33] = "";
   const FormCase cases[] = {
       {"52 lines", FixtureLines("DOOR.SYS"), 52},
       {"33 lines", DoorFirst(33), 33},
-      {"line 34 empty", noLine34, 33},
-      {"line 33 empty", noLine33, 32},
+      {"34 lines, line 34 empty", short34, 33},
+      {"33 lines, line 33 empty", short33, 32},
+      // A 52-line file keeps all its lines whatever lines 33 and 34 hold.
+      {"52 lines, line 34 empty", noLine34, 52},
+      {"52 lines, line 33 empty", noLine33, 52},
       {"32 lines", DoorFirst(32), 32},
       {"31 lines", DoorFirst(31), 32},
       {"10 lines", DoorFirst(10), 32},
