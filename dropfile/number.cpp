@@ -110,8 +110,10 @@ std::uint64_t RoundedMagnitude(const Numeral& n) {
     value = value > (kMaxMagnitude - d) / 10 ? kMaxMagnitude : value * 10 + d;
   }
   const std::string_view dropped = digits.substr(std::min(whole, size));
-  const char lastKept = whole > 0 ? digits[whole - 1] : '0';
-  if (whole < size && RoundsUp(dropped, lastKept)) ++value;
+  if (whole < size) {
+    const char lastKept = whole > 0 ? digits[whole - 1] : '0';
+    if (RoundsUp(dropped, lastKept)) ++value;
+  }
   return std::min(kMaxMagnitude, value);
 }
 

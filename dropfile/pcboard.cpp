@@ -328,12 +328,13 @@ std::string WritePcboardSys(const PcboardImages& images,
 }
 
 // After a hang-up PCBoard wants only the flags; the rest of the record is
-// blank.
+// blank. It is a new record, so even an unset sysop flag is a blank.
 std::string WritePcboardSysHangUp(const PcboardImages& images,
                                   const door::DoorState& door,
                                   const CallerRecord& caller) {
   std::string r = Sized(images.pcbSysRecord, kPcbSysLength);
   PutPcbSysFlags(r, door, caller);
+  PutText(r, kSysopFlag, Trim(caller.sysopNextFlag));
   r.replace(kHangUpFlagBytes, kPcbSysLength - kHangUpFlagBytes,
             kPcbSysLength - kHangUpFlagBytes, ' ');
   return r + images.pcbSysTail;

@@ -170,6 +170,17 @@ TEST(PcboardSys, HangUpFormKeepsOnlyTheFlags) {
   EXPECT_EQ(out.substr(9), std::string(119, ' '));
 }
 
+// A NUL sysop flag reads as none; the normal form leaves the byte alone, the
+// new record of the hang-up form has a blank there.
+TEST(PcboardSys, AnUnsetSysopFlagIsABlankInTheHangUpForm) {
+  std::string image = PcbSysImage();
+  image[8] = '\0';
+  const Read r = ReadSys(image);
+  EXPECT_EQ(r.caller.sysopNextFlag, "");
+  EXPECT_EQ(WritePcboardSys(r.images, r.door, r.caller)[8], '\0');
+  EXPECT_EQ(WritePcboardSysHangUp(r.images, r.door, r.caller)[8], ' ');
+}
+
 std::vector<std::string> PcboardDat(const std::string& line78) {
   std::vector<std::string> lines(78, "x");
   lines[28] = " C:\\PCB\\MAIN\\USERS ";
