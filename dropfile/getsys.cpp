@@ -6,9 +6,8 @@
 #include "dropfile/getsys.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <span>
 
+#include "dropfile/line_table.h"
 #include "dropfile/number.h"
 
 namespace dropfile {
@@ -17,84 +16,27 @@ namespace {
 constexpr int kDoorSysLines = 52;
 constexpr int kUserInfoLines = 19;
 
-enum class Width { Text, N16, N32 };
-
-struct KeptSpec {
-  int line;
-  Width width;
-};
-
 // DOOR.SYS lines the door hands back untouched (1, 2 and 20 are kept by the
 // port and colour rules, which may change them).
-constexpr KeptSpec kDoorSysKept[] = {
-    {3, Width::N16},   {14, Width::Text}, {18, Width::Text}, {23, Width::Text},
-    {24, Width::Text}, {30, Width::N32},  {31, Width::N32},  {32, Width::Text},
-    {33, Width::Text}, {34, Width::Text}, {35, Width::Text}, {37, Width::Text},
-    {39, Width::Text}, {40, Width::Text}, {41, Width::N16},  {42, Width::N16},
-    {45, Width::Text}, {46, Width::N32},  {47, Width::N32},  {48, Width::N32},
-    {49, Width::N32},  {51, Width::N16},  {52, Width::N32},
+constexpr KeptLineSpec kDoorSysKept[] = {
+    {3, KeptAs::N16},   {14, KeptAs::Text}, {18, KeptAs::Text},
+    {23, KeptAs::Text}, {24, KeptAs::Text}, {30, KeptAs::N32},
+    {31, KeptAs::N32},  {32, KeptAs::Text}, {33, KeptAs::Text},
+    {34, KeptAs::Text}, {35, KeptAs::Text}, {37, KeptAs::Text},
+    {39, KeptAs::Text}, {40, KeptAs::Text}, {41, KeptAs::N16},
+    {42, KeptAs::N16},  {45, KeptAs::Text}, {46, KeptAs::N32},
+    {47, KeptAs::N32},  {48, KeptAs::N32},  {49, KeptAs::N32},
+    {51, KeptAs::N16},  {52, KeptAs::N32},
 };
 
 // USERINFO.DAT lines the door hands back untouched.
-constexpr KeptSpec kUserInfoKept[] = {
-    {3, Width::Text}, {4, Width::Text},  {6, Width::Text},  {7, Width::Text},
-    {9, Width::Text}, {10, Width::N16},  {11, Width::N16},  {12, Width::Text},
-    {13, Width::N16}, {14, Width::Text}, {16, Width::Text}, {17, Width::N32},
-    {18, Width::N32},
+constexpr KeptLineSpec kUserInfoKept[] = {
+    {3, KeptAs::Text},  {4, KeptAs::Text},  {6, KeptAs::Text},
+    {7, KeptAs::Text},  {9, KeptAs::Text},  {10, KeptAs::N16},
+    {11, KeptAs::N16},  {12, KeptAs::Text}, {13, KeptAs::N16},
+    {14, KeptAs::Text}, {16, KeptAs::Text}, {17, KeptAs::N32},
+    {18, KeptAs::N32},
 };
-
-// The lines of one drop file by 1-based number, trimmed; a line the file
-// does not have reads as empty, so short files need no special care.
-class NumberedLines {
- public:
-  NumberedLines(const std::vector<std::string>& lines, int formatLines)
-      : raw_(lines), formatLines_(formatLines) {}
-
-  std::string Text(int n) const {
-    return n <= static_cast<int>(raw_.size()) ? Trim(raw_[n - 1]) : "";
-  }
-  std::int16_t N16(int n) const { return Number16(Text(n)); }
-  std::int32_t N32(int n) const { return Number32(Text(n)); }
-  // Only a capital "Y" turns a flag on.
-  bool Flag(int n) const { return Text(n) == "Y"; }
-
-  void Keep(std::span<const KeptSpec> specs, CallerRecord& caller) const {
-    for (const KeptSpec& spec : specs) caller.keptLines[spec.line] = Kept(spec);
-  }
-
-  // Lines past the format's count go back exactly as they came, untrimmed:
-  // newer BBS programs put their own values there.
-  void KeepBeyondFormat(CallerRecord& caller) const {
-    for (int n = formatLines_ + 1; n <= static_cast<int>(raw_.size()); ++n) {
-      caller.keptLines[n] = raw_[n - 1];
-    }
-  }
-
- private:
-  KeptLine Kept(const KeptSpec& spec) const {
-    switch (spec.width) {
-      case Width::N16:
-        return N16(spec.line);
-      case Width::N32:
-        return N32(spec.line);
-      case Width::Text:
-        break;
-    }
-    return Text(spec.line);
-  }
-
-  const std::vector<std::string>& raw_;
-  int formatLines_;
-};
-
-// Characters of `text` from 0-based `pos`, as many as exist.
-std::string Mid(const std::string& text, std::size_t pos, std::size_t count) {
-  return pos < text.size() ? text.substr(pos, count) : "";
-}
-
-std::string Right(const std::string& text, std::size_t count) {
-  return text.substr(text.size() - std::min(count, text.size()));
-}
 
 // BBS programs write the last call date with slashes or a four-digit year;
 // the status line wants MM-DD-YY. A short date gives what it has.
@@ -102,14 +44,7 @@ std::string HyphenDate(const std::string& date) {
   return Mid(date, 0, 2) + "-" + Mid(date, 3, 2) + "-" + Right(date, 2);
 }
 
-std::string ClockText(const platform::CivilTime& now) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", now.hour % 100,
-                now.minute % 100);
-  return text;
-}
-
-void ReadDoorSysDoorFields(const NumberedLines& in, door::DoorState& door) {
+void ReadDoorSysDoorFields(const LineTable& in, door::DoorState& door) {
   door.baudText = in.Text(2);          // 2 connect speed
   door.node = in.N16(4);               // 4 node
   door.lockedBaudText = in.Text(5);    // 5 locked port speed
@@ -121,7 +56,7 @@ void ReadDoorSysDoorFields(const NumberedLines& in, door::DoorState& door) {
   door.errorCorrecting = in.Flag(38);  // 38 error-correcting connection
 }
 
-void ReadDoorSysCallerFields(const NumberedLines& in, CallerRecord& caller) {
+void ReadDoorSysCallerFields(const LineTable& in, CallerRecord& caller) {
   caller.userFullName = in.Text(10);              // 10
   caller.city = in.Text(11);                      // 11
   caller.homePhone = in.Text(12);                 // 12
@@ -143,7 +78,7 @@ void ReadDoorSysCallerFields(const NumberedLines& in, CallerRecord& caller) {
 }
 
 // Line 20 is the screen mode; graphics modes allow colour.
-void ReadDoorSysScreenMode(const NumberedLines& in, door::DoorState& door,
+void ReadDoorSysScreenMode(const LineTable& in, door::DoorState& door,
                            CallerRecord& caller) {
   const std::string mode = Upper(in.Text(20));
   caller.keptLines[20] = mode;
@@ -152,7 +87,7 @@ void ReadDoorSysScreenMode(const NumberedLines& in, door::DoorState& door,
 
 // Line 1 names the port ("COM2:"); a BBS marks a local call by "LOCAL" or by
 // a port the door cannot drive, and both make the call local.
-void ReadDoorSysPort(const NumberedLines& in, door::DoorState& door,
+void ReadDoorSysPort(const LineTable& in, door::DoorState& door,
                      CallerRecord& caller) {
   std::string port = in.Text(1);
   if (Upper(port) == "LOCAL") port = "COM0:";
@@ -227,7 +162,7 @@ void ReadDoorSys(const std::vector<std::string>& lines, door::DoorState& door,
   door.dropFileKind = DropFileKind::DoorSys;
   caller.keptLines.clear();
   caller.lastFilledLine = LastFilledLine(lines);
-  const NumberedLines in(lines, kDoorSysLines);
+  const LineTable in(lines, kDoorSysLines);
   in.Keep(kDoorSysKept, caller);
   in.KeepBeyondFormat(caller);
   ReadDoorSysDoorFields(in, door);
@@ -245,7 +180,7 @@ void ReadUserInfoDat(const std::vector<std::string>& lines,
                      door::DoorState& door, CallerRecord& caller) {
   door.dropFileKind = DropFileKind::UserInfoDat;
   caller.keptLines.clear();
-  const NumberedLines in(lines, kUserInfoLines);
+  const LineTable in(lines, kUserInfoLines);
   in.Keep(kUserInfoKept, caller);
   in.KeepBeyondFormat(caller);
   caller.userFullName = in.Text(1);                // 1

@@ -6,9 +6,8 @@
 #include "dropfile/putsys.h"
 
 #include <algorithm>
-#include <type_traits>
-#include <variant>
 
+#include "dropfile/line_table.h"
 #include "dropfile/number.h"
 
 namespace dropfile {
@@ -17,40 +16,8 @@ namespace {
 constexpr int kDoorSysLines = 52;
 constexpr int kUserInfoLines = 19;
 
-// A kept line as text: texts as stored, numbers in canonical form, a line
-// that was never kept as empty.
-std::string Kept(const CallerRecord& caller, int line) {
-  const auto found = caller.keptLines.find(line);
-  if (found == caller.keptLines.end()) return "";
-  return std::visit(
-      [](const auto& value) -> std::string {
-        if constexpr (std::is_same_v<std::decay_t<decltype(value)>,
-                                     std::string>) {
-          return value;
-        } else {
-          return NumberText(value);
-        }
-      },
-      found->second);
-}
-
-std::string YesNo(bool on) { return on ? "Y" : "N"; }
-
 std::string LeftTrimmed(const std::string& text) {
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
-}
-
-bool HasLinesBeyond(const CallerRecord& caller, int formatLines) {
-  return !caller.keptLines.empty() &&
-         caller.keptLines.rbegin()->first > formatLines;
-}
-
-// The lines after the format's own, in their places (a gap stays empty).
-void AppendLinesBeyond(const CallerRecord& caller, int formatLines,
-                       std::vector<std::string>& out) {
-  if (!HasLinesBeyond(caller, formatLines)) return;
-  const int last = caller.keptLines.rbegin()->first;
-  for (int n = formatLines + 1; n <= last; ++n) out.push_back(Kept(caller, n));
 }
 
 // A BBS that wrote the short form of DOOR.SYS gets the short form back, as
@@ -60,17 +27,17 @@ void AppendLinesBeyond(const CallerRecord& caller, int formatLines,
 std::size_t DoorSysLength(const CallerRecord& caller) {
   if (HasLinesBeyond(caller, kDoorSysLines) || caller.lastFilledLine > 33)
     return kDoorSysLines;
-  if (Kept(caller, 33).empty()) return 32;
-  if (Kept(caller, 34).empty()) return 33;
+  if (KeptText(caller, 33).empty()) return 32;
+  if (KeptText(caller, 34).empty()) return 33;
   return kDoorSysLines;
 }
 
 void AppendDoorSysLines1To26(const door::DoorState& door,
                              const CallerRecord& caller,
                              std::vector<std::string>& out) {
-  out.push_back(Kept(caller, 1));                   // 1 port, "COM0:" if local
-  out.push_back(Kept(caller, 2));                   // 2 speed, "LOCAL" if local
-  out.push_back(Kept(caller, 3));                   // 3
+  out.push_back(KeptText(caller, 1));               // 1 port, "COM0:" if local
+  out.push_back(KeptText(caller, 2));               // 2 speed, "LOCAL" if local
+  out.push_back(KeptText(caller, 3));               // 3
   out.push_back(NumberText(door.node));             // 4
   out.push_back(door.lockedBaudText);               // 5
   out.push_back(YesNo(door.localScreen));           // 6
@@ -81,38 +48,38 @@ void AppendDoorSysLines1To26(const door::DoorState& door,
   out.push_back(caller.city);                       // 11
   out.push_back(caller.homePhone);                  // 12
   out.push_back(caller.dataPhone);                  // 13
-  out.push_back(Kept(caller, 14));                  // 14
+  out.push_back(KeptText(caller, 14));              // 14
   out.push_back(NumberText(caller.securityLevel));  // 15 raised by a purchase
   out.push_back(NumberText(caller.timesOn));        // 16
   out.push_back(caller.lastCallDate);               // 17
-  out.push_back(Kept(caller, 18));                  // 18 as read
+  out.push_back(KeptText(caller, 18));              // 18 as read
   out.push_back(NumberText(door.minutesLeft));      // 19 minutes left now
-  out.push_back(Kept(caller, 20));                  // 20 upper-cased when read
+  out.push_back(KeptText(caller, 20));              // 20 upper-cased when read
   out.push_back(NumberText(caller.pageLength));     // 21
   out.push_back(caller.expertMode);                 // 22
-  out.push_back(Kept(caller, 23));                  // 23
-  out.push_back(LeftTrimmed(Kept(caller, 24)));     // 24
-  out.push_back(caller.expirationDate);             // 25 moved by a purchase
+  out.push_back(KeptText(caller, 23));              // 23
+  out.push_back(LeftTrimmed(KeptText(caller, 24)));    // 24
+  out.push_back(caller.expirationDate);                // 25 moved by a purchase
   out.push_back(NumberText(caller.userRecordNumber));  // 26
 }
 
 void AppendDoorSysLines27To52(const door::DoorState& door,
                               const CallerRecord& caller,
                               std::vector<std::string>& out) {
-  out.push_back(caller.protocol);                                 // 27
-  out.push_back(NumberText(caller.uploads));                      // 28
-  out.push_back(NumberText(caller.downloads));                    // 29
-  for (int n = 30; n <= 35; ++n) out.push_back(Kept(caller, n));  // 30-35
-  out.push_back(caller.alias);                                    // 36
-  out.push_back(Kept(caller, 37));                                // 37
-  out.push_back(YesNo(door.errorCorrecting));                     // 38
-  for (int n = 39; n <= 42; ++n) out.push_back(Kept(caller, n));  // 39-42
-  out.push_back(caller.lastScanDate);                             // 43
-  out.push_back(caller.logonTime);                                // 44
-  for (int n = 45; n <= 49; ++n) out.push_back(Kept(caller, n));  // 45-49
-  out.push_back(caller.comment);                                  // 50
-  out.push_back(Kept(caller, 51));                                // 51
-  out.push_back(Kept(caller, 52));                                // 52
+  out.push_back(caller.protocol);                                     // 27
+  out.push_back(NumberText(caller.uploads));                          // 28
+  out.push_back(NumberText(caller.downloads));                        // 29
+  for (int n = 30; n <= 35; ++n) out.push_back(KeptText(caller, n));  // 30-35
+  out.push_back(caller.alias);                                        // 36
+  out.push_back(KeptText(caller, 37));                                // 37
+  out.push_back(YesNo(door.errorCorrecting));                         // 38
+  for (int n = 39; n <= 42; ++n) out.push_back(KeptText(caller, n));  // 39-42
+  out.push_back(caller.lastScanDate);                                 // 43
+  out.push_back(caller.logonTime);                                    // 44
+  for (int n = 45; n <= 49; ++n) out.push_back(KeptText(caller, n));  // 45-49
+  out.push_back(caller.comment);                                      // 50
+  out.push_back(KeptText(caller, 51));                                // 51
+  out.push_back(KeptText(caller, 52));                                // 52
 }
 
 }  // namespace
@@ -134,18 +101,18 @@ std::vector<std::string> WriteUserInfoDat(const door::DoorState& door,
   std::vector<std::string> out;
   out.push_back(caller.userFullName);           // 1
   out.push_back(door.baudText);                 // 2
-  out.push_back(Kept(caller, 3));               // 3
-  out.push_back(Kept(caller, 4));               // 4
+  out.push_back(KeptText(caller, 3));           // 3
+  out.push_back(KeptText(caller, 4));           // 4
   out.push_back(YesNo(door.errorCorrecting));   // 5
-  out.push_back(Kept(caller, 6));               // 6 logon time as read
-  out.push_back(Kept(caller, 7));               // 7
+  out.push_back(KeptText(caller, 6));           // 6 logon time as read
+  out.push_back(KeptText(caller, 7));           // 7
   out.push_back(NumberText(door.minutesLeft));  // 8 minutes left now
-  for (int n = 9; n <= 14; ++n) out.push_back(Kept(caller, n));  // 9-14
-  out.push_back(caller.alias);                                   // 15
-  out.push_back(door.hangUpOnExit ? "Y" : Kept(caller, 16));     // 16
-  out.push_back(Kept(caller, 17));                               // 17
-  out.push_back(Kept(caller, 18));                               // 18
-  out.push_back(Trim(caller.lastScanDate));                      // 19
+  for (int n = 9; n <= 14; ++n) out.push_back(KeptText(caller, n));  // 9-14
+  out.push_back(caller.alias);                                       // 15
+  out.push_back(door.hangUpOnExit ? "Y" : KeptText(caller, 16));     // 16
+  out.push_back(KeptText(caller, 17));                               // 17
+  out.push_back(KeptText(caller, 18));                               // 18
+  out.push_back(Trim(caller.lastScanDate));                          // 19
   AppendLinesBeyond(caller, kUserInfoLines, out);
   return out;
 }
