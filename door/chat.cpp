@@ -65,12 +65,6 @@ void CreditChat(int startMinute) {
   UpdateStatus();
 }
 
-void NoteActivity() {
-  DoorState& s = State();
-  s.lastActivity = SecondsOfDay();
-  s.lastActivityMs = TheClock().Now();
-}
-
 // The console shows a chat even when the sysop had switched it off; off
 // again afterwards, it is left blank.
 void SwitchLocalScreen(bool on) {

@@ -32,12 +32,6 @@ struct Entry {
   }
 };
 
-void NoteActivity() {
-  DoorState& s = State();
-  s.lastActivity = SecondsOfDay();
-  s.lastActivityMs = TheClock().Now();
-}
-
 void RefreshStatusOnTheHalfMinute() {
   Door& d = Current();
   int second = SecondsOfDay();
@@ -168,6 +162,12 @@ void ResetPort() {
 }
 
 }  // namespace
+
+void NoteActivity() {
+  DoorState& s = State();
+  s.lastActivity = SecondsOfDay();
+  s.lastActivityMs = TheClock().Now();
+}
 
 void InputField(const Input& in) {
   Door& d = Current();

@@ -30,6 +30,10 @@ void InputField(const Input& in);
 // resets the port at the idle moments a modem needs it.
 void TimeWatch();
 
+// Marks this moment as the caller's last activity (the idle limit counts
+// from it).
+void NoteActivity();
+
 // 1: what the line received; 2: the local keyboard; anything else: both.
 void FlushInput(int which);
 
