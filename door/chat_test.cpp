@@ -19,6 +19,7 @@ using testing_fakes::ConfigText;
 using testing_fakes::DoorSysText;
 using testing_fakes::Millis;
 using testing_fakes::ScriptedCall;
+using testing_fakes::StartDoor;
 
 constexpr int kF5 = platform::ExtendedKey(platform::kScanF1 + 4);
 constexpr int kF9 = platform::ExtendedKey(platform::kScanF1 + 8);
@@ -49,14 +50,8 @@ class ChatCall : public ::testing::Test {
 
   int Run() {
     return call.Run("DOOR.CFG /FD", [this] {
+      StartDoor("CHAT DOOR");
       DoorState& s = State();
-      s.programTitle = "CHAT DOOR";
-      s.programVersion = " 1.0";
-      s.idleLimitSeconds = 240;
-      DoorStart();
-      CloseConfigFile();
-      ClearScreen(0);
-      DetectTerminal();
       PrintText("Before the chat", {.row = 5, .col = 10});
       for (;;) {
         InputField({.maxLen = 10, .prompt = "Say: ", .promptRow = 7, .promptCol = 1});

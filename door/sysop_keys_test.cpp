@@ -19,6 +19,7 @@ using platform::ExtendedKey;
 using testing_fakes::ConfigText;
 using testing_fakes::DoorSysText;
 using testing_fakes::ScriptedCall;
+using testing_fakes::StartDoor;
 
 constexpr int kUp = 18432, kDown = 20480, kRight = 19712, kLeft = 19200, kHome = 18176;
 constexpr int kF3 = 15616, kF4 = 15872, kF5 = 16128, kF7 = 16640, kF8 = 16896;
@@ -57,14 +58,8 @@ class KeyCall : public ::testing::Test {
 
   int Run() {
     return call.Run("DOOR.CFG /FD", [this] {
+      StartDoor("KEY DOOR");
       DoorState& s = State();
-      s.programTitle = "KEY DOOR";
-      s.programVersion = " 1.0";
-      s.idleLimitSeconds = 240;
-      DoorStart();
-      CloseConfigFile();
-      ClearScreen(0);
-      DetectTerminal();
       PrintText("Waiting here", {.row = 5, .col = 10});
       for (;;) {
         InputField(

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "door/door.h"
+#include "door/door_core.h"
 
 namespace testing_fakes {
 
@@ -46,6 +46,17 @@ bool ScriptedCall::Exists(const std::string& name) const {
 int ScriptedCall::Run(const std::string& commandLine,
                       const std::function<void()>& program) {
   return door::RunDoor(system, commandLine, program);
+}
+
+void StartDoor(const std::string& title) {
+  door::DoorState& s = door::State();
+  s.programTitle = title;
+  s.programVersion = " 1.0";
+  s.idleLimitSeconds = 240;
+  door::DoorStart();
+  door::CloseConfigFile();
+  door::ClearScreen(0);
+  door::DetectTerminal();
 }
 
 std::string DoorSysText(const std::map<int, std::string>& changes,

@@ -49,6 +49,11 @@ class ScriptedCall {
   std::filesystem::path previous_;
 };
 
+// Begins a door program as a door author would: its identity (idle limit
+// 240 s), the start-up, no settings of its own, a cleared screen and the
+// terminal check.
+void StartDoor(const std::string& title);
+
 // A DOOR.SYS of 52 lines for a caller on COM1 with ANSI colour; `changes`
 // replaces lines by number.
 std::string DoorSysText(const std::map<int, std::string>& changes = {},
