@@ -17,14 +17,7 @@ using testing_fakes::ScriptedCall;
 // A door that starts, lets the test look at its state, and ends in `mode`.
 std::function<void()> Door(std::function<void()> look = {}, std::string mode = "Y",
                            std::string title = "TEST DOOR") {
-  return [=] {
-    door::State().programTitle = title;
-    door::State().programVersion = " 2.0";
-    door::State().idleLimitSeconds = 240;
-    door::DoorStart();
-    if (look) look();
-    door::DoorExit(mode);
-  };
+  return testing_fakes::DoorEndingIn(std::move(mode), std::move(look), std::move(title));
 }
 
 TEST(DoorStartTest, TheCommandLineGivesTheInterruptLineAndChannelMode) {

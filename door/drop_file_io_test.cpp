@@ -38,15 +38,7 @@ std::string Sample(const std::string& name) {
 // A door that starts, lets the test look or change, and ends in `mode`.
 std::function<void()> Door(const std::string& mode,
                            std::function<void()> look = {}) {
-  return [=] {
-    door::State().programTitle = "FORMAT TEST";
-    door::State().programVersion = " 1.0";
-    door::State().idleLimitSeconds = 240;
-    door::DoorStart();
-    door::CloseConfigFile();
-    if (look) look();
-    door::DoorExit(mode);
-  };
+  return testing_fakes::DoorEndingIn(mode, std::move(look), "FORMAT TEST");
 }
 
 // The error-log line's start for `code` at `location`.

@@ -59,6 +59,21 @@ void StartDoor(const std::string& title) {
   door::DetectTerminal();
 }
 
+std::function<void()> DoorEndingIn(std::string mode,
+                                   std::function<void()> look,
+                                   std::string title) {
+  return [=] {
+    door::DoorState& s = door::State();
+    s.programTitle = title;
+    s.programVersion = " 1.0";
+    s.idleLimitSeconds = 240;
+    door::DoorStart();
+    door::CloseConfigFile();
+    if (look) look();
+    door::DoorExit(mode);
+  };
+}
+
 std::string DoorSysText(const std::map<int, std::string>& changes,
                         const std::string& lineEnd) {
   std::map<int, std::string> lines = {

@@ -54,6 +54,13 @@ class ScriptedCall {
 // terminal check.
 void StartDoor(const std::string& title);
 
+// A door program that starts (identity "`title` 1.0", idle limit 240 s),
+// closes its configuration file, lets the test look at or change its state,
+// and ends in `mode`.
+std::function<void()> DoorEndingIn(std::string mode,
+                                   std::function<void()> look = {},
+                                   std::string title = "TEST DOOR");
+
 // A DOOR.SYS of 52 lines for a caller on COM1 with ANSI colour; `changes`
 // replaces lines by number.
 std::string DoorSysText(const std::map<int, std::string>& changes = {},
