@@ -1,0 +1,23 @@
+// The payment forms: the choice of method, the card and check forms on
+// their pictures, the review and the correction menu.
+#pragma once
+
+#include "purchase/purchase.h"
+
+namespace purchase {
+
+// Sets payment.paymentMethod to "C" or "P", or ends the door.
+void ChoosePaymentMethod(PurchaseRun& run);
+
+// Fill in the method's fields of run.payment.
+void CardForm(PurchaseRun& run);
+void CheckForm(PurchaseRun& run);
+
+// The review screen: sets payment.reviewAnswer ("Y", "N"); the door's answer
+// "E" or "-1" asks the loop for a fresh purchase.
+void ReviewPayment(PurchaseRun& run);
+
+// Corrections after a review answered "N": may set reviewAnswer to "R".
+void CorrectionMenu(PurchaseRun& run);
+
+}  // namespace purchase

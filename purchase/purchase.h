@@ -1,0 +1,83 @@
+// The purchase application's own records: its settings, the item being
+// bought, the payment being entered, and the run values that the loop owns
+// and passes down to every step. Nothing here is global: one PurchaseRun
+// lives for the whole call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace purchase {
+
+// The 13 settings that follow the framework's lines in the configuration
+// file, then the optional retailer block (street, city line, telephone line)
+// that the completion notices show.
+struct ApplicationSettings {
+  std::int32_t unused1 = 0;  // 1: read and not used
+  std::string merchantId;    // 2: first field of every SYSOP.CHG record
+  float unused3 = 0;         // 3: read and not used
+  std::string userFileDir;   // 4: where SFUSERS.DAT lives
+  std::string packetDir;     // 5: RECEIPT.TXT and the packet's files
+  std::string introFile;     // 6
+  std::string closingFile;   // 7
+  std::string itemDataFile;  // 8: 9 values per item
+  std::string itemListFile;  // 9: the catalogue screen
+  std::string notAllowEnabled;              // 10: "YES" in any case
+  std::int32_t notAllowMaxSecurity = 0;     // 11
+  std::string blockedNamesFile;             // 12
+  std::string blockedNoticeFile;            // 13
+  std::string retailerStreet;  // optional: contact line 1 after the name
+  std::string retailerCity;    // optional: contact line 2
+  std::string retailerPhone;   // optional: contact line 3
+};
+
+// One catalogue entry. Its name and price live in the PaymentRecord
+// (`itemName`, `amount`); these are the rest of its nine values.
+struct PurchaseItem {
+  float bonusMinutes = 0;          // 3
+  std::int32_t grantedSecurity = 0;  // 4
+  float subscriptionDays = 0;      // 5
+  float minSecurity = 0;           // 6
+  std::int16_t windowDays = 0;     // 7
+  std::string anyTime;             // 8: exactly "YES" lifts the window rule
+  std::string packetCommand;       // 9: exactly "NO" means no packet
+};
+
+// The data of one purchase attempt, every field text.
+struct PaymentRecord {
+  std::string paymentMethod;  // "C" check, "P" credit card
+  std::string amount;         // cents, as digits
+  std::string itemName;
+  std::string cardNumber;
+  std::string cardExpiry;     // MMYY
+  std::string phone;          // (123) 456-7890
+  std::string street;
+  std::string city;
+  std::string state;
+  std::string zip;
+  std::string country;
+  std::string companyName;
+  std::string firstName;
+  std::string lastName;
+  std::string jointFirstName;
+  std::string jointLastName;
+  std::string routingNumber;
+  std::string checkNumber;
+  std::string accountNumber;
+  std::string ssn;
+  std::string driverLicense;
+  std::string accountType;    // "P" personal, "B" business
+  std::string reviewAnswer;   // "Y", "N" or "R"
+};
+
+// Everything the purchase cycle owns for the length of the call.
+struct PurchaseRun {
+  ApplicationSettings settings;
+  std::string homeDir;          // the current directory at start
+  std::int32_t expiryDay = 0;   // the caller's expiry, a day serial number
+  PurchaseItem item;
+  PaymentRecord payment;
+  std::string itemNumberText;   // the item number as the caller typed it
+};
+
+}  // namespace purchase
