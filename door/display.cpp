@@ -111,8 +111,10 @@ AnsiPair AnsiColour(int fg, int bg) {
   return door::AnsiColour(fg, bg, State().colourAllowed);
 }
 
-// Two tries of the cursor-position request; the answer starts ESC "[", and
-// the first "[" is enough.
+// Two tries of the cursor-position request. The answer (ESC "[" row ";" col
+// "R") starts with "[", and the first "[" is enough to know the terminal;
+// the rest of the answer is read up to its "R" (or the try's 2 seconds), so
+// an answer that comes in pieces never turns into the caller's first keys.
 void DetectTerminal() {
   Door& d = Current();
   DoorState& s = d.state;
@@ -125,9 +127,12 @@ void DetectTerminal() {
     d.port.ComPurgeInput();
     d.port.ComSend("\x1b[6n");
     platform::Millis deadline = clock.Now() + 2000;
+    bool answered = false;
     for (;;) {
       while (d.port.ComCharsWaiting() > 0) {
-        if (d.port.ComReadChar() == '[') {
+        int ch = d.port.ComReadChar();
+        if (ch == '[') answered = true;
+        if (answered && ch == 'R') {
           s.ansiTerminal = true;
           d.port.ComPurgeInput();
           return;
@@ -136,6 +141,11 @@ void DetectTerminal() {
       platform::Millis now = clock.Now();
       if (now >= deadline || clock.StopRequested()) break;
       Pause(deadline - now);
+    }
+    if (answered) {
+      s.ansiTerminal = true;
+      d.port.ComPurgeInput();
+      return;
     }
   }
 }

@@ -40,6 +40,15 @@ bool AllAttr(const platform::VideoScreen& screen, int row, int col, int count,
   return true;
 }
 
+// What the door's next reads from the caller give at `at` ms into the call.
+std::string Received(DoorFixture& f, platform::Millis at) {
+  f.clock().Advance(at - f.clock().Elapsed());
+  std::string bytes;
+  while (f.door().port.ComCharsWaiting() > 0)
+    bytes += static_cast<char>(f.door().port.ComReadChar());
+  return bytes;
+}
+
 class DisplayTest : public ::testing::Test {
  protected:
   DoorFixture f;
@@ -374,6 +383,33 @@ TEST_F(DisplayTest, TheSecondTryCanStillFindTheTerminal) {
   DetectTerminal();
   EXPECT_TRUE(f.state().ansiTerminal);
   EXPECT_EQ(f.clock().Elapsed(), 2500);
+}
+
+// The cursor report may come in pieces; all of it belongs to the check, and
+// the caller's first keys come after it.
+TEST_F(DisplayTest, AnAnswerInTwoPiecesIsTakenWholeAndNotTyped) {
+  f.line().answersCursorRequest = false;
+  f.state().ansiTerminal = false;
+  f.line().Type(40, E + "[24;");
+  f.line().Type(300, "80R");
+  f.line().Type(1000, "ok\r");
+  DetectTerminal();
+  EXPECT_TRUE(f.state().ansiTerminal);
+  EXPECT_EQ(f.clock().Elapsed(), 300) << "it ends with the R";
+  EXPECT_EQ(Received(f, 1000), "ok\r");
+}
+
+TEST_F(DisplayTest, AnAnswerWithoutItsEndIsWaitedForUpToTheLimit) {
+  f.line().answersCursorRequest = false;
+  f.state().ansiTerminal = false;
+  f.line().Type(40, E + "[24;8");
+  f.line().Type(1900, "0");
+  f.line().Type(2500, "y\r");
+  DetectTerminal();
+  EXPECT_TRUE(f.state().ansiTerminal);
+  EXPECT_EQ(f.clock().Elapsed(), 2000);
+  EXPECT_EQ(f.TakeSent(), E + "[6n") << "one request was enough";
+  EXPECT_EQ(Received(f, 2500), "y\r");
 }
 
 TEST_F(DisplayTest, InputFromBeforeTheRequestIsDiscarded) {
