@@ -26,6 +26,16 @@ struct Entry {
   int startCol;
   std::vector<std::string> pieces;  // wrapped lines, each ending in its blank
   int piecesLength = 0;
+  // Where the blanks of the current line are, kept as it grows and shrinks:
+  // a paste of a long run without blanks must not search it again per key.
+  std::vector<std::size_t> blanks;
+
+  void FindBlanks() {
+    blanks.clear();
+    const std::string& line = State().answer;
+    for (std::size_t i = 0; i < line.size(); ++i)
+      if (line[i] == ' ') blanks.push_back(i);
+  }
 
   int Length() const {
     return static_cast<int>(State().answer.size()) + piecesLength;
@@ -45,8 +55,8 @@ void RefreshStatusOnTheHalfMinute() {
 void WrapWord(Entry& e) {
   DoorState& s = State();
   if (s.col < 80 || e.pieces.size() >= kMaxWrappedPieces) return;
-  std::size_t blank = s.answer.rfind(' ');
-  if (blank == std::string::npos) return;
+  if (e.blanks.empty()) return;
+  std::size_t blank = e.blanks.back();
   std::string part = s.answer.substr(blank + 1);
   e.pieces.push_back(s.answer.substr(0, blank + 1));
   e.piecesLength += static_cast<int>(e.pieces.back().size());
@@ -57,6 +67,7 @@ void WrapWord(Entry& e) {
   PrintText(std::string(part.size(), ' '), erase);
   PrintText(part, echo);
   s.answer = part;
+  e.blanks.clear();
 }
 
 // Returns true when the entry is complete (auto-enter at the limit).
@@ -71,6 +82,7 @@ bool Accept(Entry& e, char ch) {
   if (e.in.echo) PrintText(std::string(1, ch), {.fg = e.in.echoFg, .bg = e.in.echoBg});
   s.suppressMarkup = false;
   s.answer += ch;
+  if (ch == ' ') e.blanks.push_back(s.answer.size() - 1);
   WrapWord(e);
   return e.in.maxLen > 0 && e.Length() >= e.in.maxLen && e.in.autoEnter;
 }
@@ -91,17 +103,24 @@ void Backspace(Entry& e) {
     }
     if (!s.localMode) d.port.ComSend("\b \b");
     s.answer.pop_back();
+    if (!e.blanks.empty() && e.blanks.back() == s.answer.size())
+      e.blanks.pop_back();
   }
   if (s.answer.empty() && !e.pieces.empty()) {
     s.answer = e.pieces.back();
     e.pieces.pop_back();
     e.piecesLength -= static_cast<int>(s.answer.size());
+    e.FindBlanks();
     s.row = std::max(1, s.row - 1);
     s.col = static_cast<int>(s.answer.size()) +
             (e.pieces.empty() ? e.startCol : 1);
     PrintText("", {.row = s.row, .col = s.col});
   }
 }
+
+// Backspace, and DEL, which most terminals send for it: a DEL in an answer
+// is never wanted.
+bool IsErase(int ch) { return ch == 8 || ch == 127; }
 
 void Finish(Entry& e) {
   DoorState& s = State();
@@ -175,7 +194,7 @@ void InputField(const Input& in) {
   platform::Clock& clock = TheClock();
   s.answer.clear();
   NoteActivity();
-  Entry e{in, clock.Now(), 0, {}, 0};
+  Entry e{in, clock.Now(), 0, {}, 0, {}};
   PrintText(in.prompt, {.fg = in.promptFg, .bg = in.promptBg,
                         .row = in.promptRow, .col = in.promptCol,
                         .markup = true});
@@ -188,11 +207,10 @@ void InputField(const Input& in) {
     if (!s.localMode) {
       if (d.port.ComNoCarrier()) CarrierLost();
       received = d.port.ComReadChar();
-      if (s.useFossil && received == '*') received = 0;
     }
     int key = d.console.ReadKey();
     int local = key & 0xFF;  // 0 for an extended key
-    if (received == 8 || (key != 0 && local == 8)) {
+    if (IsErase(received) || (key != 0 && IsErase(local))) {
       Backspace(e);
     } else if (received == 13 || (key != 0 && local == 13)) {
       Finish(e);

@@ -122,6 +122,22 @@ TEST_F(InputTest, BackspacingOverAWrapReturnsToTheEndOfThePreviousLine) {
   EXPECT_EQ(f.line().callerScreen.RowText(6), "");
 }
 
+// The wrap takes the last blank still in the entry: not one erased again,
+// and one of a piece that backspacing brought back.
+TEST_F(InputTest, TheWrapFindsTheBlanksLeftAfterErasing) {
+  const std::string moved = "two" + std::string(72, 'c');
+  f.line().Type(1000, "one two \x7f" + std::string(72, 'c'));
+  f.line().Type(2000, std::string(moved.size(), '\b'));
+  f.line().Type(3000, std::string(75, 'z') + "\r");
+  EXPECT_EQ(Field({.prompt = "", .promptRow = 5, .promptCol = 1}), "one " + std::string(75, 'z'));
+  EXPECT_TRUE(Contains(f.line().sent, "\r\n" + E + "[6;1f" + E + "[1;37;40m" + moved))
+      << "the first wrap moved the word after the first blank";
+  for (const platform::VideoScreen* screen : {&f.line().callerScreen, &f.console().shown}) {
+    EXPECT_EQ(screen->RowText(5), "one");
+    EXPECT_EQ(screen->RowText(6), std::string(75, 'z'));
+  }
+}
+
 TEST_F(InputTest, WithoutABlankFurtherCharactersLandOnColumn80) {
   const std::string typed(85, 'b');
   f.line().Type(1000, typed + "\r");
@@ -254,7 +270,7 @@ TEST_F(InputTest, ALocalKeyWinsOverASimultaneousCallerCharacter) {
   EXPECT_EQ(Field({}), "L");
 }
 
-TEST_F(InputTest, CharactersAbove127AreRefusedAnd127IsTaken) {
+TEST_F(InputTest, CharactersAbove127AreRefusedAndDelIsNoText) {
   struct Case {
     std::string typed;
     int localKey;  // pressed at the same moment as the first character
@@ -263,7 +279,7 @@ TEST_F(InputTest, CharactersAbove127AreRefusedAnd127IsTaken) {
   const Case cases[] = {
       {"a\x80" "b\r", 0, "ab"},
       {"\xff\xe9\r", 0, ""},
-      {"\x7f\r", 0, "\x7f"},
+      {"\x7f\r", 0, ""},                // DEL on an empty entry erases nothing
       {"x\x01y\r", 0, "xy"},            // control characters are not text
       {"\x80\r", 'L', ""},              // one side above 127 refuses both
   };
@@ -277,14 +293,28 @@ TEST_F(InputTest, CharactersAbove127AreRefusedAnd127IsTaken) {
   }
 }
 
-TEST_F(InputTest, InFossilModeAReceivedStarIsIgnored) {
+// Most terminals send DEL for the Backspace key: it erases on both screens.
+TEST_F(InputTest, TheCallersDelErasesLikeBackspace) {
+  for (char erase : {'\b', '\x7f'}) {
+    DoorFixture door;
+    Prepare(door);
+    door.line().Type(1000, std::string("abc") + erase + erase + "d\r");
+    InputField({.prompt = "? ", .promptRow = 6, .promptCol = 1});
+    EXPECT_EQ(door.state().answer, "ad") << int{erase};
+    EXPECT_EQ(door.line().callerScreen.RowText(6), "? ad") << int{erase};
+    EXPECT_EQ(door.console().shown.RowText(6), "? ad") << int{erase};
+  }
+}
+
+// There is no FOSSIL driver to hold back a "*" in channel mode: it is typed.
+TEST_F(InputTest, AStarIsAKeyInEveryMode) {
   for (bool fossil : {true, false}) {
     DoorFixture door;
     Prepare(door);
     door.state().useFossil = fossil;
     door.line().Type(1000, "a*b\r");
     InputField({});
-    EXPECT_EQ(door.state().answer, fossil ? "ab" : "a*b");
+    EXPECT_EQ(door.state().answer, "a*b") << fossil;
   }
 }
 
