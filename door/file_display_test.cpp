@@ -151,7 +151,44 @@ TEST_F(ShowTextFileTest, AnAnsiScreenLooksTheSameOnTheConsoleAndTheCallersTermin
   EXPECT_EQ(fixture.state().row, 8) << "the row is the number of lines";
   std::string sent = fixture.TakeSent();
   EXPECT_EQ(sent.back(), '\0');
-  EXPECT_EQ(sent.find("\r\n\x1b[13;14H"), std::string::npos) << "lines joined without breaks";
+  EXPECT_NE(sent.find("\r\n\x1b[13;14H"), std::string::npos) << "its lines keep their breaks";
+}
+
+// A screen as an art editor saves it: colour codes, runs of cursor-forward
+// and CR LF lines. A line that reached column 80 gets no break (the
+// terminal's own wrap ends it), whether the terminal wraps at once or, as
+// this one does, with the next character.
+TEST_F(ShowTextFileTest, AnAnsiScreenKeepsItsLineBreaks) {
+  const std::string E = "\x1b";
+  const std::string solid(40, '\xDB'), shade(40, '\xB1');
+  const std::vector<std::string> lines = {
+      E + "[0;1;33;44m" + E + "[10CMERCADOR" + E + "[0m",
+      E + "[1;32m" + solid + E + "[0;32m" + shade,       // fills the 80 columns
+      E + "[C" + E + "[4C" + E + "[1;37mTail" + E + "[0m",  // a single ESC [C
+      "",
+      E + "[1;36m" + E + "[78Cab",                          // a run reaches column 80
+      E + "[0mx" + E + "[78C",                               // the cursor there, no text
+      E + "[31mend",
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  ShowTextFile(Write("ART.ANS", text), false, true);
+  EXPECT_EQ(caller().RowText(1), std::string(10, ' ') + "MERCADOR");
+  EXPECT_EQ(caller().RowText(2), solid + shade);
+  EXPECT_EQ(caller().RowText(3), "     Tail");
+  EXPECT_EQ(caller().RowText(4), "");
+  EXPECT_EQ(caller().RowText(5), std::string(78, ' ') + "ab");
+  EXPECT_EQ(caller().RowText(6), "x");
+  EXPECT_EQ(caller().RowText(7), "end");
+  EXPECT_EQ(caller().At(7, 1).attr, platform::MakeAttr(4, 0));
+  ExpectScreensAgree();
+  EXPECT_EQ(fixture.state().row, 7);
+  std::string sent = fixture.TakeSent();
+  EXPECT_NE(sent.find(shade + E + "[3;1H" + E + "[C"), std::string::npos)
+      << "no break after a full line; a move after it starts from the next row";
+  EXPECT_NE(sent.find("ab" + E + "[0mx"), std::string::npos) << "nor after a run to column 80";
+  EXPECT_NE(sent.find("\r\n" + E + "[31mend" + std::string(1, '\0')), std::string::npos);
+  EXPECT_EQ(Count(sent, "\r\n"), 4);
 }
 
 TEST_F(ShowTextFileTest, APlainFileStartsAtTheTopLeftWithoutClearing) {
