@@ -111,6 +111,20 @@ TEST_F(SampleCall, ALostCarrierOrTheBbsEndingTheDoorHandsTheFileBackSilently) {
   }
 }
 
+// DOOR.SYS does not say whether the caller has ANSI: the door asks before it
+// clears, so an ANSI caller's screen is cleared with ESC [2J, never with a
+// form feed that would scroll the BBS's menu.
+TEST_F(SampleCall, TheTerminalIsAskedBeforeTheFirstClear) {
+  call.CallerTypes(5000, "x");
+  EXPECT_EQ(Run(), 0);
+  std::string sent = call.sent();
+  EXPECT_EQ(sent.rfind("\x1b[6n", 0), 0u) << "the request comes first";
+  EXPECT_EQ(sent.find('\f'), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b[1;37;40m\x1b[2J"), 4u) << "then the clear";
+  EXPECT_EQ(call.CallerRow(1), "");
+  EXPECT_EQ(call.CallerRow(2), Centred("Hello, JOHN!"));
+}
+
 TEST_F(SampleCall, ATerminalThatDoesNotAnswerGetsPlainText) {
   call.system.fakeLine().answersCursorRequest = false;
   call.CallerTypes(6000, "x");

@@ -32,8 +32,11 @@ inline void RunSampleDoor() {
   s.idleLimitSeconds = 240;
   door::DoorStart();
   door::CloseConfigFile();  // this door has no settings of its own
-  door::ClearScreen(0);
+  // Ask the terminal first: most drop files do not say whether the caller
+  // has ANSI, and a clear before the answer would be a bare form feed,
+  // which today's terminals take as a line feed.
   door::DetectTerminal();
+  door::ClearScreen(0);
 
   door::PrintText("Hello, " + door::Caller().userFirstName + "!",
                   {.fg = 11, .row = 2, .newline = true, .centre = true});
