@@ -119,6 +119,36 @@ TEST(DoorStartTest, AnOldDosIsRefusedQuietly) {
   EXPECT_EQ(call.system.fakeConsole().bells, 2);
 }
 
+// Whatever the console showed before, the two screens about a wrong
+// command line or configuration stand alone on it.
+TEST(DoorStartTest, TheConfigurationScreensClearTheConsoleFirst) {
+  struct Case {
+    std::string commandLine, config;
+    int row;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"", "", 20, "                   No Configuration file has been specified!"},
+      {"DOOR.CFG", ConfigText("C:\\BBS\\EXITINFO.BBS"), 2,
+       "Configuration error!  You must specify the path to one of the following:"},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    if (!c.config.empty()) call.WriteFile("DOOR.CFG", c.config);
+    EXPECT_EQ(call.Run(c.commandLine, [] {
+                door::LocalConsole& console = door::Current().console;
+                for (int row = 1; row <= 25; ++row)
+                  console.PutText(row, 1, std::string(80, 'x'), platform::MakeAttr(7, 0));
+                door::State().programTitle = "TEST DOOR";
+                door::DoorStart();
+              }),
+              0);
+    EXPECT_EQ(call.ConsoleRow(c.row), c.text) << c.commandLine;
+    for (int row = 1; row <= 25; ++row)
+      EXPECT_EQ(call.ConsoleRow(row).find("xxx"), std::string::npos) << c.commandLine << " " << row;
+  }
+}
+
 TEST(DoorExitTest, ALongTitleIsCutForTheIndentOnly) {
   ScriptedCall call;
   call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));

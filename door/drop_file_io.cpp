@@ -69,7 +69,7 @@ const TextFormat* TextFormatOf(DropFileKind kind) {
 
 [[noreturn]] void ConfigurationError() {
   LocalConsole& console = Current().console;
-  console.ClearRows(1, kCallerRows, platform::MakeAttr(7, 0));
+  console.ClearRows(1, platform::kScreenRows, platform::MakeAttr(7, 0));
   console.MoveCursor(1, 1);
   console.Bell();
   console.Write(
