@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
     door::State().idleLimitSeconds = 3600;
     door::DoorStart();
     door::CloseConfigFile();
-    door::ClearScreen(0);
     door::DetectTerminal();
+    door::ClearScreen(0);
     for (;;) door::InputField({.prompt = "> ", .promptRow = 1, .promptCol = 1});
   });
 }

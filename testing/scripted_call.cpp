@@ -55,8 +55,8 @@ void StartDoor(const std::string& title) {
   s.idleLimitSeconds = 240;
   door::DoorStart();
   door::CloseConfigFile();
+  door::DetectTerminal();  // before the clear, which needs its answer
   door::ClearScreen(0);
-  door::DetectTerminal();
 }
 
 std::function<void()> DoorEndingIn(std::string mode,

@@ -50,8 +50,8 @@ class ScriptedCall {
 };
 
 // Begins a door program as a door author would: its identity (idle limit
-// 240 s), the start-up, no settings of its own, a cleared screen and the
-// terminal check.
+// 240 s), the start-up, no settings of its own, the terminal check and a
+// cleared screen.
 void StartDoor(const std::string& title);
 
 // A door program that starts (identity "`title` 1.0", idle limit 240 s),
