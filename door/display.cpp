@@ -1,6 +1,7 @@
 // Caller output: one write to the console and one send on the line for each
 // text, the cursor position included, so the caller's screen can be redrawn at
-// any place without relying on the terminal's own cursor.
+// any place without relying on the terminal's own cursor. Only the echo of
+// keys that arrived together is gathered into one send (CallerHold).
 #include "door/display.h"
 
 #include <algorithm>
@@ -14,6 +15,13 @@ namespace door {
 namespace {
 
 constexpr std::string_view kReset = "\x1b[0m";
+
+// What open CallerHolds keep back; one door runs at a time.
+struct Held {
+  int holds = 0;
+  std::string bytes;
+};
+Held held;
 
 void ApplyCase(std::string& text, int caseMode) {
   if (caseMode == 1) {
@@ -49,7 +57,8 @@ void Show(const std::string& text, const door::Print& p) {
     d.console.MoveCursor(s.row, s.col);
     d.console.Write(line);
   }
-  if (!s.localMode) d.port.ComSend(p.beep ? line + "\a" : line);
+  if (p.beep) line += '\a';
+  if (!s.localMode) SendToCaller(line);
   s.col = std::min(80, s.col + length);
   if (p.newline) NewLines(1);
   d.console.SetColour(15, 0);
@@ -69,17 +78,41 @@ void PrintText(std::string_view text, const door::Print& p) {
   Show(copy, p);
 }
 
+void SendToCaller(std::string_view bytes) {
+  if (held.holds > 0) {
+    held.bytes += bytes;
+  } else {
+    Current().port.ComSend(bytes);
+  }
+}
+
+CallerHold::CallerHold() { ++held.holds; }
+
+CallerHold::~CallerHold() {
+  if (!open_) return;
+  if (--held.holds == 0) held.bytes.clear();
+}
+
+void CallerHold::Release() {
+  if (!open_) return;
+  open_ = false;
+  if (--held.holds > 0) return;
+  std::string bytes = std::move(held.bytes);
+  held.bytes.clear();
+  Current().port.ComSend(bytes);
+}
+
 void NewLines(int count) {
   Door& d = Current();
   DoorState& s = d.state;
   for (int i = 0; i < count; ++i) {
-    if (!s.localMode) d.port.ComSend("\r\n");
+    if (!s.localMode) SendToCaller("\r\n");
     if (s.localScreen) d.console.Write("\r\n");
     ++s.row;
   }
   // Past the caller's last row the terminal gets one more line break, once.
   if (s.row > kCallerRows) {
-    if (!s.localMode) d.port.ComSend("\r\n");
+    if (!s.localMode) SendToCaller("\r\n");
     s.row = kCallerRows;
   }
   if (count >= 1) s.col = 1;

@@ -101,7 +101,7 @@ void Backspace(Entry& e) {
       d.console.Write(" ");
       d.console.MoveCursor(s.row, s.col);
     }
-    if (!s.localMode) d.port.ComSend("\b \b");
+    if (!s.localMode) SendToCaller("\b \b");
     s.answer.pop_back();
     if (!e.blanks.empty() && e.blanks.back() == s.answer.size())
       e.blanks.pop_back();
@@ -132,6 +132,37 @@ void Finish(Entry& e) {
   std::string whole;
   for (const std::string& piece : e.pieces) whole += piece;
   s.answer = whole + s.answer;
+}
+
+// The caller's keys from `first` on, as far as they have already arrived (a
+// paste does), taken one by one with their echo held back and sent as one
+// write. The loop's other duties wait at most kBurstKeys keys. True when the
+// entry is complete.
+constexpr int kBurstKeys = 512;
+
+bool TakeArrivedKeys(Entry& e, int first) {
+  Door& d = Current();
+  CallerHold hold;
+  LocalConsole::Hold console(d.console);
+  bool done = false;
+  int ch = first;
+  for (int n = 1; ch != 0; ++n) {
+    if (IsErase(ch)) {
+      Backspace(e);
+    } else if (ch == 13) {
+      done = true;
+    } else if (ch >= 32 && ch <= 127) {
+      done = Accept(e, static_cast<char>(ch));
+    }
+    if (done) {
+      Finish(e);
+      break;
+    }
+    if (n == kBurstKeys) break;
+    ch = d.port.ComReadChar();
+  }
+  hold.Release();
+  return done;
 }
 
 // A modem line is closed and opened again at two idle moments; the reset
@@ -210,7 +241,9 @@ void InputField(const Input& in) {
     }
     int key = d.console.ReadKey();
     int local = key & 0xFF;  // 0 for an extended key
-    if (IsErase(received) || (key != 0 && IsErase(local))) {
+    if (key == 0 && received != 0) {
+      if (TakeArrivedKeys(e, received)) return;
+    } else if (IsErase(received) || (key != 0 && IsErase(local))) {
       Backspace(e);
     } else if (received == 13 || (key != 0 && local == 13)) {
       Finish(e);

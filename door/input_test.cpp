@@ -146,6 +146,61 @@ TEST_F(InputTest, WithoutABlankFurtherCharactersLandOnColumn80) {
   EXPECT_EQ(f.line().callerScreen.RowText(6), "");
 }
 
+// A paste is echoed with one write for what arrived together; keys typed one
+// by one are each echoed at once.
+TEST_F(InputTest, KeysThatArriveTogetherAreEchoedInOneWrite) {
+  struct Case {
+    std::vector<std::string> arrivals;  // 100 ms apart
+    int writes;                         // the prompt's and the echoes'
+  };
+  const Case cases[] = {
+      {{"hello world\r"}, 2},
+      {{"hello", " world\r"}, 3},
+      {{"h", "i", "\b", "o", "\r"}, 6},
+  };
+  for (const Case& c : cases) {
+    DoorFixture door;
+    Prepare(door);
+    std::string typed;
+    for (std::size_t i = 0; i < c.arrivals.size(); ++i) {
+      door.line().Type(1000 + 100 * static_cast<Millis>(i), c.arrivals[i]);
+      typed += c.arrivals[i];
+    }
+    int before = door.line().writes;
+    InputField({.prompt = "> ", .promptRow = 3, .promptCol = 1});
+    EXPECT_EQ(door.line().writes - before, c.writes) << typed;
+  }
+}
+
+// A long paste comes out on both screens exactly as the same keys typed one
+// at a time: wraps, erasing and all.
+TEST_F(InputTest, APasteShowsAsTheSameKeysTypedOneByOne) {
+  std::string keys;
+  for (int i = 0; i < 60; ++i) keys += "word" + std::to_string(i) + (i % 7 == 6 ? "\b\b " : " ");
+  keys += std::string(300, 'x') + "\r";
+  std::string answer;
+  platform::VideoScreen callerScreen, console;
+  int row = 0;
+  {
+    DoorFixture typed;
+    Prepare(typed);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      typed.line().Type(1000 + 10 * static_cast<Millis>(i), keys.substr(i, 1));
+    InputField({.prompt = "> ", .promptRow = 2, .promptCol = 1});
+    answer = typed.state().answer;
+    callerScreen = typed.line().callerScreen;
+    console = typed.console().shown;
+    row = typed.state().row;
+  }
+  f.line().Type(1000, keys);
+  EXPECT_EQ(Field({.prompt = "> ", .promptRow = 2, .promptCol = 1}), answer);
+  EXPECT_LT(f.line().writes, 10);
+  EXPECT_EQ(f.line().callerScreen, callerScreen);
+  EXPECT_EQ(f.console().shown, console);
+  EXPECT_EQ(f.state().row, row);
+  EXPECT_EQ(f.line().callerScreen.RowText(2).substr(0, 9), "> word0 w");
+}
+
 TEST_F(InputTest, WithoutEchoNothingIsShownButTheLineEnds) {
   f.line().Type(1000, "secret\r");
   EXPECT_EQ(Field({.prompt = "Password: ", .promptRow = 2, .promptCol = 1, .echo = false}),

@@ -110,6 +110,7 @@ void FakeLine::DiscardInput() {
 bool FakeLine::Write(std::string_view bytes) {
   if (!Carrier()) return false;
   sent.append(bytes);
+  ++writes;
   callerDevice_.Write(bytes);
   return true;
 }
