@@ -72,10 +72,10 @@ class FakeLine final : public platform::Line {
   bool answersCursorRequest = true;  // an ANSI terminal answers ESC [6n
   int openStatus = platform::kChannelReady;
   std::string sent;                // every byte the door sent
-  int writes = 0;                  // in how many writes
   std::vector<std::string> events; // "open", "close", "dtr 0", "dtr 1"
   platform::LineOptions lastOptions;
   platform::VideoScreen callerScreen;
+  int writes = 0;  // how many writes brought the bytes sent
 
  private:
   FakeClock& clock_;
