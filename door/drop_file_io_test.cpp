@@ -373,10 +373,10 @@ TEST_F(UsersSysCall, HangUpUpdatesUsersSysTheUserFileAndTheLog) {
   const std::string out = call.ReadFile("users.sys");
   ASSERT_EQ(out.size(), usersSys.size());
   EXPECT_EQ(out[39], 1);
-  EXPECT_EQ(Le16At(out, 132), dropfile::PcbDayNumber(2026, 12, 22));
+  EXPECT_EQ(Le16At(out, 132), 46377) << "22 December 2026";
   EXPECT_EQ(out.substr(134, 6), "14:00 ");
   EXPECT_EQ(Le16At(out, 220), 15 + 10);
-  EXPECT_EQ(Le16At(out, 222), dropfile::PcbDayNumberOf("251231"));
+  EXPECT_EQ(Le16At(out, 222), 46021) << "31 December 2025";
   EXPECT_EQ(out.substr(285), "TPA DATA");
   EXPECT_EQ(static_cast<unsigned char>(call.ReadFile("users")[400 + 107]), 130);
   EXPECT_EQ(call.ReadFile("pcboard.sys").substr(0, 9), "-1 0-1 0X");

@@ -354,7 +354,7 @@ TEST(UsersSys, NormalEndWritesOnlyTheDoorsFields) {
   EXPECT_EQ(out[39], 1);
   EXPECT_EQ(out.substr(134, 6), "10:20 ");
   EXPECT_EQ(static_cast<std::int16_t>(Le16At(out, 220)), 2 + 15 - 30);
-  EXPECT_EQ(Le16At(out, 222), PcbDayNumberOf("251231"));
+  EXPECT_EQ(Le16At(out, 222), 46021) << "31 December 2025";
   EXPECT_EQ(out.substr(285), "TPA RECORDS");
 }
 
@@ -363,7 +363,7 @@ TEST(UsersSys, HangUpAddsTheMinutesUsedAndTodaysDayNumber) {
   r.door.hangUpOnExit = true;
   r.door.timeOnMinutes = 20;
   const std::string out = WriteUsersSys(r.images, r.door, r.caller, kNow);
-  EXPECT_EQ(Le16At(out, 132), PcbDayNumber(2024, 3, 16));
+  EXPECT_EQ(Le16At(out, 132), 45366) << "16 March 2024";
   EXPECT_EQ(Le16At(out, 220), 15 + 20);
   EXPECT_EQ(out.size(), 258u);
 }
