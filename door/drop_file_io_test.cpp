@@ -13,6 +13,7 @@
 #include "dropfile/number.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/testdata/pcboard_images.h"
+#include "platform/keys.h"
 #include "platform/text_lines.h"
 #include "testing/scripted_call.h"
 
@@ -241,11 +242,16 @@ class PcboardCall : public ::testing::Test {
     dat[29] = "CALLER";
     dat[77] = "-1";
     callerLog = std::string(128, 'L') + "\r\n";
-    call.WriteFile("DOOR.CFG", ConfigText("PCBOARD.SYS"));
-    call.WriteFile("pcboard.sys", pcbSys);
-    call.WriteFile("pcboard.dat", platform::JoinLines(dat));
-    call.WriteFile("users", users);
-    call.WriteFile("CALLER3", callerLog);
+    pcboardDat = platform::JoinLines(dat);
+    WriteFiles(call);
+  }
+
+  void WriteFiles(ScriptedCall& into) {
+    into.WriteFile("DOOR.CFG", ConfigText("PCBOARD.SYS"));
+    into.WriteFile("pcboard.sys", pcbSys);
+    into.WriteFile("pcboard.dat", pcboardDat);
+    into.WriteFile("users", users);
+    into.WriteFile("CALLER3", callerLog);
   }
 
   int Run(const std::string& mode, std::function<void()> look = {}) {
@@ -262,6 +268,7 @@ class PcboardCall : public ::testing::Test {
   std::string pcbSys;
   std::string users;
   std::string callerLog;
+  std::string pcboardDat;
 };
 
 TEST_F(PcboardCall, HangUpWritesTheShortFormTheUserRecordAndTheCallerLog) {
@@ -284,6 +291,38 @@ TEST_F(PcboardCall, HangUpWritesTheShortFormTheUserRecordAndTheCallerLog) {
                 "12-22-26 (14:00) (3) JOHN Q PUBLIC Off Normally"));
   EXPECT_EQ(log.substr(320, 64),
             dropfile::CallerLogRecord(std::string(62, '*')));
+}
+
+// Left at level 0 leaves 0, and the byte the user file gets stays in its
+// range: a wrapped level would make the caller a sysop (255).
+TEST_F(PcboardCall, TheLevelByteNeverWraps) {
+  struct LevelCase {
+    int level;
+    int lefts;
+    int written;
+  };
+  for (const LevelCase& c : {LevelCase{0, 1, 0}, LevelCase{1, 3, 0},
+                             LevelCase{256, 0, 255}, LevelCase{-4, 0, 0}}) {
+    ScriptedCall one;
+    WriteFiles(one);
+    for (int i = 0; i < c.lefts; ++i) {
+      one.SysopPresses(1000 + 100 * i,
+                       platform::ExtendedKey(platform::kScanLeft));
+    }
+    one.CallerTypes(2000, "1");
+    EXPECT_EQ(one.Run("DOOR.CFG /FD", Door("G",
+                                           [&] {
+                                             door::Caller().securityLevel =
+                                                 c.level;
+                                             door::InputField(
+                                                 {.maxLen = 1,
+                                                  .autoEnter = true});
+                                           })),
+              62);
+    EXPECT_EQ(static_cast<unsigned char>(one.ReadFile("users")[400 + 107]),
+              c.written)
+        << c.level << " less " << c.lefts;
+  }
 }
 
 TEST_F(PcboardCall, ACallerLogThatDoesNotExistYetIsCreated) {

@@ -118,6 +118,13 @@ void PutByte(std::string& image, std::size_t offset, std::int64_t value) {
   image[offset] = static_cast<char>(static_cast<std::uint8_t>(value));
 }
 
+// A level or a page length that does not fit one byte is held at the end of
+// the range: cut to its low bits, -1 would read as 255, a sysop's level.
+void PutClampedByte(std::string& image, std::size_t offset,
+                    std::int64_t value) {
+  PutByte(image, offset, std::clamp<std::int64_t>(value, 0, 255));
+}
+
 std::string FlagText(bool on) { return on ? "-1" : " 0"; }
 
 // The user file's "YYMMDD" as the door shows it, "MM-DD-YY", and back.
@@ -303,9 +310,9 @@ std::string WritePcbUserRecord(const PcboardImages& images,
   PutIfChanged(r, kUserExpert, caller.expertMode);
   PutIfChanged(r, kUserProtocol, caller.protocol);
   PutIfChanged(r, kUserLastScan, caller.lastScanDate);
-  PutByte(r, kUserSecurity, caller.securityLevel);  // one byte: 0-255
+  PutClampedByte(r, kUserSecurity, caller.securityLevel);
   PutInt16(r, kUserTimesOn, caller.timesOn);
-  PutByte(r, kUserPageLength, caller.pageLength);
+  PutClampedByte(r, kUserPageLength, caller.pageLength);
   PutInt16(r, kUserUploads, caller.uploads);
   PutInt16(r, kUserDownloads, caller.downloads);
   PutIfChanged(r, kUserComment, caller.comment);
@@ -353,7 +360,7 @@ std::string WriteUsersSys(const PcboardImages& images,
   PutText(r, kUsersLastCallTime, ClockText(now) + " ");         // 134
   PutIfChanged(r, kUsersProtocol, caller.protocol);             // 141
   PutInt16(r, kUsersSecurity, caller.securityLevel);            // 145
-  PutByte(r, kUsersPageLength, caller.pageLength);              // 149
+  PutClampedByte(r, kUsersPageLength, caller.pageLength);       // 149
   PutInt16(r, kUsersUploads, caller.uploads);                   // 150
   PutInt16(r, kUsersDownloads, caller.downloads);               // 152
   PutInt16(r, kUsersElapsed, NewElapsedMinutes(images, door));  // 220

@@ -292,9 +292,26 @@ TEST(PcbUserRecord, ChangedFieldsArePaddedAndNumbersCut) {
   EXPECT_TRUE(Within(Changed(UserRecordImage(), out), owned));
   EXPECT_EQ(out.substr(25, 24), "A VERY LONG CITY NAME TH");
   EXPECT_EQ(out.substr(87, 6), "991231");
-  EXPECT_EQ(static_cast<unsigned char>(out[107]), 300 - 256);
+  EXPECT_EQ(static_cast<unsigned char>(out[107]), 255) << "held at 255";
   EXPECT_EQ(Le16At(out, 111), 70000 - 65536);
   EXPECT_EQ(out.substr(185, 6), "260630");
+}
+
+// The one-byte fields hold 0 to 255: a value outside is held at the nearer
+// end, never wrapped (-1 would be 255, a sysop's level).
+TEST(PcbUserRecord, OneByteFieldsAreHeldToTheirRange) {
+  const std::pair<int, int> cases[] = {
+      {-1, 0},    {256, 255}, {0, 0},   {255, 255},
+      {300, 255}, {-300, 0},  {110, 110}, {70000, 255},
+  };
+  for (const auto& [value, written] : cases) {
+    Read r = ReadUser();
+    r.caller.securityLevel = value;
+    r.caller.pageLength = static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+    const std::string out = WritePcbUserRecord(r.images, r.caller);
+    EXPECT_EQ(static_cast<unsigned char>(out[107]), written) << "level " << value;
+    EXPECT_EQ(static_cast<unsigned char>(out[110]), written) << "page " << value;
+  }
 }
 
 Read ReadUsers(const std::string& bytes) {
@@ -376,7 +393,7 @@ TEST(UsersSys, TheCallersValuesGoBackInTheirWidths) {
   r.caller.alias = "NEW";
   const std::string out = WriteUsersSys(r.images, r.door, r.caller, kNow);
   EXPECT_EQ(Le16At(out, 145), 70000 - 65536);
-  EXPECT_EQ(static_cast<unsigned char>(out[149]), 300 - 256);
+  EXPECT_EQ(static_cast<unsigned char>(out[149]), 255) << "held at 255";
   EXPECT_EQ(out[141], 'X');
   EXPECT_EQ(out.substr(259, 26), "NEW" + std::string(23, ' '));
 }
