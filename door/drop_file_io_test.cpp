@@ -316,7 +316,8 @@ TEST_F(PcboardCall, TheLevelByteNeverWraps) {
                                                  c.level;
                                              door::InputField(
                                                  {.maxLen = 1,
-                                                  .autoEnter = true});
+                                                  .autoEnter = true,
+                                                  .prompt = ""});
                                            })),
               62);
     EXPECT_EQ(static_cast<unsigned char>(one.ReadFile("users")[400 + 107]),
@@ -420,6 +421,20 @@ TEST_F(UsersSysCall, HangUpUpdatesUsersSysTheUserFileAndTheLog) {
   EXPECT_EQ(static_cast<unsigned char>(call.ReadFile("users")[400 + 107]), 130);
   EXPECT_EQ(call.ReadFile("pcboard.sys").substr(0, 9), "-1 0-1 0X");
   EXPECT_EQ(call.ReadFile("CALLER3").size(), 128u + 4 * 64);
+}
+
+// Synchronet's USERS.SYS: version 1530 in the header, the 218-byte record
+// of the older layout, 258 bytes in all.
+TEST_F(UsersSysCall, ASynchronetUsersSysRunsAndKeepsItsLength) {
+  usersSys = UsersSysImage(1530).substr(0, 258);
+  call.WriteFile("users.sys", usersSys);
+  EXPECT_EQ(Run("G"), 62);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+  const std::string out = call.ReadFile("users.sys");
+  ASSERT_EQ(out.size(), 258u);
+  EXPECT_EQ(out[39], 1);
+  EXPECT_EQ(Le16At(out, 220), 15 + 10);
+  EXPECT_EQ(out.substr(40, 92), usersSys.substr(40, 92)) << "name to phones";
 }
 
 TEST_F(UsersSysCall, ALocalCallLeavesTheCallerLogAlone) {

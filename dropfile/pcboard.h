@@ -24,6 +24,7 @@ inline constexpr std::size_t kPcbUserLength = 400;
 inline constexpr std::size_t kUsersSysLength = 258;
 inline constexpr std::size_t kUsersSysLongLength = 285;  // version 1500 on
 inline constexpr int kUsersSysLongVersion = 1500;
+inline constexpr std::size_t kUsersSysHeaderLength = 40;
 inline constexpr std::size_t kCallerLogLineLength = 64;
 inline constexpr int kPcboardDatLines = 78;
 
@@ -33,7 +34,7 @@ struct PcboardImages {
   std::string pcbSysRecord;    // 128 bytes
   std::string pcbSysTail;      // whatever the BBS wrote after the record
   std::string pcbUserRecord;   // the caller's 400-byte user-file record
-  std::string usersSysRecord;  // 258 bytes, or 285 from version 1500 on
+  std::string usersSysRecord;  // 258 or 285 bytes, or as many as the BBS wrote
   std::string usersSysTail;    // the records a BBS adds after the user's
   std::int16_t usersSysVersion = 0;
   std::string usersFilePath;        // PCBOARD.DAT line 29
@@ -70,8 +71,9 @@ void ReadPcbUserRecord(std::string_view record, DropFileKind kind,
 // The length of the USERS.SYS record a file of this version holds.
 std::size_t UsersSysLength(std::int16_t version);
 
-// USERS.SYS: `bytes` is the whole file (FormatError 62 when it is shorter
-// than its version's record).
+// USERS.SYS: `bytes` is the whole file. A record shorter than its version's
+// is read as far as it goes (the fields it lacks are empty); a file shorter
+// than the 40-byte header is FormatError 62.
 void ReadUsersSysRecord(std::string_view bytes, CallerRecord& caller,
                         PcboardImages& images);
 

@@ -350,12 +350,54 @@ TEST(UsersSys, VersionFifteenHundredAddsTheAlias) {
   EXPECT_EQ(ReadUsers(expert).caller.expertMode, "N");
 }
 
-TEST(UsersSys, ShortFileIsInputPastEnd) {
-  EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1450).substr(0, 257)); }),
-            62);
-  EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1500).substr(0, 258)); }),
+TEST(UsersSys, AFileShorterThanItsHeaderIsInputPastEnd) {
+  EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1450).substr(0, 39)); }),
             62);
   EXPECT_EQ(ErrorCode([] { ReadUsers(""); }), 62);
+  EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1450).substr(0, 40)); }),
+            0);
+}
+
+// Synchronet says version 1530 but writes the 218-byte record of the older
+// layout (258 bytes in all); other BBSes may stop sooner. What is there is
+// read, the rest is empty, and nothing is written past the BBS's last byte.
+TEST(UsersSys, ARecordShorterThanItsVersionIsReadAsFarAsItGoes) {
+  struct ShortCase {
+    int version;
+    std::size_t length;
+    const char* comment;
+    int elapsed;
+    const char* alias;
+  };
+  const ShortCase cases[] = {
+      {1530, 258, "NICE CALLER", 15, ""},
+      {1500, 270, "NICE CALLER", 15, "JQP"},
+      {1450, 200, "NICE CALLER", 0, ""},
+      {1530, 221, "NICE CALLER", 0, ""},
+      {1530, 160, "NI", 0, ""},
+  };
+  for (const ShortCase& c : cases) {
+    const std::string image = UsersSysImage(c.version).substr(0, c.length);
+    Read r = ReadUsers(image);
+    EXPECT_EQ(r.images.usersSysRecord.size(), c.length) << c.length;
+    EXPECT_EQ(r.caller.userFullName, "JOHN Q PUBLIC") << c.length;
+    EXPECT_EQ(r.caller.securityLevel, 110) << c.length;
+    EXPECT_EQ(r.caller.comment, c.comment) << c.length;
+    EXPECT_EQ(r.images.elapsedMinutes, c.elapsed) << c.length;
+    EXPECT_EQ(r.caller.alias, c.alias) << c.length;
+    r.door.hangUpOnExit = true;
+    r.door.timeOnMinutes = 20;
+    r.caller.alias = "NEW";
+    r.caller.securityLevel = 120;
+    const std::string out = WriteUsersSys(r.images, r.door, r.caller, kNow);
+    ASSERT_EQ(out.size(), c.length) << "only the bytes the BBS wrote";
+    std::set<std::size_t> owned = {39, 132, 133, 145, 146};
+    for (std::size_t i : Range(134, 6)) owned.insert(i);
+    for (std::size_t i : Range(220, 4)) owned.insert(i);
+    for (std::size_t i : Range(259, 26)) owned.insert(i);
+    EXPECT_TRUE(Within(Changed(image, out), owned)) << c.length;
+    EXPECT_EQ(Le16At(out, 145), 120) << c.length;
+  }
 }
 
 TEST(UsersSys, NormalEndWritesOnlyTheDoorsFields) {
