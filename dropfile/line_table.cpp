@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <type_traits>
 #include <variant>
 
@@ -13,6 +14,18 @@ namespace dropfile {
 std::string LineTable::Text(int n) const { return Trim(Raw(n)); }
 std::int16_t LineTable::N16(int n) const { return Number16(Raw(n)); }
 std::int32_t LineTable::N32(int n) const { return Number32(Raw(n)); }
+
+// A kept number that does not fit its field's width (Synchronet writes
+// 4294967295 where it has no limit) is kept as the text it came as, so the
+// BBS gets back what it wrote instead of the width's limit.
+template <typename Int>
+KeptLine KeptNumberOf(const std::string& raw) {
+  const std::int64_t value = NumberValue(raw);
+  if (value < std::numeric_limits<Int>::min() ||
+      value > std::numeric_limits<Int>::max())
+    return Trim(raw);
+  return static_cast<Int>(value);
+}
 
 void LineTable::Keep(std::span<const KeptLineSpec> specs,
                      CallerRecord& caller) const {
@@ -26,10 +39,10 @@ void LineTable::Keep(std::span<const KeptLineSpec> specs,
         kept = Raw(spec.line);
         break;
       case KeptAs::N16:
-        kept = N16(spec.line);
+        kept = KeptNumberOf<std::int16_t>(Raw(spec.line));
         break;
       case KeptAs::N32:
-        kept = N32(spec.line);
+        kept = KeptNumberOf<std::int32_t>(Raw(spec.line));
         break;
     }
   }

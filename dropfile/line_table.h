@@ -16,7 +16,7 @@
 namespace dropfile {
 
 // How a pass-through line is kept: trimmed text, text exactly as read, or a
-// number in its field's width.
+// number in its field's width (one beyond the width stays the trimmed text).
 enum class KeptAs { Text, Raw, N16, N32 };
 
 struct KeptLineSpec {
