@@ -10,6 +10,7 @@
 
 #include "door/door_core.h"
 #include "dropfile/getsys.h"
+#include "dropfile/line_table.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/putsys.h"
 #include "platform/files.h"
@@ -91,8 +92,8 @@ std::string ReadBytes(const std::string& path, int location) {
 
 std::vector<std::string> ReadLines(const std::string& path, int location) {
   const std::string text = ReadBytes(path, location);
-  Caller().lineEnd = platform::LineEndOf(text);
-  return platform::SplitLines(text);
+  Caller().lineEnd = dropfile::DropFileLineEnd(text);
+  return dropfile::DropFileLines(text);
 }
 
 void ReadTextFormat(const TextFormat& format, const std::string& path) {
@@ -142,7 +143,7 @@ void ReadPcboardDat() {
   const std::string path =
       dropfile::PcboardDatPath(d.state, d.system.GetEnv("PCBDAT"));
   const std::vector<std::string> lines =
-      platform::SplitLines(ReadBytes(path, kPcboardDatLocation));
+      dropfile::DropFileLines(ReadBytes(path, kPcboardDatLocation));
   Trapped(kPcboardDatLocation,
           [&] { dropfile::ReadPcboardDat(lines, d.caller, d.pcboard); });
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "door/door_core.h"
+#include "dropfile/line_table.h"
 #include "dropfile/number.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/testdata/pcboard_images.h"
@@ -77,6 +78,38 @@ TEST(DropFileCall, EachTextFormatComesBackAsTheBbsWroteIt) {
               platform::JoinLines(expected, platform::LineEndOf(sample)))
         << c.sample;
     EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << c.sample;
+  }
+}
+
+// A stray CR before the LF is part of no value, and a file of CR-only lines
+// is read as lines; each goes back with one line end of the kind it had.
+TEST(DropFileCall, StrayCarriageReturnsAndCrOnlyFilesAreReadAsLines) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\r\r\n", "\r\n"}, {"\r", "\r"}, {"\r\r\r\n", "\r\n"}};
+  for (const auto& [written, back] : cases) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
+    call.WriteFile("door.sys", testing_fakes::DoorSysText({}, written));
+    std::string speed, name, expiry;
+    int level = 0, port = 0;
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("Y",
+                                           [&] {
+                                             speed = door::State().baudText;
+                                             port = door::State().comPort;
+                                             name = door::Caller().userFullName;
+                                             level = door::Caller().securityLevel;
+                                             expiry = door::Caller().expirationDate;
+                                           })),
+              0);
+    const std::string shown = testing::PrintToString(std::string(written));
+    EXPECT_EQ(speed, "38400") << shown;
+    EXPECT_EQ(port, 1) << shown;
+    EXPECT_EQ(name, "JOHN Q PUBLIC") << shown;
+    EXPECT_EQ(level, 30) << shown;
+    EXPECT_EQ(expiry.find('\r'), std::string::npos) << shown;
+    EXPECT_EQ(call.ReadFile("door.sys"),
+              testing_fakes::DoorSysText({{17, "12-21-26"}}, back))
+        << shown;
   }
 }
 
@@ -212,16 +245,20 @@ TEST(DropFileCall, MalformedFilesEndInTheTrapAndAreNotRewritten) {
 
 TEST(DropFileCall, GarbageWithoutAPortLineStillRunsAndHandsBackEveryByte) {
   std::string garbage("\x01\xff\x7f", 3);
-  for (int i = 0; i < 2000; ++i) garbage += static_cast<char>((i * 131) % 256);
+  for (int i = 0; i < 6000; ++i) {
+    const char c = static_cast<char>((i * 131) % 256);
+    garbage += c == 26 ? '\x1b' : c;  // no Ctrl-Z: the file goes on
+  }
   ScriptedCall call;
   call.WriteFile("DOOR.CFG", ConfigText("TRIBBS.SYS"));
   call.WriteFile("TRIBBS.SYS", garbage);
   EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("N")), 0);
   EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
-  const std::vector<std::string> in = platform::SplitLines(garbage);
+  const std::vector<std::string> in = dropfile::DropFileLines(garbage);
   const std::vector<std::string> out =
-      platform::SplitLines(call.ReadFile("TRIBBS.SYS"));
-  ASSERT_GE(out.size(), 18u);
+      dropfile::DropFileLines(call.ReadFile("TRIBBS.SYS"));
+  ASSERT_GT(in.size(), 18u);
+  ASSERT_EQ(out.size(), in.size());
   for (std::size_t i = 18; i < in.size(); ++i) EXPECT_EQ(out[i], in[i]) << i;
 }
 

@@ -80,7 +80,7 @@ void WithoutLine(std::vector<std::string>& lines, int line) {
 
 void FuzzText(const TextFormat& format, std::string_view file) {
   Read first;
-  if (!ReadText(format, platform::SplitLines(file), first)) return;
+  if (!ReadText(format, dropfile::DropFileLines(file), first)) return;
   if (format.write == nullptr) return;
   std::vector<std::string> once = format.write(first.door, first.caller);
   Read second;
@@ -94,7 +94,7 @@ void FuzzText(const TextFormat& format, std::string_view file) {
 void FuzzUserInfo(std::string_view file) {
   Read r;
   if (!ReadText(kTextFormats[0], {"COM1:"}, r)) return;
-  dropfile::ReadUserInfoDat(platform::SplitLines(file), r.door, r.caller);
+  dropfile::ReadUserInfoDat(dropfile::DropFileLines(file), r.door, r.caller);
   const std::vector<std::string> once =
       dropfile::WriteUserInfoDat(r.door, r.caller);
   dropfile::ReadUserInfoDat(once, r.door, r.caller);
@@ -186,7 +186,7 @@ void FuzzUsersSys(std::string_view file) {
 void FuzzPcboardDat(std::string_view file) {
   Read r;
   try {
-    dropfile::ReadPcboardDat(platform::SplitLines(file), r.caller, r.images);
+    dropfile::ReadPcboardDat(dropfile::DropFileLines(file), r.caller, r.images);
   } catch (const dropfile::FormatError&) {
     return;
   }
