@@ -1,16 +1,19 @@
 // Files as the door names them, on a POSIX file system. DOS paths are turned
 // into native ones (separators, drive letters, letter case), whole-file
-// rewrites go through a flushed temporary file and rename(), and an append is
-// one write() on an O_APPEND descriptor so records from several nodes never
-// interleave. Failures become FileError with the door's error numbers.
+// rewrites go through a flushed temporary file and rename() where a symbolic
+// link points, and appends take an advisory lock on the file, so records
+// from several nodes never interleave and a record cut short by the disk is
+// cut off again. Failures become FileError with the door's error numbers.
 #include "platform/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -102,14 +105,93 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The mode a replacement gets: that of the file it replaces, or 0644 as the
-// umask allows.
-mode_t ReplacementMode(const std::string& path) {
+// The file a path names once its symbolic links are followed: a BBS that
+// links each node's drop file elsewhere reads the file the link names.
+// A link to a file that does not exist yet names where it will be.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(info.st_size) + 256, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) throw ErrorFor(errno, path);
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : Join(DirectoryOf(path), target);
+  }
+  throw ErrorFor(ELOOP, path);
+}
+
+// What a replacement takes over from the file it replaces: the mode, and the
+// owner and group where this process may give them (root may; anyone may
+// keep a file's own owner and a group of theirs). A new file gets 0644 as
+// the umask allows.
+struct Ownership {
+  bool existed = false;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0644;
+};
+
+Ownership OwnershipOf(const std::string& path) {
+  Ownership own;
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+  if (stat(path.c_str(), &info) == 0) {
+    own = {true, info.st_uid, info.st_gid, info.st_mode & 07777};
+    return own;
+  }
   mode_t mask = umask(0);
   umask(mask);
-  return 0644 & ~mask;
+  own.mode = 0644 & ~mask;
+  return own;
+}
+
+// The owner first: a change of owner may clear the set-id bits, which the
+// mode then puts back.
+bool TakeOwnership(int fd, const Ownership& own) {
+  if (own.existed && fchown(fd, own.owner, own.group) != 0) {
+    if (fchown(fd, static_cast<uid_t>(-1), own.group) != 0) errno = 0;
+  }
+  return fchmod(fd, own.mode) == 0;
+}
+
+// Temporary files are named after the file they replace and the process
+// that writes them: ".DOOR.SYS.door-1234-XXXXXX". So the next run on that
+// file knows them, and knows whether their writer is still alive.
+std::string TempPrefix(const std::string& path) {
+  std::string base = path.substr(path.rfind('/') + 1);
+  if (base.size() > 100) base.resize(100);
+  return "." + base + ".door-";
+}
+
+// The writer's process number in a temporary file's name after `prefix`,
+// 0 when the name is not one of ours.
+pid_t WriterOf(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  const std::size_t dash = name.find('-', prefix.size());
+  if (dash == std::string::npos || dash == prefix.size()) return 0;
+  pid_t pid = 0;
+  for (std::size_t i = prefix.size(); i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9' || pid > 100000000) return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
+
+bool WriterGone(pid_t pid) {
+  return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void RemoveLeftovers(const std::string& target) {
+  const std::string dir = DirectoryOf(target);
+  const std::string prefix = TempPrefix(target);
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> gone;
+  while (const dirent* entry = readdir(listing)) {
+    if (WriterGone(WriterOf(entry->d_name, prefix))) gone.push_back(entry->d_name);
+  }
+  closedir(listing);
+  for (const std::string& name : gone) unlink(Join(dir, name).c_str());
 }
 
 void SyncDirectory(const std::string& dir) {
@@ -120,9 +202,60 @@ void SyncDirectory(const std::string& dir) {
 }
 
 // Fills the temporary file; false (with errno set) on the first failure.
-bool FillTemp(int fd, const std::string& target, std::string_view content) {
-  return fchmod(fd, ReplacementMode(target)) == 0 && WriteAll(fd, content) &&
-         fsync(fd) == 0;
+bool FillTemp(int fd, const Ownership& own, std::string_view content) {
+  return TakeOwnership(fd, own) && WriteAll(fd, content) && fsync(fd) == 0;
+}
+
+// An advisory lock on the whole file, held by the open file (not the
+// process), so two writers in one process exclude each other too. It waits
+// in the kernel; the holder keeps it for one record's write.
+int LockWhole(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  for (;;) {
+#ifdef F_OFD_SETLKW
+    const int result = fcntl(fd, F_OFD_SETLKW, &lock);
+#else
+    const int result = fcntl(fd, F_SETLKW, &lock);
+#endif
+    if (result == 0 || errno != EINTR) return result;
+  }
+}
+
+// The descriptor of a shared file opened for writing under its lock.
+int OpenLocked(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw ErrorFor(errno, path);
+  if (LockWhole(fd, F_WRLCK) != 0) {
+    int error = errno;
+    close(fd);
+    throw ErrorFor(error, path);
+  }
+  return fd;
+}
+
+// Writes `bytes` at `offset`; on a failure the file is cut back to `keep`,
+// so a record the disk cut short is not left half in it.
+int WriteWholeAt(int fd, std::string_view bytes, off_t offset, off_t keep) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                       offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int error = n < 0 ? errno : EIO;
+      if (ftruncate(fd, keep) != 0) error = error == 0 ? errno : error;
+      return error;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+off_t LengthOf(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 ? info.st_size : -1;
 }
 
 }  // namespace
@@ -177,14 +310,18 @@ std::string ReadFile(std::string_view dosPath) {
 }
 
 // A reader sees the old file or the new one, never a half-written one; the
-// temporary file never outlives a failure.
+// temporary file never outlives a failure, and one that outlived a killed
+// process goes with the next replace.
 void ReplaceFile(std::string_view dosPath, std::string_view content) {
-  std::string path = NativePath(dosPath);
+  std::string path = FollowLinks(NativePath(dosPath));
   std::string dir = DirectoryOf(path);
-  std::string temp = Join(dir, ".door-XXXXXX");
+  RemoveLeftovers(path);
+  std::string temp = Join(dir, TempPrefix(path) +
+                                   std::to_string(getpid()) + "-XXXXXX");
+  const Ownership own = OwnershipOf(path);
   int fd = mkstemp(temp.data());
   if (fd < 0) throw ErrorFor(errno, path);
-  int error = FillTemp(fd, path, content) ? 0 : errno;
+  int error = FillTemp(fd, own, content) ? 0 : errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error == 0) {
@@ -195,11 +332,46 @@ void ReplaceFile(std::string_view dosPath, std::string_view content) {
   throw ErrorFor(error, path);
 }
 
+void RemoveLeftoverTemporaries(std::string_view dosPath) {
+  try {
+    RemoveLeftovers(FollowLinks(NativePath(dosPath)));
+  } catch (const FileError&) {
+    // A link that cannot be followed leaves nothing of ours to remove.
+  }
+}
+
+// The end is taken under the lock, so the length the record is cut back to
+// is the one it was written after. O_APPEND still puts the record at the
+// very end should a writer that takes no lock have added to the file.
 void AppendFile(std::string_view dosPath, std::string_view record) {
   std::string path = NativePath(dosPath);
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) throw ErrorFor(errno, path);
-  int error = WriteAll(fd, record) ? 0 : errno;
+  int fd = OpenLocked(path, O_WRONLY | O_APPEND);
+  const off_t end = LengthOf(fd);
+  int error = end < 0 ? errno : 0;
+  if (error == 0 && !WriteAll(fd, record)) {
+    error = errno;
+    if (ftruncate(fd, end) != 0 && error == 0) error = errno;
+  }
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) throw ErrorFor(error, path);
+}
+
+void WriteRecordsAtEnd(std::string_view dosPath,
+                       const std::vector<std::string>& records,
+                       RecordPlace place) {
+  std::string path = NativePath(dosPath);
+  int fd = OpenLocked(path, O_RDWR);
+  int error = 0;
+  for (const std::string& record : records) {
+    const off_t length = LengthOf(fd);
+    if (length < 0) {
+      error = errno;
+      break;
+    }
+    const auto offset = static_cast<off_t>(place(length));
+    error = WriteWholeAt(fd, record, offset, std::min(offset, length));
+    if (error != 0) break;
+  }
   if (close(fd) != 0 && error == 0) error = errno;
   if (error != 0) throw ErrorFor(error, path);
 }
