@@ -196,6 +196,7 @@ void ReadUsersSys() {
   d.state.dropFileKind = DropFileKind::UsersSys;
   d.pcboard = {};
   d.pcboard.pcbSysPath = dropfile::PcboardSysBeside(d.state.dropFilePath);
+  platform::RemoveLeftoverTemporaries(d.pcboard.pcbSysPath);
   std::string bytes;
   try {
     bytes = platform::ReadFile(d.pcboard.pcbSysPath);
@@ -234,27 +235,21 @@ void WriteUserRecord() {
   });
 }
 
-// The log's length is taken again before every line: other nodes may have
-// written meanwhile.
-void AppendCallerLogLine(const std::string& path, const std::string& text) {
-  Trapped(kCallerLogLocation, [&] {
-    const std::int64_t length =
-        platform::FileExists(path)
-            ? static_cast<std::int64_t>(platform::ReadFile(path).size())
-            : 0;
-    platform::WriteRecord(path, dropfile::CallerLogOffset(length),
-                          dropfile::CallerLogRecord(text));
-  });
-}
-
+// The four lines go in under one lock on the log, so other nodes ending at
+// the same moment neither overwrite them nor come between them; the log's
+// length (not its content) is taken again before every line.
 void AppendCallerLog() {
   Door& d = Current();
   const std::string path =
       dropfile::CallerLogPath(d.pcboard.callerLogBase, d.state.node);
+  std::vector<std::string> records;
   for (const std::string& text :
        dropfile::CallerLogLines(d.state, d.caller, TheClock().Local())) {
-    AppendCallerLogLine(path, text);
+    records.push_back(dropfile::CallerLogRecord(text));
   }
+  Trapped(kCallerLogLocation, [&] {
+    platform::WriteRecordsAtEnd(path, records, dropfile::CallerLogOffset);
+  });
 }
 
 void WritePcboardFiles() {
@@ -292,6 +287,8 @@ void checkDropFileExists(const std::string& path, int locationCode) {
 void readDropFile() {
   const std::string& path = State().dropFilePath;
   const DropFileKind kind = dropfile::KindForPath(path);
+  // What a door killed in the middle of handing this file back left.
+  if (kind != DropFileKind::None) platform::RemoveLeftoverTemporaries(path);
   switch (kind) {
     case DropFileKind::None:
       ConfigurationError();

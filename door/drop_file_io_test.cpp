@@ -3,6 +3,8 @@
 // the exit codes, the PCBoard records and caller log, and the failures the
 // error trap reports without writing anything.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -111,6 +113,39 @@ TEST(DropFileCall, StrayCarriageReturnsAndCrOnlyFilesAreReadAsLines) {
               testing_fakes::DoorSysText({{17, "12-21-26"}}, back))
         << shown;
   }
+}
+
+// Each node's DOOR.SYS a link to the BBS's own: the file the link names is
+// rewritten, the link stays, and what a door killed in the middle of its
+// rewrite left beside that file is gone as soon as the next door starts.
+TEST(DropFileCall, ASymlinkedDoorSysIsRewrittenWhereTheLinkPoints) {
+  ScriptedCall call;
+  const std::string sample = testing_fakes::DoorSysText({}, "\n");
+  call.WriteFile("DOOR.CFG", ConfigText("NODE1/DOOR.SYS"));
+  call.WriteFile("shared/door.sys", sample);
+  std::filesystem::create_directories(call.dir() / "node1");
+  std::filesystem::create_symlink("../shared/door.sys",
+                                  call.dir() / "node1/door.sys");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string left = "shared/.door.sys.door-" + std::to_string(gone) + "-k1ll3d";
+  call.WriteFile(left, "half a DOOR.SYS");
+  bool leftAtStart = true;
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("Y",
+                                         [&] {
+                                           leftAtStart = call.Exists(left);
+                                           door::Caller().securityLevel = 99;
+                                         })),
+            0);
+  EXPECT_FALSE(leftAtStart) << "removed as the door started";
+  EXPECT_TRUE(std::filesystem::is_symlink(call.dir() / "node1/door.sys"));
+  EXPECT_EQ(call.ReadFile("shared/door.sys"),
+            testing_fakes::DoorSysText({{15, "99"}, {17, "12-21-26"}}, "\n"));
+  std::vector<std::string> shared;
+  for (const auto& entry : std::filesystem::directory_iterator(call.dir() / "shared"))
+    shared.push_back(entry.path().filename().string());
+  EXPECT_EQ(shared, std::vector<std::string>{"door.sys"});
 }
 
 TEST(DropFileCall, SfDoorsDatTakesAPurchasesMinutesAndKeepsExtraLines) {
