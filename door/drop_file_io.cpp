@@ -138,10 +138,24 @@ void TakePcboardSys(const std::string& bytes) {
   if (d.state.baudText.empty()) EndProcess(0);
 }
 
+// A BBS that only imitates PCBoard (Synchronet) writes PCBOARD.SYS and
+// USERS.SYS but no PCBOARD.DAT and no user file: the door then runs from
+// the drop files alone and tells the sysop what it will not update. A
+// PCBOARD.DAT that PCBDAT names must be there.
+bool NoPcboardDat(const std::string& path, const std::string& pcbdatEnv) {
+  if (!pcbdatEnv.empty() || platform::FileExists(path)) return false;
+  Current().console.Write(
+      "\r\nNo PCBOARD.DAT: the PCBoard user file and caller log are not "
+      "updated.\r\n");
+  return true;
+}
+
 void ReadPcboardDat() {
   Door& d = Current();
-  const std::string path =
-      dropfile::PcboardDatPath(d.state, d.system.GetEnv("PCBDAT"));
+  const std::string pcbdatEnv = d.system.GetEnv("PCBDAT");
+  const std::string path = dropfile::PcboardDatPath(d.state, pcbdatEnv);
+  d.pcboard.withoutPcboardDat = NoPcboardDat(path, pcbdatEnv);
+  if (d.pcboard.withoutPcboardDat) return;
   const std::vector<std::string> lines =
       dropfile::DropFileLines(ReadBytes(path, kPcboardDatLocation));
   Trapped(kPcboardDatLocation,
@@ -174,6 +188,7 @@ std::string ReadUserRecordAt(std::int64_t offset, int location) {
 
 void ReadUserRecord() {
   Door& d = Current();
+  if (d.pcboard.withoutPcboardDat) return;
   const std::string record =
       ReadUserRecordAt(UserRecordOffset(kUserFileLocation), kUserFileLocation);
   dropfile::ReadPcbUserRecord(record, d.state.dropFileKind, d.caller,
@@ -255,11 +270,13 @@ void AppendCallerLog() {
 void WritePcboardFiles() {
   Door& d = Current();
   const DoorState& s = d.state;
-  WriteUserRecord();
+  const bool pcboardFiles = !d.pcboard.withoutPcboardDat;
+  if (pcboardFiles) WriteUserRecord();
   if (s.hangUpOnExit) {
     Replace(d.pcboard.pcbSysPath,
             dropfile::WritePcboardSysHangUp(d.pcboard, s, d.caller));
-    if (s.dropFileKind == DropFileKind::PcboardSys || !s.localMode) {
+    if (pcboardFiles &&
+        (s.dropFileKind == DropFileKind::PcboardSys || !s.localMode)) {
       AppendCallerLog();
     }
   } else {

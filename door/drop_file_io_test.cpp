@@ -463,6 +463,58 @@ TEST_F(PcboardCall, AShortPcboardDatIsInputPastEnd) {
   ExpectNothingWritten();
 }
 
+// The console's rows 1 to 23 as one text.
+std::string ConsoleText(const ScriptedCall& call) {
+  std::string text;
+  for (int row = 1; row <= 23; ++row) text += call.ConsoleRow(row) + "\n";
+  return text;
+}
+
+// Synchronet writes PCBOARD.SYS but no PCBOARD.DAT and no user file: the
+// door runs from PCBOARD.SYS, says so, and writes only PCBOARD.SYS.
+TEST_F(PcboardCall, WithoutPcboardDatTheDoorRunsFromPcboardSysAlone) {
+  for (const char* mode : {"G", "Y"}) {
+    ScriptedCall one;
+    WriteFiles(one);
+    std::filesystem::remove(one.dir() / "pcboard.dat");
+    std::string console, name;
+    int node = 0;
+    EXPECT_EQ(one.Run("DOOR.CFG /FD", Door(mode,
+                                           [&] {
+                                             console = ConsoleText(one);
+                                             name = door::Caller().userFullName;
+                                             node = door::State().node;
+                                           })),
+              std::string(mode) == "G" ? 62 : 0);
+    EXPECT_FALSE(one.Exists("PCULLIS.ERR")) << mode;
+    EXPECT_NE(console.find("No PCBOARD.DAT: the PCBoard user file and caller "
+                           "log are not updated."),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(name, "JOHN Q PUBLIC");
+    EXPECT_EQ(node, 3);
+    EXPECT_EQ(one.ReadFile("users"), users) << mode;
+    EXPECT_EQ(one.ReadFile("CALLER3"), callerLog) << mode;
+    const std::string sys = one.ReadFile("pcboard.sys");
+    EXPECT_EQ(sys.substr(0, 9), "-1 0-1 0 ") << mode << ": no line 78 either";
+    if (std::string(mode) == "G") {
+      EXPECT_EQ(sys.substr(9, 119), std::string(119, ' '));
+    } else {
+      EXPECT_EQ(Le16At(sys, 109), 60);
+    }
+  }
+}
+
+// PCBDAT names the file the sysop set up: a missing one is an error.
+TEST_F(PcboardCall, APcboardDatThatPcbdatNamesMustBeThere) {
+  std::filesystem::remove(call.dir() / "pcboard.dat");
+  call.system.env["PCBDAT"] = "PCB.DAT";
+  EXPECT_EQ(Run("G"), 0);
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(53, 51), 0), 0u)
+      << call.ReadFile("PCULLIS.ERR");
+  ExpectNothingWritten();
+}
+
 // A USERS.SYS door: the PCBOARD.SYS beside it, PCBOARD.DAT from PCBDAT, and
 // the caller's values copied from USERS.SYS into the user file.
 class UsersSysCall : public PcboardCall {
@@ -507,6 +559,26 @@ TEST_F(UsersSysCall, ASynchronetUsersSysRunsAndKeepsItsLength) {
   EXPECT_EQ(out[39], 1);
   EXPECT_EQ(Le16At(out, 220), 15 + 10);
   EXPECT_EQ(out.substr(40, 92), usersSys.substr(40, 92)) << "name to phones";
+}
+
+// Synchronet as it is: USERS.SYS of 258 bytes and PCBOARD.SYS, nothing
+// else. USERS.SYS gets the door's values; its expiry stays the BBS's.
+TEST_F(UsersSysCall, OnSynchronetOnlyPcboardSysAndUsersSysGoBack) {
+  call.system.env.erase("PCBDAT");
+  std::filesystem::remove(call.dir() / "cfg/PCB.DAT");
+  std::filesystem::remove(call.dir() / "users");
+  usersSys = UsersSysImage(1530).substr(0, 258);
+  call.WriteFile("users.sys", usersSys);
+  EXPECT_EQ(Run("G", [] { door::Caller().securityLevel = 120; }), 62);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+  EXPECT_FALSE(call.Exists("users"));
+  const std::string out = call.ReadFile("users.sys");
+  ASSERT_EQ(out.size(), 258u);
+  EXPECT_EQ(out[39], 1);
+  EXPECT_EQ(Le16At(out, 145), 120);
+  EXPECT_EQ(Le16At(out, 222), 46000) << "the BBS's expiry day";
+  EXPECT_EQ(call.ReadFile("CALLER3"), callerLog);
+  EXPECT_EQ(call.ReadFile("pcboard.sys").substr(0, 9), "-1 0-1 0 ");
 }
 
 TEST_F(UsersSysCall, ALocalCallLeavesTheCallerLogAlone) {

@@ -381,7 +381,11 @@ std::string WriteUsersSys(const PcboardImages& images,
   PutInt16(r, kUsersUploads, caller.uploads);                   // 150
   PutInt16(r, kUsersDownloads, caller.downloads);               // 152
   PutInt16(r, kUsersElapsed, NewElapsedMinutes(images, door));  // 220
-  PutInt16(r, kUsersExpirationDay, PcbDayNumberOf(caller.expirationDate));
+  // 222: without a user file the door knows no expiration date of its own,
+  // and the BBS's stays unless a purchase set one.
+  if (!images.withoutPcboardDat || !caller.expirationDate.empty()) {
+    PutInt16(r, kUsersExpirationDay, PcbDayNumberOf(caller.expirationDate));
+  }
   if (version >= kUsersSysLongVersion &&
       caller.alias != UsersSysAlias(r, version)) {
     PutText(r, kUsersAlias, caller.alias);  // 259

@@ -40,6 +40,9 @@ struct PcboardImages {
   std::string usersFilePath;        // PCBOARD.DAT line 29
   std::string callerLogBase;        // PCBOARD.DAT line 30
   std::int16_t elapsedMinutes = 0;  // minutes used today before the door
+  // The BBS wrote no PCBOARD.DAT (Synchronet writes none): there is no user
+  // file to read or update and no caller log to write.
+  bool withoutPcboardDat = false;
 };
 
 // The PCBOARD.SYS beside a USERS.SYS, and the PCBOARD.DAT the door reads:

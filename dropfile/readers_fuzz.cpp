@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dropfile/getsys.h"
+#include "dropfile/line_table.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/putsys.h"
 #include "platform/text_lines.h"
@@ -78,7 +79,15 @@ void WithoutLine(std::vector<std::string>& lines, int line) {
   if (line > 0 && static_cast<int>(lines.size()) >= line) lines[line - 1] = "";
 }
 
+// Lines joined with the file's own line end split into the same lines.
+void RequireStableLines(std::string_view file) {
+  const std::vector<std::string> lines = dropfile::DropFileLines(file);
+  Require(dropfile::DropFileLines(platform::JoinLines(
+              lines, dropfile::DropFileLineEnd(file))) == lines);
+}
+
 void FuzzText(const TextFormat& format, std::string_view file) {
+  RequireStableLines(file);
   Read first;
   if (!ReadText(format, dropfile::DropFileLines(file), first)) return;
   if (format.write == nullptr) return;
