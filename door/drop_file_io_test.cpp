@@ -94,15 +94,16 @@ TEST(DropFileCall, StrayCarriageReturnsAndCrOnlyFilesAreReadAsLines) {
     call.WriteFile("door.sys", testing_fakes::DoorSysText({}, written));
     std::string speed, name, expiry;
     int level = 0, port = 0;
-    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("Y",
-                                           [&] {
-                                             speed = door::State().baudText;
-                                             port = door::State().comPort;
-                                             name = door::Caller().userFullName;
-                                             level = door::Caller().securityLevel;
-                                             expiry = door::Caller().expirationDate;
-                                           })),
-              0);
+    EXPECT_EQ(
+        call.Run("DOOR.CFG /FD", Door("Y",
+                                      [&] {
+                                        speed = door::State().baudText;
+                                        port = door::State().comPort;
+                                        name = door::Caller().userFullName;
+                                        level = door::Caller().securityLevel;
+                                        expiry = door::Caller().expirationDate;
+                                      })),
+        0);
     const std::string shown = testing::PrintToString(std::string(written));
     EXPECT_EQ(speed, "38400") << shown;
     EXPECT_EQ(port, 1) << shown;
@@ -129,21 +130,23 @@ TEST(DropFileCall, ASymlinkedDoorSysIsRewrittenWhereTheLinkPoints) {
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
   waitpid(gone, nullptr, 0);
-  const std::string left = "shared/.door.sys.door-" + std::to_string(gone) + "-k1ll3d";
+  const std::string left =
+      "shared/.door.sys.door-" + std::to_string(gone) + "-k1ll3d";
   call.WriteFile(left, "half a DOOR.SYS");
   bool leftAtStart = true;
   EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("Y",
-                                         [&] {
-                                           leftAtStart = call.Exists(left);
-                                           door::Caller().securityLevel = 99;
-                                         })),
+                                          [&] {
+                                            leftAtStart = call.Exists(left);
+                                            door::Caller().securityLevel = 99;
+                                          })),
             0);
   EXPECT_FALSE(leftAtStart) << "removed as the door started";
   EXPECT_TRUE(std::filesystem::is_symlink(call.dir() / "node1/door.sys"));
   EXPECT_EQ(call.ReadFile("shared/door.sys"),
             testing_fakes::DoorSysText({{15, "99"}, {17, "12-21-26"}}, "\n"));
   std::vector<std::string> shared;
-  for (const auto& entry : std::filesystem::directory_iterator(call.dir() / "shared"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(call.dir() / "shared"))
     shared.push_back(entry.path().filename().string());
   EXPECT_EQ(shared, std::vector<std::string>{"door.sys"});
 }
@@ -382,16 +385,15 @@ TEST_F(PcboardCall, TheLevelByteNeverWraps) {
                        platform::ExtendedKey(platform::kScanLeft));
     }
     one.CallerTypes(2000, "1");
-    EXPECT_EQ(one.Run("DOOR.CFG /FD", Door("G",
-                                           [&] {
-                                             door::Caller().securityLevel =
-                                                 c.level;
-                                             door::InputField(
-                                                 {.maxLen = 1,
-                                                  .autoEnter = true,
-                                                  .prompt = ""});
-                                           })),
-              62);
+    EXPECT_EQ(
+        one.Run("DOOR.CFG /FD", Door("G",
+                                     [&] {
+                                       door::Caller().securityLevel = c.level;
+                                       door::InputField({.maxLen = 1,
+                                                         .autoEnter = true,
+                                                         .prompt = ""});
+                                     })),
+        62);
     EXPECT_EQ(static_cast<unsigned char>(one.ReadFile("users")[400 + 107]),
               c.written)
         << c.level << " less " << c.lefts;

@@ -26,7 +26,9 @@ TEST(DropFileLines, EveryKindOfLineEndEndsALine) {
       {"A\r\rB\r", {"A", "", "B"}},
       {"A\rB\nC\r\nD", {"A", "B", "C", "D"}},
       {"\r\n\r\nC\r\n", {"", "", "C"}},
-      {"A\r\n\x1a" "B\r\n", {"A"}},
+      {"A\r\n\x1a"
+       "B\r\n",
+       {"A"}},
       {"A\r\x1a", {"A"}},
       {"", {}},
       {"A", {"A"}},

@@ -301,16 +301,19 @@ TEST(PcbUserRecord, ChangedFieldsArePaddedAndNumbersCut) {
 // end, never wrapped (-1 would be 255, a sysop's level).
 TEST(PcbUserRecord, OneByteFieldsAreHeldToTheirRange) {
   const std::pair<int, int> cases[] = {
-      {-1, 0},    {256, 255}, {0, 0},   {255, 255},
+      {-1, 0},    {256, 255}, {0, 0},     {255, 255},
       {300, 255}, {-300, 0},  {110, 110}, {70000, 255},
   };
   for (const auto& [value, written] : cases) {
     Read r = ReadUser();
     r.caller.securityLevel = value;
-    r.caller.pageLength = static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+    r.caller.pageLength =
+        static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
     const std::string out = WritePcbUserRecord(r.images, r.caller);
-    EXPECT_EQ(static_cast<unsigned char>(out[107]), written) << "level " << value;
-    EXPECT_EQ(static_cast<unsigned char>(out[110]), written) << "page " << value;
+    EXPECT_EQ(static_cast<unsigned char>(out[107]), written)
+        << "level " << value;
+    EXPECT_EQ(static_cast<unsigned char>(out[110]), written)
+        << "page " << value;
   }
 }
 
@@ -354,8 +357,7 @@ TEST(UsersSys, AFileShorterThanItsHeaderIsInputPastEnd) {
   EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1450).substr(0, 39)); }),
             62);
   EXPECT_EQ(ErrorCode([] { ReadUsers(""); }), 62);
-  EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1450).substr(0, 40)); }),
-            0);
+  EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1450).substr(0, 40)); }), 0);
 }
 
 // Synchronet says version 1530 but writes the 218-byte record of the older
@@ -370,10 +372,8 @@ TEST(UsersSys, ARecordShorterThanItsVersionIsReadAsFarAsItGoes) {
     const char* alias;
   };
   const ShortCase cases[] = {
-      {1530, 258, "NICE CALLER", 15, ""},
-      {1500, 270, "NICE CALLER", 15, "JQP"},
-      {1450, 200, "NICE CALLER", 0, ""},
-      {1530, 221, "NICE CALLER", 0, ""},
+      {1530, 258, "NICE CALLER", 15, ""}, {1500, 270, "NICE CALLER", 15, "JQP"},
+      {1450, 200, "NICE CALLER", 0, ""},  {1530, 221, "NICE CALLER", 0, ""},
       {1530, 160, "NI", 0, ""},
   };
   for (const ShortCase& c : cases) {

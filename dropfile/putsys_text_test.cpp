@@ -81,12 +81,12 @@ TEST(TextWriters, KeptNumbersBeyondTheirWidthComeBackAsTheyCame) {
     const char* text;
   };
   const WideCase cases[] = {
-      {kCallInfo, 13, "4294967295"},  {kCallInfo, 16, "4294967295"},
-      {kSfDoors, 8, "4294967295"},    {kSfDoors, 14, "70000"},
-      {kSfDoors, 16, "4294967295"},   {kSfDoors, 25, "4294967295"},
-      {kSfDoors, 30, "-2147483649"},  {kTriBbs, 12, "57600"},
-      {kDoorSys, 3, "57600"},         {kDoorSys, 31, "4294967295"},
-      {kDoorSys, 41, "-40000"},       {kDoorSys, 52, "99999999999999999999999"},
+      {kCallInfo, 13, "4294967295"}, {kCallInfo, 16, "4294967295"},
+      {kSfDoors, 8, "4294967295"},   {kSfDoors, 14, "70000"},
+      {kSfDoors, 16, "4294967295"},  {kSfDoors, 25, "4294967295"},
+      {kSfDoors, 30, "-2147483649"}, {kTriBbs, 12, "57600"},
+      {kDoorSys, 3, "57600"},        {kDoorSys, 31, "4294967295"},
+      {kDoorSys, 41, "-40000"},      {kDoorSys, 52, "99999999999999999999999"},
       {kSfDoors, 16, "99999999999"},
   };
   for (const WideCase& c : cases) {

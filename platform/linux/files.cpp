@@ -188,7 +188,8 @@ void RemoveLeftovers(const std::string& target) {
   if (listing == nullptr) return;
   std::vector<std::string> gone;
   while (const dirent* entry = readdir(listing)) {
-    if (WriterGone(WriterOf(entry->d_name, prefix))) gone.push_back(entry->d_name);
+    if (WriterGone(WriterOf(entry->d_name, prefix)))
+      gone.push_back(entry->d_name);
   }
   closedir(listing);
   for (const std::string& name : gone) unlink(Join(dir, name).c_str());
@@ -316,8 +317,8 @@ void ReplaceFile(std::string_view dosPath, std::string_view content) {
   std::string path = FollowLinks(NativePath(dosPath));
   std::string dir = DirectoryOf(path);
   RemoveLeftovers(path);
-  std::string temp = Join(dir, TempPrefix(path) +
-                                   std::to_string(getpid()) + "-XXXXXX");
+  std::string temp =
+      Join(dir, TempPrefix(path) + std::to_string(getpid()) + "-XXXXXX");
   const Ownership own = OwnershipOf(path);
   int fd = mkstemp(temp.data());
   if (fd < 0) throw ErrorFor(errno, path);

@@ -196,7 +196,7 @@ TEST_F(FilesTest, ReplaceFollowsSymbolicLinksToTheFileTheyName) {
   const LinkCase cases[] = {
       {"DOOR.SYS", "../shared/door.sys", "shared/door.sys"},
       {"DOOR.SYS", dir_ / "shared/door.sys", "shared/door.sys"},
-      {"DOOR.SYS", "hop.sys", "shared/door.sys"},  // hop.sys links on
+      {"DOOR.SYS", "hop.sys", "shared/door.sys"},           // hop.sys links on
       {"DOOR.SYS", "../shared/new.sys", "shared/new.sys"},  // not there yet
   };
   for (const LinkCase& c : cases) {
@@ -274,7 +274,8 @@ TEST_F(FilesTest, ATemporaryFileOfAKilledRewriteGoesWithTheNextRun) {
     pause();
     _exit(0);
   }
-  const std::string live = ".DOOR.SYS.door-" + std::to_string(alive) + "-ab12cd";
+  const std::string live =
+      ".DOOR.SYS.door-" + std::to_string(alive) + "-ab12cd";
   const std::string other =
       ".OTHER.SYS.door-" + std::to_string(killed) + "-ab12cd";
   MakeFile(dir_ / live, "writing");
@@ -358,7 +359,8 @@ TEST_F(FilesTest, RecordsGoAfterTheLastWholeOneAndAreWholeOrAbsent) {
     for (std::size_t i = 0; i < c.records; ++i)
       records.push_back(std::string(62, static_cast<char>('a' + i)) + "\r\n");
     WithFileSizeLimit(c.limit, [&] {
-      code = CodeOf([&] { WriteRecordsAtEnd(dir_ / "CALLER", records, WholeRecords); });
+      code = CodeOf(
+          [&] { WriteRecordsAtEnd(dir_ / "CALLER", records, WholeRecords); });
     });
     EXPECT_EQ(code, c.code) << c.length << "/" << c.limit;
     const std::string after = Slurp(dir_ / "CALLER");
@@ -406,7 +408,8 @@ TEST_F(FilesTest, TwoWritersLoseNoRecord) {
     ASSERT_TRUE(who == 0 || who == 1) << at;
     for (int line = 0; line < 4; ++line) {
       char text[64];
-      std::snprintf(text, sizeof text, "%c %05d %d", 'A' + who, next[who], line);
+      std::snprintf(text, sizeof text, "%c %05d %d", 'A' + who, next[who],
+                    line);
       ASSERT_EQ(all.substr(at + line * 64, std::strlen(text)), text) << at;
     }
     ++next[who];
