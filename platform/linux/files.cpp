@@ -208,27 +208,35 @@ bool FillTemp(int fd, const Ownership& own, std::string_view content) {
 }
 
 // An advisory lock on the whole file, held by the open file (not the
-// process), so two writers in one process exclude each other too. It waits
-// in the kernel; the holder keeps it for one record's write.
-int LockWhole(int fd, short type) {
+// process), so two writers in one process exclude each other too; a kernel
+// without such locks gives the process's lock. It waits in the kernel; the
+// holder keeps it for one record's write.
+int LockWhole(int fd) {
   struct flock lock {};
-  lock.l_type = type;
+  lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  for (;;) {
 #ifdef F_OFD_SETLKW
-    const int result = fcntl(fd, F_OFD_SETLKW, &lock);
+  int command = F_OFD_SETLKW;
 #else
-    const int result = fcntl(fd, F_SETLKW, &lock);
+  int command = F_SETLKW;
 #endif
-    if (result == 0 || errno != EINTR) return result;
+  for (;;) {
+    if (fcntl(fd, command, &lock) == 0) return 0;
+    if (errno == EINVAL && command != F_SETLKW) {
+      command = F_SETLKW;
+    } else if (errno != EINTR) {
+      return -1;
+    }
   }
 }
 
-// The descriptor of a shared file opened for writing under its lock.
+// The descriptor of a shared file opened for writing under its lock. A file
+// system that keeps no locks (ENOLCK) still gets the write, unlocked, as
+// before there were locks.
 int OpenLocked(const std::string& path, int flags) {
   int fd = open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) throw ErrorFor(errno, path);
-  if (LockWhole(fd, F_WRLCK) != 0) {
+  if (LockWhole(fd) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
     int error = errno;
     close(fd);
     throw ErrorFor(error, path);
