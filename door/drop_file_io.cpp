@@ -10,6 +10,7 @@
 
 #include "door/door_core.h"
 #include "dropfile/getsys.h"
+#include "dropfile/line_table.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/putsys.h"
 #include "platform/files.h"
@@ -91,8 +92,8 @@ std::string ReadBytes(const std::string& path, int location) {
 
 std::vector<std::string> ReadLines(const std::string& path, int location) {
   const std::string text = ReadBytes(path, location);
-  Caller().lineEnd = platform::LineEndOf(text);
-  return platform::SplitLines(text);
+  Caller().lineEnd = dropfile::DropFileLineEnd(text);
+  return dropfile::DropFileLines(text);
 }
 
 void ReadTextFormat(const TextFormat& format, const std::string& path) {
@@ -137,12 +138,26 @@ void TakePcboardSys(const std::string& bytes) {
   if (d.state.baudText.empty()) EndProcess(0);
 }
 
+// A BBS that only imitates PCBoard (Synchronet) writes PCBOARD.SYS and
+// USERS.SYS but no PCBOARD.DAT and no user file: the door then runs from
+// the drop files alone and tells the sysop what it will not update. A
+// PCBOARD.DAT that PCBDAT names must be there.
+bool NoPcboardDat(const std::string& path, const std::string& pcbdatEnv) {
+  if (!pcbdatEnv.empty() || platform::FileExists(path)) return false;
+  Current().console.Write(
+      "\r\nNo PCBOARD.DAT: the PCBoard user file and caller log are not "
+      "updated.\r\n");
+  return true;
+}
+
 void ReadPcboardDat() {
   Door& d = Current();
-  const std::string path =
-      dropfile::PcboardDatPath(d.state, d.system.GetEnv("PCBDAT"));
+  const std::string pcbdatEnv = d.system.GetEnv("PCBDAT");
+  const std::string path = dropfile::PcboardDatPath(d.state, pcbdatEnv);
+  d.pcboard.withoutPcboardDat = NoPcboardDat(path, pcbdatEnv);
+  if (d.pcboard.withoutPcboardDat) return;
   const std::vector<std::string> lines =
-      platform::SplitLines(ReadBytes(path, kPcboardDatLocation));
+      dropfile::DropFileLines(ReadBytes(path, kPcboardDatLocation));
   Trapped(kPcboardDatLocation,
           [&] { dropfile::ReadPcboardDat(lines, d.caller, d.pcboard); });
 }
@@ -173,6 +188,7 @@ std::string ReadUserRecordAt(std::int64_t offset, int location) {
 
 void ReadUserRecord() {
   Door& d = Current();
+  if (d.pcboard.withoutPcboardDat) return;
   const std::string record =
       ReadUserRecordAt(UserRecordOffset(kUserFileLocation), kUserFileLocation);
   dropfile::ReadPcbUserRecord(record, d.state.dropFileKind, d.caller,
@@ -195,6 +211,7 @@ void ReadUsersSys() {
   d.state.dropFileKind = DropFileKind::UsersSys;
   d.pcboard = {};
   d.pcboard.pcbSysPath = dropfile::PcboardSysBeside(d.state.dropFilePath);
+  platform::RemoveLeftoverTemporaries(d.pcboard.pcbSysPath);
   std::string bytes;
   try {
     bytes = platform::ReadFile(d.pcboard.pcbSysPath);
@@ -233,37 +250,33 @@ void WriteUserRecord() {
   });
 }
 
-// The log's length is taken again before every line: other nodes may have
-// written meanwhile.
-void AppendCallerLogLine(const std::string& path, const std::string& text) {
-  Trapped(kCallerLogLocation, [&] {
-    const std::int64_t length =
-        platform::FileExists(path)
-            ? static_cast<std::int64_t>(platform::ReadFile(path).size())
-            : 0;
-    platform::WriteRecord(path, dropfile::CallerLogOffset(length),
-                          dropfile::CallerLogRecord(text));
-  });
-}
-
+// The four lines go in under one lock on the log, so other nodes ending at
+// the same moment neither overwrite them nor come between them; the log's
+// length (not its content) is taken again before every line.
 void AppendCallerLog() {
   Door& d = Current();
   const std::string path =
       dropfile::CallerLogPath(d.pcboard.callerLogBase, d.state.node);
+  std::vector<std::string> records;
   for (const std::string& text :
        dropfile::CallerLogLines(d.state, d.caller, TheClock().Local())) {
-    AppendCallerLogLine(path, text);
+    records.push_back(dropfile::CallerLogRecord(text));
   }
+  Trapped(kCallerLogLocation, [&] {
+    platform::WriteRecordsAtEnd(path, records, dropfile::CallerLogOffset);
+  });
 }
 
 void WritePcboardFiles() {
   Door& d = Current();
   const DoorState& s = d.state;
-  WriteUserRecord();
+  const bool pcboardFiles = !d.pcboard.withoutPcboardDat;
+  if (pcboardFiles) WriteUserRecord();
   if (s.hangUpOnExit) {
     Replace(d.pcboard.pcbSysPath,
             dropfile::WritePcboardSysHangUp(d.pcboard, s, d.caller));
-    if (s.dropFileKind == DropFileKind::PcboardSys || !s.localMode) {
+    if (pcboardFiles &&
+        (s.dropFileKind == DropFileKind::PcboardSys || !s.localMode)) {
       AppendCallerLog();
     }
   } else {
@@ -291,6 +304,8 @@ void checkDropFileExists(const std::string& path, int locationCode) {
 void readDropFile() {
   const std::string& path = State().dropFilePath;
   const DropFileKind kind = dropfile::KindForPath(path);
+  // What a door killed in the middle of handing this file back left.
+  if (kind != DropFileKind::None) platform::RemoveLeftoverTemporaries(path);
   switch (kind) {
     case DropFileKind::None:
       ConfigurationError();

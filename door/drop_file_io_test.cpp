@@ -3,6 +3,8 @@
 // the exit codes, the PCBoard records and caller log, and the failures the
 // error trap reports without writing anything.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,9 +12,11 @@
 #include <sstream>
 
 #include "door/door_core.h"
+#include "dropfile/line_table.h"
 #include "dropfile/number.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/testdata/pcboard_images.h"
+#include "platform/keys.h"
 #include "platform/text_lines.h"
 #include "testing/scripted_call.h"
 
@@ -77,6 +81,74 @@ TEST(DropFileCall, EachTextFormatComesBackAsTheBbsWroteIt) {
         << c.sample;
     EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << c.sample;
   }
+}
+
+// A stray CR before the LF is part of no value, and a file of CR-only lines
+// is read as lines; each goes back with one line end of the kind it had.
+TEST(DropFileCall, StrayCarriageReturnsAndCrOnlyFilesAreReadAsLines) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\r\r\n", "\r\n"}, {"\r", "\r"}, {"\r\r\r\n", "\r\n"}};
+  for (const auto& [written, back] : cases) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
+    call.WriteFile("door.sys", testing_fakes::DoorSysText({}, written));
+    std::string speed, name, expiry;
+    int level = 0, port = 0;
+    EXPECT_EQ(
+        call.Run("DOOR.CFG /FD", Door("Y",
+                                      [&] {
+                                        speed = door::State().baudText;
+                                        port = door::State().comPort;
+                                        name = door::Caller().userFullName;
+                                        level = door::Caller().securityLevel;
+                                        expiry = door::Caller().expirationDate;
+                                      })),
+        0);
+    const std::string shown = testing::PrintToString(std::string(written));
+    EXPECT_EQ(speed, "38400") << shown;
+    EXPECT_EQ(port, 1) << shown;
+    EXPECT_EQ(name, "JOHN Q PUBLIC") << shown;
+    EXPECT_EQ(level, 30) << shown;
+    EXPECT_EQ(expiry.find('\r'), std::string::npos) << shown;
+    EXPECT_EQ(call.ReadFile("door.sys"),
+              testing_fakes::DoorSysText({{17, "12-21-26"}}, back))
+        << shown;
+  }
+}
+
+// Each node's DOOR.SYS a link to the BBS's own: the file the link names is
+// rewritten, the link stays, and what a door killed in the middle of its
+// rewrite left beside that file is gone as soon as the next door starts.
+TEST(DropFileCall, ASymlinkedDoorSysIsRewrittenWhereTheLinkPoints) {
+  ScriptedCall call;
+  const std::string sample = testing_fakes::DoorSysText({}, "\n");
+  call.WriteFile("DOOR.CFG", ConfigText("NODE1/DOOR.SYS"));
+  call.WriteFile("shared/door.sys", sample);
+  std::filesystem::create_directories(call.dir() / "node1");
+  std::filesystem::create_symlink("../shared/door.sys",
+                                  call.dir() / "node1/door.sys");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string left =
+      "shared/.door.sys.door-" + std::to_string(gone) + "-k1ll3d";
+  call.WriteFile(left, "half a DOOR.SYS");
+  bool leftAtStart = true;
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("Y",
+                                          [&] {
+                                            leftAtStart = call.Exists(left);
+                                            door::Caller().securityLevel = 99;
+                                          })),
+            0);
+  EXPECT_FALSE(leftAtStart) << "removed as the door started";
+  EXPECT_TRUE(std::filesystem::is_symlink(call.dir() / "node1/door.sys"));
+  EXPECT_EQ(call.ReadFile("shared/door.sys"),
+            testing_fakes::DoorSysText({{15, "99"}, {17, "12-21-26"}}, "\n"));
+  std::vector<std::string> shared;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(call.dir() / "shared"))
+    shared.push_back(entry.path().filename().string());
+  EXPECT_EQ(shared, std::vector<std::string>{"door.sys"});
 }
 
 TEST(DropFileCall, SfDoorsDatTakesAPurchasesMinutesAndKeepsExtraLines) {
@@ -211,16 +283,20 @@ TEST(DropFileCall, MalformedFilesEndInTheTrapAndAreNotRewritten) {
 
 TEST(DropFileCall, GarbageWithoutAPortLineStillRunsAndHandsBackEveryByte) {
   std::string garbage("\x01\xff\x7f", 3);
-  for (int i = 0; i < 2000; ++i) garbage += static_cast<char>((i * 131) % 256);
+  for (int i = 0; i < 6000; ++i) {
+    const char c = static_cast<char>((i * 131) % 256);
+    garbage += c == 26 ? '\x1b' : c;  // no Ctrl-Z: the file goes on
+  }
   ScriptedCall call;
   call.WriteFile("DOOR.CFG", ConfigText("TRIBBS.SYS"));
   call.WriteFile("TRIBBS.SYS", garbage);
   EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("N")), 0);
   EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
-  const std::vector<std::string> in = platform::SplitLines(garbage);
+  const std::vector<std::string> in = dropfile::DropFileLines(garbage);
   const std::vector<std::string> out =
-      platform::SplitLines(call.ReadFile("TRIBBS.SYS"));
-  ASSERT_GE(out.size(), 18u);
+      dropfile::DropFileLines(call.ReadFile("TRIBBS.SYS"));
+  ASSERT_GT(in.size(), 18u);
+  ASSERT_EQ(out.size(), in.size());
   for (std::size_t i = 18; i < in.size(); ++i) EXPECT_EQ(out[i], in[i]) << i;
 }
 
@@ -241,11 +317,16 @@ class PcboardCall : public ::testing::Test {
     dat[29] = "CALLER";
     dat[77] = "-1";
     callerLog = std::string(128, 'L') + "\r\n";
-    call.WriteFile("DOOR.CFG", ConfigText("PCBOARD.SYS"));
-    call.WriteFile("pcboard.sys", pcbSys);
-    call.WriteFile("pcboard.dat", platform::JoinLines(dat));
-    call.WriteFile("users", users);
-    call.WriteFile("CALLER3", callerLog);
+    pcboardDat = platform::JoinLines(dat);
+    WriteFiles(call);
+  }
+
+  void WriteFiles(ScriptedCall& into) {
+    into.WriteFile("DOOR.CFG", ConfigText("PCBOARD.SYS"));
+    into.WriteFile("pcboard.sys", pcbSys);
+    into.WriteFile("pcboard.dat", pcboardDat);
+    into.WriteFile("users", users);
+    into.WriteFile("CALLER3", callerLog);
   }
 
   int Run(const std::string& mode, std::function<void()> look = {}) {
@@ -262,6 +343,7 @@ class PcboardCall : public ::testing::Test {
   std::string pcbSys;
   std::string users;
   std::string callerLog;
+  std::string pcboardDat;
 };
 
 TEST_F(PcboardCall, HangUpWritesTheShortFormTheUserRecordAndTheCallerLog) {
@@ -284,6 +366,38 @@ TEST_F(PcboardCall, HangUpWritesTheShortFormTheUserRecordAndTheCallerLog) {
                 "12-22-26 (14:00) (3) JOHN Q PUBLIC Off Normally"));
   EXPECT_EQ(log.substr(320, 64),
             dropfile::CallerLogRecord(std::string(62, '*')));
+}
+
+// Left at level 0 leaves 0, and the byte the user file gets stays in its
+// range: a wrapped level would make the caller a sysop (255).
+TEST_F(PcboardCall, TheLevelByteNeverWraps) {
+  struct LevelCase {
+    int level;
+    int lefts;
+    int written;
+  };
+  for (const LevelCase& c : {LevelCase{0, 1, 0}, LevelCase{1, 3, 0},
+                             LevelCase{256, 0, 255}, LevelCase{-4, 0, 0}}) {
+    ScriptedCall one;
+    WriteFiles(one);
+    for (int i = 0; i < c.lefts; ++i) {
+      one.SysopPresses(1000 + 100 * i,
+                       platform::ExtendedKey(platform::kScanLeft));
+    }
+    one.CallerTypes(2000, "1");
+    EXPECT_EQ(
+        one.Run("DOOR.CFG /FD", Door("G",
+                                     [&] {
+                                       door::Caller().securityLevel = c.level;
+                                       door::InputField({.maxLen = 1,
+                                                         .autoEnter = true,
+                                                         .prompt = ""});
+                                     })),
+        62);
+    EXPECT_EQ(static_cast<unsigned char>(one.ReadFile("users")[400 + 107]),
+              c.written)
+        << c.level << " less " << c.lefts;
+  }
 }
 
 TEST_F(PcboardCall, ACallerLogThatDoesNotExistYetIsCreated) {
@@ -351,6 +465,58 @@ TEST_F(PcboardCall, AShortPcboardDatIsInputPastEnd) {
   ExpectNothingWritten();
 }
 
+// The console's rows 1 to 23 as one text.
+std::string ConsoleText(const ScriptedCall& call) {
+  std::string text;
+  for (int row = 1; row <= 23; ++row) text += call.ConsoleRow(row) + "\n";
+  return text;
+}
+
+// Synchronet writes PCBOARD.SYS but no PCBOARD.DAT and no user file: the
+// door runs from PCBOARD.SYS, says so, and writes only PCBOARD.SYS.
+TEST_F(PcboardCall, WithoutPcboardDatTheDoorRunsFromPcboardSysAlone) {
+  for (const char* mode : {"G", "Y"}) {
+    ScriptedCall one;
+    WriteFiles(one);
+    std::filesystem::remove(one.dir() / "pcboard.dat");
+    std::string console, name;
+    int node = 0;
+    EXPECT_EQ(one.Run("DOOR.CFG /FD", Door(mode,
+                                           [&] {
+                                             console = ConsoleText(one);
+                                             name = door::Caller().userFullName;
+                                             node = door::State().node;
+                                           })),
+              std::string(mode) == "G" ? 62 : 0);
+    EXPECT_FALSE(one.Exists("PCULLIS.ERR")) << mode;
+    EXPECT_NE(console.find("No PCBOARD.DAT: the PCBoard user file and caller "
+                           "log are not updated."),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(name, "JOHN Q PUBLIC");
+    EXPECT_EQ(node, 3);
+    EXPECT_EQ(one.ReadFile("users"), users) << mode;
+    EXPECT_EQ(one.ReadFile("CALLER3"), callerLog) << mode;
+    const std::string sys = one.ReadFile("pcboard.sys");
+    EXPECT_EQ(sys.substr(0, 9), "-1 0-1 0 ") << mode << ": no line 78 either";
+    if (std::string(mode) == "G") {
+      EXPECT_EQ(sys.substr(9, 119), std::string(119, ' '));
+    } else {
+      EXPECT_EQ(Le16At(sys, 109), 60);
+    }
+  }
+}
+
+// PCBDAT names the file the sysop set up: a missing one is an error.
+TEST_F(PcboardCall, APcboardDatThatPcbdatNamesMustBeThere) {
+  std::filesystem::remove(call.dir() / "pcboard.dat");
+  call.system.env["PCBDAT"] = "PCB.DAT";
+  EXPECT_EQ(Run("G"), 0);
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(53, 51), 0), 0u)
+      << call.ReadFile("PCULLIS.ERR");
+  ExpectNothingWritten();
+}
+
 // A USERS.SYS door: the PCBOARD.SYS beside it, PCBOARD.DAT from PCBDAT, and
 // the caller's values copied from USERS.SYS into the user file.
 class UsersSysCall : public PcboardCall {
@@ -373,14 +539,48 @@ TEST_F(UsersSysCall, HangUpUpdatesUsersSysTheUserFileAndTheLog) {
   const std::string out = call.ReadFile("users.sys");
   ASSERT_EQ(out.size(), usersSys.size());
   EXPECT_EQ(out[39], 1);
-  EXPECT_EQ(Le16At(out, 132), dropfile::PcbDayNumber(2026, 12, 22));
+  EXPECT_EQ(Le16At(out, 132), 46377) << "22 December 2026";
   EXPECT_EQ(out.substr(134, 6), "14:00 ");
   EXPECT_EQ(Le16At(out, 220), 15 + 10);
-  EXPECT_EQ(Le16At(out, 222), dropfile::PcbDayNumberOf("251231"));
+  EXPECT_EQ(Le16At(out, 222), 46021) << "31 December 2025";
   EXPECT_EQ(out.substr(285), "TPA DATA");
   EXPECT_EQ(static_cast<unsigned char>(call.ReadFile("users")[400 + 107]), 130);
   EXPECT_EQ(call.ReadFile("pcboard.sys").substr(0, 9), "-1 0-1 0X");
   EXPECT_EQ(call.ReadFile("CALLER3").size(), 128u + 4 * 64);
+}
+
+// Synchronet's USERS.SYS: version 1530 in the header, the 218-byte record
+// of the older layout, 258 bytes in all.
+TEST_F(UsersSysCall, ASynchronetUsersSysRunsAndKeepsItsLength) {
+  usersSys = UsersSysImage(1530).substr(0, 258);
+  call.WriteFile("users.sys", usersSys);
+  EXPECT_EQ(Run("G"), 62);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+  const std::string out = call.ReadFile("users.sys");
+  ASSERT_EQ(out.size(), 258u);
+  EXPECT_EQ(out[39], 1);
+  EXPECT_EQ(Le16At(out, 220), 15 + 10);
+  EXPECT_EQ(out.substr(40, 92), usersSys.substr(40, 92)) << "name to phones";
+}
+
+// Synchronet as it is: USERS.SYS of 258 bytes and PCBOARD.SYS, nothing
+// else. USERS.SYS gets the door's values; its expiry stays the BBS's.
+TEST_F(UsersSysCall, OnSynchronetOnlyPcboardSysAndUsersSysGoBack) {
+  call.system.env.erase("PCBDAT");
+  std::filesystem::remove(call.dir() / "cfg/PCB.DAT");
+  std::filesystem::remove(call.dir() / "users");
+  usersSys = UsersSysImage(1530).substr(0, 258);
+  call.WriteFile("users.sys", usersSys);
+  EXPECT_EQ(Run("G", [] { door::Caller().securityLevel = 120; }), 62);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+  EXPECT_FALSE(call.Exists("users"));
+  const std::string out = call.ReadFile("users.sys");
+  ASSERT_EQ(out.size(), 258u);
+  EXPECT_EQ(out[39], 1);
+  EXPECT_EQ(Le16At(out, 145), 120);
+  EXPECT_EQ(Le16At(out, 222), 46000) << "the BBS's expiry day";
+  EXPECT_EQ(call.ReadFile("CALLER3"), callerLog);
+  EXPECT_EQ(call.ReadFile("pcboard.sys").substr(0, 9), "-1 0-1 0 ");
 }
 
 TEST_F(UsersSysCall, ALocalCallLeavesTheCallerLogAlone) {

@@ -3,6 +3,7 @@
 // must end the chat's field rather than act here.
 #include "door/sysop_keys.h"
 
+#include <algorithm>
 #include <string>
 
 #include "door/chat.h"
@@ -23,7 +24,8 @@ void AdjustTime(int minutes) {
 }
 
 void AdjustLevel(int step) {
-  Caller().securityLevel += step;
+  std::int32_t& level = Caller().securityLevel;
+  level = std::max(level + step, std::min(level, 0));  // Left stops at 0
   UpdateStatus();
 }
 

@@ -159,9 +159,10 @@ TEST(ReadDoorSys, PortsOneToFifteenAreRealTheRestLocal) {
     bool local;
   };
   const PortCase cases[] = {
-      {"COM1:", 1, false}, {"COM15:", 15, false}, {"COM16:", 0, true},
-      {"COM0:", 0, true},  {"COM3", 3, false},    {"COM-2:", 0, true},
-      {"COMX:", 0, true},  {"COM", 0, true},
+      {"COM1:", 1, false},   {"COM15:", 15, false}, {"COM16:", 0, true},
+      {"COM0:", 0, true},    {"COM3", 3, false},    {"COM-2:", 0, true},
+      {"COMX:", 0, true},    {"COM", 0, true},      {"COM0.06", 0, true},
+      {"COM1.4:", 1, false}, {"COM0.6", 1, false},
   };
   for (const PortCase& c : cases) {
     const Read r = ReadDoor(DoorWith(1, c.line1));

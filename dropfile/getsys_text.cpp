@@ -64,11 +64,11 @@ std::string BeforeBlank(const std::string& text) {
 
 // The number in a port name after its "COM"; a name too short to hold one
 // is a run-time error, as it is for DOOR.SYS.
-std::int16_t PortNumber(const std::string& portName) {
+std::int32_t PortNumber(const std::string& portName) {
   if (portName.size() < 3)
     throw FormatError{5,
                       "Illegal Function Call: no port in \"" + portName + "\""};
-  return Number16(std::string_view(portName).substr(3));
+  return Number32(std::string_view(portName).substr(3));
 }
 
 void MakeLocal(door::DoorState& door) {
@@ -158,7 +158,7 @@ void ReadSfDoorsFields(const LineTable& in, door::DoorState& door,
   caller.userFullName = in.Text(2);                       // 2
   caller.userFirstName = in.Text(4);                      // 4
   door.baudText = in.N32(5) != 0 ? in.Text(5) : "LOCAL";  // 5 0: local
-  door.comPort = in.N16(6);                               // 6
+  door.comPort = in.N32(6);                               // 6 as it came
   door.timeLimit = in.N16(7);                             // 7
   caller.bbsDirectory = in.Text(9);                       // 9
   if (Upper(in.Text(10)) == "TRUE") {                     // 10 ANSI
@@ -176,9 +176,16 @@ void ReadSfDoorsFields(const LineTable& in, door::DoorState& door,
 }
 
 // Line 16 in whole minutes, and the seconds beyond them when there are any.
+// Minutes beyond 32 bits are kept as their text, so no value is capped.
 void KeepSfDoorsLine16(const LineTable& in, CallerRecord& caller) {
-  const std::int32_t seconds = in.N32(16);
-  caller.keptLines[16] = static_cast<std::int32_t>(seconds / 60);
+  const std::int64_t seconds = NumberValue(in.Raw(16));
+  const std::int64_t minutes = seconds / 60;
+  if (minutes >= std::numeric_limits<std::int32_t>::min() &&
+      minutes <= std::numeric_limits<std::int32_t>::max()) {
+    caller.keptLines[16] = static_cast<std::int32_t>(minutes);
+  } else {
+    caller.keptLines[16] = NumberText(minutes);
+  }
   if (seconds % 60 != 0) {
     caller.keptLines[kSfDoorsLine16SecondsKey] =
         static_cast<std::int32_t>(seconds % 60);
@@ -197,7 +204,7 @@ void ReadTriBbsFields(const LineTable& in, door::DoorState& door,
   caller.homePhone = in.Raw(8);                                          // 8
   caller.city = in.Raw(9);                                               // 9
   door.node = in.N16(11);                                                // 11
-  door.comPort = in.N16(12);                                             // 12
+  door.comPort = in.N32(12);  // 12 kept whole: goes back as it came
   door.baudText = in.Raw(13) == "0" ? "LOCAL" : in.Raw(13);              // 13
   door.lockedBaudText = in.Raw(14) == "0" ? door.baudText : in.Raw(14);  // 14
   door.errorCorrecting = in.Flag(16);                                    // 16

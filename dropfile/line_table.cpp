@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <type_traits>
 #include <variant>
 
@@ -10,9 +11,59 @@
 
 namespace dropfile {
 
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+std::string_view BeforeEndMark(std::string_view text) {
+  return text.substr(0, text.find(kCtrlZ));
+}
+
+}  // namespace
+
+std::vector<std::string> DropFileLines(std::string_view text) {
+  text = BeforeEndMark(text);
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    // A run of CRs and the LF after it are one line end; CRs without an LF
+    // after them end one line each.
+    const std::size_t crs = text.find_first_not_of('\r', end);
+    const bool lf = crs != std::string_view::npos && text[crs] == '\n';
+    if (lf || crs == end) {
+      text.remove_prefix((lf ? crs : end) + 1);
+    } else {
+      text.remove_prefix(end + 1);
+    }
+  }
+  return lines;
+}
+
+std::string DropFileLineEnd(std::string_view text) {
+  text = BeforeEndMark(text);
+  if (text.find("\r\n") != std::string_view::npos) return "\r\n";
+  if (text.find('\n') != std::string_view::npos) return "\n";
+  if (text.find('\r') != std::string_view::npos) return "\r";
+  return "\r\n";
+}
+
 std::string LineTable::Text(int n) const { return Trim(Raw(n)); }
 std::int16_t LineTable::N16(int n) const { return Number16(Raw(n)); }
 std::int32_t LineTable::N32(int n) const { return Number32(Raw(n)); }
+
+// A kept number that does not fit its field's width (Synchronet writes
+// 4294967295 where it has no limit) is kept as the text it came as, so the
+// BBS gets back what it wrote instead of the width's limit.
+template <typename Int>
+KeptLine KeptNumberOf(const std::string& raw) {
+  const std::int64_t value = NumberValue(raw);
+  if (value < std::numeric_limits<Int>::min() ||
+      value > std::numeric_limits<Int>::max())
+    return Trim(raw);
+  return static_cast<Int>(value);
+}
 
 void LineTable::Keep(std::span<const KeptLineSpec> specs,
                      CallerRecord& caller) const {
@@ -26,10 +77,10 @@ void LineTable::Keep(std::span<const KeptLineSpec> specs,
         kept = Raw(spec.line);
         break;
       case KeptAs::N16:
-        kept = N16(spec.line);
+        kept = KeptNumberOf<std::int16_t>(Raw(spec.line));
         break;
       case KeptAs::N32:
-        kept = N32(spec.line);
+        kept = KeptNumberOf<std::int32_t>(Raw(spec.line));
         break;
     }
   }

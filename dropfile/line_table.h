@@ -16,13 +16,23 @@
 namespace dropfile {
 
 // How a pass-through line is kept: trimmed text, text exactly as read, or a
-// number in its field's width.
+// number in its field's width (one beyond the width stays the trimmed text).
 enum class KeptAs { Text, Raw, N16, N32 };
 
 struct KeptLineSpec {
   int line;
   KeptAs as;
 };
+
+// The lines of a drop file's text. A line ends at LF, or at a CR that no LF
+// follows (a file of CR-only lines); the CRs before an LF are dropped, so a
+// stray CR (CR CR LF) is part of no value. A Ctrl-Z ends the text, and a
+// final line end starts no further line.
+std::vector<std::string> DropFileLines(std::string_view text);
+
+// The line end to write the file back with: CR LF when the text has one,
+// else LF when it has one, else CR when it has one; CR LF for no line ends.
+std::string DropFileLineEnd(std::string_view text);
 
 class LineTable {
  public:

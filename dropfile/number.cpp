@@ -102,7 +102,9 @@ std::uint64_t RoundedMagnitude(const Numeral& n) {
   if (first == std::string::npos) return 0;
   const std::string_view digits = std::string_view(n.digits).substr(first);
   const long size = static_cast<long>(digits.size());
-  const long whole = std::max(0L, size + n.exponent);
+  // Below 0.1 the first digit is not the tenths digit: the value is nearer 0.
+  if (size + n.exponent < 0) return 0;
+  const long whole = size + n.exponent;
   if (whole > 19) return kMaxMagnitude;
   std::uint64_t value = 0;
   for (long i = 0; i < whole; ++i) {

@@ -46,6 +46,20 @@ TEST(NumberValue, RoundsHalvesToTheEvenNeighbour) {
   }
 }
 
+// A value below 0.1 is nearer 0 than 1, however its zeros are written
+// ("COM0.06" is port 0).
+TEST(NumberValue, ValuesBelowATenthRoundToZero) {
+  const ValueCase cases[] = {
+      {"0.06", 0}, {".06", 0},      {"-0.06", 0}, {"0.09999", 0},
+      {"0.05", 0}, {"0.0999e1", 1}, {"9E-2", 0},  {"0.006", 0},
+      {"6e-3", 0}, {"0.1", 0},      {"0.096", 0}, {"00.07", 0},
+      {"1.06", 1}, {"0.0", 0},      {"-0.09", 0}, {"0.51", 1},
+  };
+  for (const ValueCase& c : cases) {
+    EXPECT_EQ(NumberValue(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
 TEST(NumberValue, SaturatesBeyondSixtyFourBits) {
   const ValueCase cases[] = {
       {"9223372036854775807", kMax64},

@@ -87,35 +87,51 @@ std::string FieldText(std::string_view image, Field field) {
   return field.trimmed ? Trim(text) : text;
 }
 
+// A field the image does not reach (a record the BBS wrote short) is written
+// as far as the image goes: the file keeps the length the BBS gave it.
 void PutText(std::string& image, Field field, std::string_view value) {
-  std::string text(value.substr(0, field.width));
-  text.resize(field.width, ' ');
-  image.replace(field.offset, field.width, text);
+  if (field.offset >= image.size()) return;
+  const std::size_t width = std::min(field.width, image.size() - field.offset);
+  std::string text(value.substr(0, width));
+  text.resize(width, ' ');
+  image.replace(field.offset, width, text);
 }
 
 void PutIfChanged(std::string& image, Field field, std::string_view value) {
   if (FieldText(image, field) != value) PutText(image, field, value);
 }
 
+// A number the image does not hold whole reads as 0.
 std::int16_t Int16At(std::string_view image, std::size_t offset) {
+  if (offset + 2 > image.size()) return 0;
   const auto low = static_cast<unsigned char>(image[offset]);
   const auto high = static_cast<unsigned char>(image[offset + 1]);
   return static_cast<std::int16_t>(low | (high << 8));
 }
 
 int ByteAt(std::string_view image, std::size_t offset) {
+  if (offset >= image.size()) return 0;
   return static_cast<unsigned char>(image[offset]);
 }
 
 // The low 16 bits, little-endian: the width of the field is the BBS's.
 void PutInt16(std::string& image, std::size_t offset, std::int64_t value) {
+  if (offset + 2 > image.size()) return;
   const auto bits = static_cast<std::uint16_t>(value);
   image[offset] = static_cast<char>(bits & 0xFF);
   image[offset + 1] = static_cast<char>(bits >> 8);
 }
 
 void PutByte(std::string& image, std::size_t offset, std::int64_t value) {
+  if (offset >= image.size()) return;
   image[offset] = static_cast<char>(static_cast<std::uint8_t>(value));
+}
+
+// A level or a page length that does not fit one byte is held at the end of
+// the range: cut to its low bits, -1 would read as 255, a sysop's level.
+void PutClampedByte(std::string& image, std::size_t offset,
+                    std::int64_t value) {
+  PutByte(image, offset, std::clamp<std::int64_t>(value, 0, 255));
 }
 
 std::string FlagText(bool on) { return on ? "-1" : " 0"; }
@@ -176,9 +192,12 @@ void ReadUserFileFields(std::string_view r, CallerRecord& caller) {
   caller.comment = FieldText(r, kUserComment);    // 123
 }
 
-// Version 1500 added the alias; a flag of "0" says the caller has none.
+// Version 1500 added the alias; a flag of "0" says the caller has none, and
+// a record that ends before the flag has none either.
 std::string UsersSysAlias(std::string_view r, std::int16_t version) {
-  if (version < kUsersSysLongVersion || r[kUsersAliasFlag] == '0') return "";
+  if (version < kUsersSysLongVersion || r.size() <= kUsersAliasFlag ||
+      r[kUsersAliasFlag] == '0')
+    return "";
   return FieldText(r, kUsersAlias);
 }
 
@@ -275,13 +294,16 @@ std::size_t UsersSysLength(std::int16_t version) {
                                          : kUsersSysLength;
 }
 
+// A record shorter than its version says (Synchronet writes version 1530
+// with the 218 bytes of the older record) is read as far as it goes; the
+// fields it lacks are empty and it goes back with the same length.
 void ReadUsersSysRecord(std::string_view bytes, CallerRecord& caller,
                         PcboardImages& images) {
-  const std::int16_t version = bytes.size() >= 2 ? Int16At(bytes, 0) : 0;
-  const std::size_t length = UsersSysLength(version);
-  if (bytes.size() < length)
+  if (bytes.size() < kUsersSysHeaderLength)
     throw FormatError{62, "Input Past End: USERS.SYS holds " +
                               std::to_string(bytes.size()) + " bytes"};
+  const std::int16_t version = Int16At(bytes, 0);
+  const std::size_t length = std::min(UsersSysLength(version), bytes.size());
   images.usersSysVersion = version;
   images.usersSysRecord = std::string(bytes.substr(0, length));
   images.usersSysTail = std::string(bytes.substr(length));
@@ -303,9 +325,9 @@ std::string WritePcbUserRecord(const PcboardImages& images,
   PutIfChanged(r, kUserExpert, caller.expertMode);
   PutIfChanged(r, kUserProtocol, caller.protocol);
   PutIfChanged(r, kUserLastScan, caller.lastScanDate);
-  PutByte(r, kUserSecurity, caller.securityLevel);  // one byte: 0-255
+  PutClampedByte(r, kUserSecurity, caller.securityLevel);
   PutInt16(r, kUserTimesOn, caller.timesOn);
-  PutByte(r, kUserPageLength, caller.pageLength);
+  PutClampedByte(r, kUserPageLength, caller.pageLength);
   PutInt16(r, kUserUploads, caller.uploads);
   PutInt16(r, kUserDownloads, caller.downloads);
   PutIfChanged(r, kUserComment, caller.comment);
@@ -345,7 +367,9 @@ std::string WriteUsersSys(const PcboardImages& images,
                           const CallerRecord& caller,
                           const platform::CivilTime& now) {
   const std::int16_t version = images.usersSysVersion;
-  std::string r = Sized(images.usersSysRecord, UsersSysLength(version));
+  std::string r = images.usersSysRecord.empty()
+                      ? Sized("", UsersSysLength(version))
+                      : images.usersSysRecord;
   PutByte(r, kUsersUpdated, 1);  // 39
   if (door.hangUpOnExit) {
     PutInt16(r, kUsersLastCallDay, PcbDayNumber(now.year, now.month, now.day));
@@ -353,11 +377,15 @@ std::string WriteUsersSys(const PcboardImages& images,
   PutText(r, kUsersLastCallTime, ClockText(now) + " ");         // 134
   PutIfChanged(r, kUsersProtocol, caller.protocol);             // 141
   PutInt16(r, kUsersSecurity, caller.securityLevel);            // 145
-  PutByte(r, kUsersPageLength, caller.pageLength);              // 149
+  PutClampedByte(r, kUsersPageLength, caller.pageLength);       // 149
   PutInt16(r, kUsersUploads, caller.uploads);                   // 150
   PutInt16(r, kUsersDownloads, caller.downloads);               // 152
   PutInt16(r, kUsersElapsed, NewElapsedMinutes(images, door));  // 220
-  PutInt16(r, kUsersExpirationDay, PcbDayNumberOf(caller.expirationDate));
+  // 222: without a user file the door knows no expiration date of its own,
+  // and the BBS's stays unless a purchase set one.
+  if (!images.withoutPcboardDat || !caller.expirationDate.empty()) {
+    PutInt16(r, kUsersExpirationDay, PcbDayNumberOf(caller.expirationDate));
+  }
   if (version >= kUsersSysLongVersion &&
       caller.alias != UsersSysAlias(r, version)) {
     PutText(r, kUsersAlias, caller.alias);  // 259

@@ -24,6 +24,7 @@ inline constexpr std::size_t kPcbUserLength = 400;
 inline constexpr std::size_t kUsersSysLength = 258;
 inline constexpr std::size_t kUsersSysLongLength = 285;  // version 1500 on
 inline constexpr int kUsersSysLongVersion = 1500;
+inline constexpr std::size_t kUsersSysHeaderLength = 40;
 inline constexpr std::size_t kCallerLogLineLength = 64;
 inline constexpr int kPcboardDatLines = 78;
 
@@ -33,12 +34,15 @@ struct PcboardImages {
   std::string pcbSysRecord;    // 128 bytes
   std::string pcbSysTail;      // whatever the BBS wrote after the record
   std::string pcbUserRecord;   // the caller's 400-byte user-file record
-  std::string usersSysRecord;  // 258 bytes, or 285 from version 1500 on
+  std::string usersSysRecord;  // 258 or 285 bytes, or as many as the BBS wrote
   std::string usersSysTail;    // the records a BBS adds after the user's
   std::int16_t usersSysVersion = 0;
   std::string usersFilePath;        // PCBOARD.DAT line 29
   std::string callerLogBase;        // PCBOARD.DAT line 30
   std::int16_t elapsedMinutes = 0;  // minutes used today before the door
+  // The BBS wrote no PCBOARD.DAT (Synchronet writes none): there is no user
+  // file to read or update and no caller log to write.
+  bool withoutPcboardDat = false;
 };
 
 // The PCBOARD.SYS beside a USERS.SYS, and the PCBOARD.DAT the door reads:
@@ -70,8 +74,9 @@ void ReadPcbUserRecord(std::string_view record, DropFileKind kind,
 // The length of the USERS.SYS record a file of this version holds.
 std::size_t UsersSysLength(std::int16_t version);
 
-// USERS.SYS: `bytes` is the whole file (FormatError 62 when it is shorter
-// than its version's record).
+// USERS.SYS: `bytes` is the whole file. A record shorter than its version's
+// is read as far as it goes (the fields it lacks are empty); a file shorter
+// than the 40-byte header is FormatError 62.
 void ReadUsersSysRecord(std::string_view bytes, CallerRecord& caller,
                         PcboardImages& images);
 
@@ -101,7 +106,8 @@ std::string WriteUsersSys(const PcboardImages& images,
 // PCBoard's day number: no leap days, the low 16 bits of the result.
 std::uint16_t PcbDayNumber(int year, int month, int day);
 
-// The day number of a "YYMMDD" date of the 1900s ("000000" gives 0).
+// The day number of a "YYMMDD" date, its year in the century window
+// ("000000" and an empty date give 0).
 std::uint16_t PcbDayNumberOf(const std::string& yymmdd);
 
 // The four caller-log lines of a call that ends with a hang-up.

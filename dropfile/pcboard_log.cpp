@@ -1,5 +1,6 @@
 // PCBoard's day numbers and its caller log: the dates PCBoard keeps as
 // numbers in USERS.SYS, and the fixed-length lines of a call's end.
+#include "dropfile/century.h"
 #include "dropfile/line_table.h"
 #include "dropfile/number.h"
 #include "dropfile/pcboard.h"
@@ -23,11 +24,13 @@ std::uint16_t PcbDayNumber(int year, int month, int day) {
   return static_cast<std::uint16_t>(days);
 }
 
+// "000000" (or nothing) is how PCBoard writes no date; it stays day 0.
 std::uint16_t PcbDayNumberOf(const std::string& yymmdd) {
+  if (yymmdd.find_first_not_of("0 ") == std::string::npos) return 0;
   const auto part = [&](std::size_t pos) {
     return static_cast<int>(NumberValue(Mid(yymmdd, pos, 2)));
   };
-  return PcbDayNumber(1900 + part(0), part(2), part(4));
+  return PcbDayNumber(FullYear(part(0)), part(2), part(4));
 }
 
 std::vector<std::string> CallerLogLines(const door::DoorState& door,

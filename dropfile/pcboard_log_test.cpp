@@ -32,10 +32,19 @@ TEST(PcbDayNumber, CountsWithoutLeapDaysInSixteenBits) {
     EXPECT_EQ(PcbDayNumber(c.year, c.month, c.day), c.number)
         << c.year << "-" << c.month << "-" << c.day;
   }
-  EXPECT_EQ(PcbDayNumberOf("000000"), 0);
-  EXPECT_EQ(PcbDayNumberOf("991231"), 36524);
-  EXPECT_EQ(PcbDayNumberOf("241231"), PcbDayNumber(1924, 12, 31));
-  EXPECT_EQ(PcbDayNumberOf(""), PcbDayNumber(1900, 0, 0));
+}
+
+// Two-digit years: 80-99 are the 1900s, 00-79 the 2000s. An empty or zero
+// date is PCBoard's "none", day 0.
+TEST(PcbDayNumber, OfAYymmddDateUsesTheCenturyWindow) {
+  const std::pair<const char*, int> cases[] = {
+      {"261231", 46386}, {"251231", 46021}, {"241231", 45656},
+      {"991231", 36524}, {"800101", 29221}, {"000101", 36526},
+      {"781231", 65379}, {"000000", 0},     {"", 0},
+  };
+  for (const auto& [date, number] : cases) {
+    EXPECT_EQ(PcbDayNumberOf(date), number) << date;
+  }
 }
 
 TEST(CallerLog, FourLinesOfSixtyFourBytes) {

@@ -292,9 +292,29 @@ TEST(PcbUserRecord, ChangedFieldsArePaddedAndNumbersCut) {
   EXPECT_TRUE(Within(Changed(UserRecordImage(), out), owned));
   EXPECT_EQ(out.substr(25, 24), "A VERY LONG CITY NAME TH");
   EXPECT_EQ(out.substr(87, 6), "991231");
-  EXPECT_EQ(static_cast<unsigned char>(out[107]), 300 - 256);
+  EXPECT_EQ(static_cast<unsigned char>(out[107]), 255) << "held at 255";
   EXPECT_EQ(Le16At(out, 111), 70000 - 65536);
   EXPECT_EQ(out.substr(185, 6), "260630");
+}
+
+// The one-byte fields hold 0 to 255: a value outside is held at the nearer
+// end, never wrapped (-1 would be 255, a sysop's level).
+TEST(PcbUserRecord, OneByteFieldsAreHeldToTheirRange) {
+  const std::pair<int, int> cases[] = {
+      {-1, 0},    {256, 255}, {0, 0},     {255, 255},
+      {300, 255}, {-300, 0},  {110, 110}, {70000, 255},
+  };
+  for (const auto& [value, written] : cases) {
+    Read r = ReadUser();
+    r.caller.securityLevel = value;
+    r.caller.pageLength =
+        static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+    const std::string out = WritePcbUserRecord(r.images, r.caller);
+    EXPECT_EQ(static_cast<unsigned char>(out[107]), written)
+        << "level " << value;
+    EXPECT_EQ(static_cast<unsigned char>(out[110]), written)
+        << "page " << value;
+  }
 }
 
 Read ReadUsers(const std::string& bytes) {
@@ -333,12 +353,51 @@ TEST(UsersSys, VersionFifteenHundredAddsTheAlias) {
   EXPECT_EQ(ReadUsers(expert).caller.expertMode, "N");
 }
 
-TEST(UsersSys, ShortFileIsInputPastEnd) {
-  EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1450).substr(0, 257)); }),
-            62);
-  EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1500).substr(0, 258)); }),
+TEST(UsersSys, AFileShorterThanItsHeaderIsInputPastEnd) {
+  EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1450).substr(0, 39)); }),
             62);
   EXPECT_EQ(ErrorCode([] { ReadUsers(""); }), 62);
+  EXPECT_EQ(ErrorCode([] { ReadUsers(UsersSysImage(1450).substr(0, 40)); }), 0);
+}
+
+// Synchronet says version 1530 but writes the 218-byte record of the older
+// layout (258 bytes in all); other BBSes may stop sooner. What is there is
+// read, the rest is empty, and nothing is written past the BBS's last byte.
+TEST(UsersSys, ARecordShorterThanItsVersionIsReadAsFarAsItGoes) {
+  struct ShortCase {
+    int version;
+    std::size_t length;
+    const char* comment;
+    int elapsed;
+    const char* alias;
+  };
+  const ShortCase cases[] = {
+      {1530, 258, "NICE CALLER", 15, ""}, {1500, 270, "NICE CALLER", 15, "JQP"},
+      {1450, 200, "NICE CALLER", 0, ""},  {1530, 221, "NICE CALLER", 0, ""},
+      {1530, 160, "NI", 0, ""},
+  };
+  for (const ShortCase& c : cases) {
+    const std::string image = UsersSysImage(c.version).substr(0, c.length);
+    Read r = ReadUsers(image);
+    EXPECT_EQ(r.images.usersSysRecord.size(), c.length) << c.length;
+    EXPECT_EQ(r.caller.userFullName, "JOHN Q PUBLIC") << c.length;
+    EXPECT_EQ(r.caller.securityLevel, 110) << c.length;
+    EXPECT_EQ(r.caller.comment, c.comment) << c.length;
+    EXPECT_EQ(r.images.elapsedMinutes, c.elapsed) << c.length;
+    EXPECT_EQ(r.caller.alias, c.alias) << c.length;
+    r.door.hangUpOnExit = true;
+    r.door.timeOnMinutes = 20;
+    r.caller.alias = "NEW";
+    r.caller.securityLevel = 120;
+    const std::string out = WriteUsersSys(r.images, r.door, r.caller, kNow);
+    ASSERT_EQ(out.size(), c.length) << "only the bytes the BBS wrote";
+    std::set<std::size_t> owned = {39, 132, 133, 145, 146};
+    for (std::size_t i : Range(134, 6)) owned.insert(i);
+    for (std::size_t i : Range(220, 4)) owned.insert(i);
+    for (std::size_t i : Range(259, 26)) owned.insert(i);
+    EXPECT_TRUE(Within(Changed(image, out), owned)) << c.length;
+    EXPECT_EQ(Le16At(out, 145), 120) << c.length;
+  }
 }
 
 TEST(UsersSys, NormalEndWritesOnlyTheDoorsFields) {
@@ -354,7 +413,7 @@ TEST(UsersSys, NormalEndWritesOnlyTheDoorsFields) {
   EXPECT_EQ(out[39], 1);
   EXPECT_EQ(out.substr(134, 6), "10:20 ");
   EXPECT_EQ(static_cast<std::int16_t>(Le16At(out, 220)), 2 + 15 - 30);
-  EXPECT_EQ(Le16At(out, 222), PcbDayNumberOf("251231"));
+  EXPECT_EQ(Le16At(out, 222), 46021) << "31 December 2025";
   EXPECT_EQ(out.substr(285), "TPA RECORDS");
 }
 
@@ -363,7 +422,7 @@ TEST(UsersSys, HangUpAddsTheMinutesUsedAndTodaysDayNumber) {
   r.door.hangUpOnExit = true;
   r.door.timeOnMinutes = 20;
   const std::string out = WriteUsersSys(r.images, r.door, r.caller, kNow);
-  EXPECT_EQ(Le16At(out, 132), PcbDayNumber(2024, 3, 16));
+  EXPECT_EQ(Le16At(out, 132), 45366) << "16 March 2024";
   EXPECT_EQ(Le16At(out, 220), 15 + 20);
   EXPECT_EQ(out.size(), 258u);
 }
@@ -376,7 +435,7 @@ TEST(UsersSys, TheCallersValuesGoBackInTheirWidths) {
   r.caller.alias = "NEW";
   const std::string out = WriteUsersSys(r.images, r.door, r.caller, kNow);
   EXPECT_EQ(Le16At(out, 145), 70000 - 65536);
-  EXPECT_EQ(static_cast<unsigned char>(out[149]), 300 - 256);
+  EXPECT_EQ(static_cast<unsigned char>(out[149]), 255) << "held at 255";
   EXPECT_EQ(out[141], 'X');
   EXPECT_EQ(out.substr(259, 26), "NEW" + std::string(23, ' '));
 }

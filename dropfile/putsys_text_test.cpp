@@ -70,6 +70,33 @@ TEST(TextWriters, UnchangedRecordsGiveTheSameLines) {
   }
 }
 
+// A number the door keeps but does not own goes back as the BBS wrote it,
+// even beyond its field's 16 or 32 bits: Synchronet writes 4294967295 for
+// "no limit", and a TriBBS port may be 57600.
+TEST(TextWriters, KeptNumbersBeyondTheirWidthComeBackAsTheyCame) {
+  const Format kDoorSys{"DOOR.SYS", ReadDoorSys, WriteDoorSys, "DOOR.SYS"};
+  struct WideCase {
+    const Format& format;
+    int line;
+    const char* text;
+  };
+  const WideCase cases[] = {
+      {kCallInfo, 13, "4294967295"}, {kCallInfo, 16, "4294967295"},
+      {kSfDoors, 8, "4294967295"},   {kSfDoors, 14, "70000"},
+      {kSfDoors, 16, "4294967295"},  {kSfDoors, 25, "4294967295"},
+      {kSfDoors, 30, "-2147483649"}, {kTriBbs, 12, "57600"},
+      {kDoorSys, 3, "57600"},        {kDoorSys, 31, "4294967295"},
+      {kDoorSys, 41, "-40000"},      {kDoorSys, 52, "99999999999999999999999"},
+      {kSfDoors, 16, "99999999999"},
+  };
+  for (const WideCase& c : cases) {
+    std::vector<std::string> lines = FixtureLines(c.format.sample);
+    lines[c.line - 1] = c.text;
+    EXPECT_EQ(RoundTrip(c.format, lines)[c.line - 1], c.text)
+        << c.format.sample << " line " << c.line;
+  }
+}
+
 // TriBBS writes up to 20 lines, Spitfire 39; what comes after a format's
 // own lines goes back as it came, blanks included.
 TEST(TextWriters, LinesBeyondTheFormatComeBackUnchanged) {

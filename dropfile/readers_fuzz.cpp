@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dropfile/getsys.h"
+#include "dropfile/line_table.h"
 #include "dropfile/pcboard.h"
 #include "dropfile/putsys.h"
 #include "platform/text_lines.h"
@@ -78,9 +79,17 @@ void WithoutLine(std::vector<std::string>& lines, int line) {
   if (line > 0 && static_cast<int>(lines.size()) >= line) lines[line - 1] = "";
 }
 
+// Lines joined with the file's own line end split into the same lines.
+void RequireStableLines(std::string_view file) {
+  const std::vector<std::string> lines = dropfile::DropFileLines(file);
+  Require(dropfile::DropFileLines(platform::JoinLines(
+              lines, dropfile::DropFileLineEnd(file))) == lines);
+}
+
 void FuzzText(const TextFormat& format, std::string_view file) {
+  RequireStableLines(file);
   Read first;
-  if (!ReadText(format, platform::SplitLines(file), first)) return;
+  if (!ReadText(format, dropfile::DropFileLines(file), first)) return;
   if (format.write == nullptr) return;
   std::vector<std::string> once = format.write(first.door, first.caller);
   Read second;
@@ -94,7 +103,7 @@ void FuzzText(const TextFormat& format, std::string_view file) {
 void FuzzUserInfo(std::string_view file) {
   Read r;
   if (!ReadText(kTextFormats[0], {"COM1:"}, r)) return;
-  dropfile::ReadUserInfoDat(platform::SplitLines(file), r.door, r.caller);
+  dropfile::ReadUserInfoDat(dropfile::DropFileLines(file), r.door, r.caller);
   const std::vector<std::string> once =
       dropfile::WriteUserInfoDat(r.door, r.caller);
   dropfile::ReadUserInfoDat(once, r.door, r.caller);
@@ -186,7 +195,7 @@ void FuzzUsersSys(std::string_view file) {
 void FuzzPcboardDat(std::string_view file) {
   Read r;
   try {
-    dropfile::ReadPcboardDat(platform::SplitLines(file), r.caller, r.images);
+    dropfile::ReadPcboardDat(dropfile::DropFileLines(file), r.caller, r.images);
   } catch (const dropfile::FormatError&) {
     return;
   }

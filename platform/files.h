@@ -1,6 +1,7 @@
 // Files as the door names them: DOS paths ("\" separators, drive letters)
 // found without regard to letter case, text with CR LF or bare LF, whole-file
-// rewrites that never leave half a file, and appends that never interleave.
+// rewrites that never leave half a file, and appends that never interleave
+// and never leave half a record.
 // Failures are thrown as FileError carrying the door's own error number.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -42,11 +44,32 @@ bool FileExists(std::string_view dosPath);
 std::string ReadFile(std::string_view dosPath);
 
 // Replaces a file's content at once: a new file in the same directory,
-// flushed to disk, renamed over the old one.
+// flushed to disk, renamed over the old one. A symbolic link is followed (the
+// file it names is replaced, in that file's directory), and the new file
+// keeps the owner, group and permissions of the one it replaces.
 void ReplaceFile(std::string_view dosPath, std::string_view content);
 
-// Appends one record with a single write, creating the file when needed.
+// Removes what a replace of this file left behind when its process died in
+// the middle (a temporary file whose writer is gone). ReplaceFile does it
+// too; a door calls it on the drop file as it starts.
+void RemoveLeftoverTemporaries(std::string_view dosPath);
+
+// Appends one record, creating the file when needed. Other writers that
+// append the same way never interleave with it, and a record the disk cuts
+// short is cut off again: the record is in the file whole or not at all.
 void AppendFile(std::string_view dosPath, std::string_view record);
+
+// Where a record goes in a file of `length` bytes.
+using RecordPlace = std::int64_t (*)(std::int64_t length);
+
+// Writes `records` one after the other, each at `place(length)` for the
+// file's length at that moment, all under one advisory lock on the file, so
+// that writers sharing the file (other nodes) lose none of each other's
+// records. Creates the file when needed. A record the disk cuts short is cut
+// off again, and the error is thrown.
+void WriteRecordsAtEnd(std::string_view dosPath,
+                       const std::vector<std::string>& records,
+                       RecordPlace place);
 
 // Removes a file when it exists.
 void RemoveFile(std::string_view dosPath);

@@ -1,8 +1,9 @@
 // Files as the door names them, on a POSIX file system. DOS paths are turned
-// into native ones (separators, drive letters, letter case), whole-file
-// rewrites go through a flushed temporary file and rename(), and an append is
-// one write() on an O_APPEND descriptor so records from several nodes never
-// interleave. Failures become FileError with the door's error numbers.
+// into native ones (separators, drive letters, letter case), and appends
+// take an advisory lock on the file, so records from several nodes never
+// interleave and a record cut short by the disk is cut off again; whole-file
+// rewrites are in file_replace.cpp. Failures become FileError with the
+// door's error numbers.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -11,13 +12,52 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/linux/files_internal.h"
+
 namespace platform {
+namespace files_internal {
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+FileError ErrorFor(int errnoValue, const std::string& path) {
+  return FileError{ErrorCodeFor(errnoValue, path), path};
+}
+
+// Writes all of `bytes`, going on after a short write.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // no progress and no reason given
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace files_internal
+
+using files_internal::DirectoryOf;
+using files_internal::ErrorFor;
+using files_internal::Join;
+using files_internal::WriteAll;
+
 namespace {
 
 bool IsDrive(std::string_view path) {
@@ -75,54 +115,64 @@ std::string CaseMatch(const std::string& dir, const std::string& name) {
   return best;
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-FileError ErrorFor(int errnoValue, const std::string& path) {
-  return FileError{ErrorCodeFor(errnoValue, path), path};
-}
-
-// Writes all of `bytes`, going on after a short write.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;  // no progress and no reason given
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+// An advisory lock on the whole file, held by the open file (not the
+// process), so two writers in one process exclude each other too; a kernel
+// without such locks gives the process's lock. It waits in the kernel; the
+// holder keeps it for one record's write.
+int LockWhole(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLKW
+  int command = F_OFD_SETLKW;
+#else
+  int command = F_SETLKW;
+#endif
+  for (;;) {
+    if (fcntl(fd, command, &lock) == 0) return 0;
+    if (errno == EINVAL && command != F_SETLKW) {
+      command = F_SETLKW;
+    } else if (errno != EINTR) {
+      return -1;
+    }
   }
-  return true;
 }
 
-// The mode a replacement gets: that of the file it replaces, or 0644 as the
-// umask allows.
-mode_t ReplacementMode(const std::string& path) {
+// The descriptor of a shared file opened for writing under its lock. A file
+// system that keeps no locks (ENOLCK) still gets the write, unlocked, as
+// before there were locks.
+int OpenLocked(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw ErrorFor(errno, path);
+  if (LockWhole(fd) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
+    int error = errno;
+    close(fd);
+    throw ErrorFor(error, path);
+  }
+  return fd;
+}
+
+// Writes `bytes` at `offset`; on a failure the file is cut back to `keep`,
+// so a record the disk cut short is not left half in it.
+int WriteWholeAt(int fd, std::string_view bytes, off_t offset, off_t keep) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                       offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int error = n < 0 ? errno : EIO;
+      if (ftruncate(fd, keep) != 0) error = error == 0 ? errno : error;
+      return error;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+off_t LengthOf(int fd) {
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0644 & ~mask;
-}
-
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-// Fills the temporary file; false (with errno set) on the first failure.
-bool FillTemp(int fd, const std::string& target, std::string_view content) {
-  return fchmod(fd, ReplacementMode(target)) == 0 && WriteAll(fd, content) &&
-         fsync(fd) == 0;
+  return fstat(fd, &info) == 0 ? info.st_size : -1;
 }
 
 }  // namespace
@@ -176,30 +226,38 @@ std::string ReadFile(std::string_view dosPath) {
   return content;
 }
 
-// A reader sees the old file or the new one, never a half-written one; the
-// temporary file never outlives a failure.
-void ReplaceFile(std::string_view dosPath, std::string_view content) {
-  std::string path = NativePath(dosPath);
-  std::string dir = DirectoryOf(path);
-  std::string temp = Join(dir, ".door-XXXXXX");
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw ErrorFor(errno, path);
-  int error = FillTemp(fd, path, content) ? 0 : errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error == 0) {
-    SyncDirectory(dir);
-    return;
-  }
-  unlink(temp.c_str());
-  throw ErrorFor(error, path);
-}
-
+// The end is taken under the lock, so the length the record is cut back to
+// is the one it was written after. O_APPEND still puts the record at the
+// very end should a writer that takes no lock have added to the file.
 void AppendFile(std::string_view dosPath, std::string_view record) {
   std::string path = NativePath(dosPath);
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) throw ErrorFor(errno, path);
-  int error = WriteAll(fd, record) ? 0 : errno;
+  int fd = OpenLocked(path, O_WRONLY | O_APPEND);
+  const off_t end = LengthOf(fd);
+  int error = end < 0 ? errno : 0;
+  if (error == 0 && !WriteAll(fd, record)) {
+    error = errno;
+    if (ftruncate(fd, end) != 0 && error == 0) error = errno;
+  }
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) throw ErrorFor(error, path);
+}
+
+void WriteRecordsAtEnd(std::string_view dosPath,
+                       const std::vector<std::string>& records,
+                       RecordPlace place) {
+  std::string path = NativePath(dosPath);
+  int fd = OpenLocked(path, O_RDWR);
+  int error = 0;
+  for (const std::string& record : records) {
+    const off_t length = LengthOf(fd);
+    if (length < 0) {
+      error = errno;
+      break;
+    }
+    const auto offset = static_cast<off_t>(place(length));
+    error = WriteWholeAt(fd, record, offset, std::min(offset, length));
+    if (error != 0) break;
+  }
   if (close(fd) != 0 && error == 0) error = errno;
   if (error != 0) throw ErrorFor(error, path);
 }

@@ -1,17 +1,25 @@
 // Files on the real file system: DOS paths found without regard to case,
-// drive letters, whole-file replacement that leaves no trace when it fails,
-// appends that never truncate, and the error numbers for errno values.
+// drive letters, whole-file replacement that leaves no trace when it fails
+// (or is killed), follows symbolic links and keeps owner, group and mode,
+// appends that never truncate and never leave half a record, records that
+// two writers append without losing any, and the error numbers for errno
+// values.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/linux/test_support.h"
 
@@ -36,6 +44,37 @@ std::vector<std::string> Listing(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// Runs `step` with writes limited to `limit` bytes of file size; a write
+// past it fails with EFBIG (even for root) instead of raising SIGXFSZ.
+void WithFileSizeLimit(rlim_t limit, const std::function<void()>& step) {
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = limit;
+  sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  step();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+}
+
+// The error number a step throws, 0 when it throws none.
+int CodeOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const FileError& error) {
+    return error.code;
+  }
+  return 0;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::int64_t WholeRecords(std::int64_t length) { return length / 64 * 64; }
 
 class FilesTest : public ::testing::Test {
  protected:
@@ -146,6 +185,122 @@ TEST_F(FilesTest, AFailedReplaceKeepsTheOldFileAndLeavesNothingBehind) {
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"DOOR.SYS"});
 }
 
+// A BBS may link each node's drop file to one kept elsewhere: the file the
+// link names is rewritten (in its own directory) and the link stays.
+TEST_F(FilesTest, ReplaceFollowsSymbolicLinksToTheFileTheyName) {
+  struct LinkCase {
+    std::string link;    // in node1
+    std::string target;  // what the link says
+    std::string file;    // the file that must get the content
+  };
+  const LinkCase cases[] = {
+      {"DOOR.SYS", "../shared/door.sys", "shared/door.sys"},
+      {"DOOR.SYS", dir_ / "shared/door.sys", "shared/door.sys"},
+      {"DOOR.SYS", "hop.sys", "shared/door.sys"},           // hop.sys links on
+      {"DOOR.SYS", "../shared/new.sys", "shared/new.sys"},  // not there yet
+  };
+  for (const LinkCase& c : cases) {
+    fs::remove_all(dir_ / "node1");
+    fs::remove_all(dir_ / "shared");
+    MakeFile(dir_ / "shared/door.sys", "old\r\n");
+    fs::create_directories(dir_ / "node1");
+    fs::create_symlink("../shared/door.sys", dir_ / "node1/hop.sys");
+    fs::create_symlink(c.target, dir_ / ("node1/" + c.link));
+    ReplaceFile(dir_ / "node1/door.sys", "new\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / ("node1/" + c.link))) << c.target;
+    EXPECT_EQ(fs::read_symlink(dir_ / ("node1/" + c.link)), c.target);
+    EXPECT_EQ(Slurp(dir_ / c.file), "new\r\n") << c.target;
+    EXPECT_EQ(ReadFile(dir_ / "node1/DOOR.SYS"), "new\r\n") << c.target;
+    std::vector<std::string> shared = Listing(dir_ / "shared");
+    std::vector<std::string> expected = {"door.sys"};
+    if (c.file != "shared/door.sys") expected.push_back("new.sys");
+    EXPECT_EQ(shared, expected) << "no temporary file left: " << c.target;
+    EXPECT_EQ(Listing(dir_ / "node1"),
+              (std::vector<std::string>{"DOOR.SYS", "hop.sys"}))
+        << c.target;
+  }
+}
+
+TEST_F(FilesTest, ALinkThatLoopsIsReported) {
+  fs::create_symlink("b.sys", dir_ / "a.sys");
+  fs::create_symlink("a.sys", dir_ / "b.sys");
+  EXPECT_EQ(CodeOf([&] { ReplaceFile(dir_ / "a.sys", "x"); }),
+            kPathFileAccessError);
+}
+
+// The BBS must still be able to read the file it gets back: the new file
+// has the old one's owner, group and permissions, through a link as well.
+TEST_F(FilesTest, ReplaceKeepsOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+  MakeFile(dir_ / "shared/door.sys", "old");
+  chown((dir_ / "shared/door.sys").c_str(), 1234, 5678);
+  chmod((dir_ / "shared/door.sys").c_str(), 0640);
+  fs::create_symlink(dir_ / "shared/door.sys", dir_ / "DOOR.SYS");
+  MakeFile(dir_ / "users.sys", "old");
+  chown((dir_ / "users.sys").c_str(), 4321, 8765);
+  chmod((dir_ / "users.sys").c_str(), 0604);
+  for (const auto& [name, uid, gid, mode] :
+       {std::tuple{"DOOR.SYS", 1234u, 5678u, 0640u},
+        std::tuple{"users.sys", 4321u, 8765u, 0604u}}) {
+    ReplaceFile(dir_ / name, "new");
+    struct stat info {};
+    ASSERT_EQ(stat((dir_ / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, uid) << name;
+    EXPECT_EQ(info.st_gid, gid) << name;
+    EXPECT_EQ(info.st_mode & 07777, mode) << name;
+  }
+}
+
+// A door killed in the middle of a rewrite (here by the file size limit's
+// own signal) leaves its temporary file; the next run on that drop file
+// removes it. A live writer's file and other files' are left alone.
+TEST_F(FilesTest, ATemporaryFileOfAKilledRewriteGoesWithTheNextRun) {
+  MakeFile(dir_ / "DOOR.SYS", "the old file");
+  const pid_t killed = fork();
+  if (killed == 0) {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    rlimit small{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &small);
+    signal(SIGXFSZ, SIG_DFL);
+    ReplaceFile(dir_ / "DOOR.SYS", std::string(4096, 'n'));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(killed, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+  const pid_t alive = fork();
+  if (alive == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string live =
+      ".DOOR.SYS.door-" + std::to_string(alive) + "-ab12cd";
+  const std::string other =
+      ".OTHER.SYS.door-" + std::to_string(killed) + "-ab12cd";
+  MakeFile(dir_ / live, "writing");
+  MakeFile(dir_ / other, "other");
+  std::vector<std::string> before = Listing(dir_.path());
+  ASSERT_EQ(before.size(), 4u) << "the killed rewrite left its file";
+  EXPECT_EQ(ReadFile(dir_ / "DOOR.SYS"), "the old file");
+  RemoveLeftoverTemporaries(dir_ / "door.sys");
+  kill(alive, SIGKILL);
+  waitpid(alive, &status, 0);
+  EXPECT_EQ(Listing(dir_.path()),
+            (std::vector<std::string>{live, other, "DOOR.SYS"}));
+  EXPECT_EQ(ReadFile(dir_ / "DOOR.SYS"), "the old file");
+}
+
+TEST_F(FilesTest, ReplaceRemovesWhatAKilledRewriteLeft) {
+  MakeFile(dir_ / "DOOR.SYS", "old");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  MakeFile(dir_ / (".DOOR.SYS.door-" + std::to_string(gone) + "-x1y2z3"), "");
+  ReplaceFile(dir_ / "DOOR.SYS", "new");
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"DOOR.SYS"});
+}
+
 TEST_F(FilesTest, ReplaceInAMissingDirectoryIsPathNotFound) {
   try {
     ReplaceFile(dir_ / "nodir/DOOR.SYS", "x");
@@ -163,6 +318,104 @@ TEST_F(FilesTest, AppendAddsRecordsAndNeverTruncates) {
             "first\r\nsecond\r\nline two\r\nthird\r\n");
   AppendFile(dir_ / "NEW.LOG", "only\r\n");
   EXPECT_EQ(ReadFile(dir_ / "NEW.LOG"), "only\r\n");
+}
+
+// The disk (here the file size limit) cuts the record short: the file is
+// cut back, so the record is in it whole or not at all.
+TEST_F(FilesTest, AnAppendCutShortIsCutBack) {
+  const std::string before(990, 'o');
+  MakeFile(dir_ / "LOG", before);
+  int code = 0;
+  WithFileSizeLimit(1000, [&] {
+    code = CodeOf([&] { AppendFile(dir_ / "LOG", std::string(64, 'r')); });
+  });
+  EXPECT_EQ(code, kDeviceIoError);
+  EXPECT_EQ(Slurp(dir_ / "LOG"), before);
+  WithFileSizeLimit(1000, [&] {
+    code = CodeOf([&] { AppendFile(dir_ / "LOG", std::string(10, 'r')); });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Slurp(dir_ / "LOG"), before + std::string(10, 'r'));
+}
+
+TEST_F(FilesTest, RecordsGoAfterTheLastWholeOneAndAreWholeOrAbsent) {
+  struct EndCase {
+    std::size_t length;  // of the file before
+    rlim_t limit;
+    std::size_t records;
+    std::size_t after;  // length of the file after
+    int code;
+  };
+  const EndCase cases[] = {
+      {130, 1 << 20, 4, 128 + 4 * 64, 0},  // the partial line is overwritten
+      {0, 1 << 20, 2, 128, 0},
+      {896, 1000, 4, 960, kDeviceIoError},  // the second is cut off
+      {130, 150, 1, 128, kDeviceIoError},
+  };
+  for (const EndCase& c : cases) {
+    MakeFile(dir_ / "CALLER", std::string(c.length, 'o'));
+    int code = 0;
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i < c.records; ++i)
+      records.push_back(std::string(62, static_cast<char>('a' + i)) + "\r\n");
+    WithFileSizeLimit(c.limit, [&] {
+      code = CodeOf(
+          [&] { WriteRecordsAtEnd(dir_ / "CALLER", records, WholeRecords); });
+    });
+    EXPECT_EQ(code, c.code) << c.length << "/" << c.limit;
+    const std::string after = Slurp(dir_ / "CALLER");
+    ASSERT_EQ(after.size(), c.after) << c.length << "/" << c.limit;
+    const std::size_t start = c.length / 64 * 64;
+    for (std::size_t at = start, i = 0; at < after.size(); at += 64, ++i)
+      EXPECT_EQ(after.substr(at, 64), records[i]) << "record at " << at;
+  }
+}
+
+// Two nodes hanging up at once append to one caller log: under the lock no
+// record is lost and each call's lines stay together.
+TEST_F(FilesTest, TwoWritersLoseNoRecord) {
+  constexpr int kCalls = 750;  // four lines each: 3000 records a writer
+  const std::string log = dir_ / "CALLER";
+  std::vector<pid_t> writers;
+  for (char who : {'A', 'B'}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (int call = 0; call < kCalls; ++call) {
+        std::vector<std::string> lines;
+        for (int line = 0; line < 4; ++line) {
+          char text[64];
+          std::snprintf(text, sizeof text, "%c %05d %d", who, call, line);
+          std::string record(text);
+          record.resize(62, ' ');
+          lines.push_back(record + "\r\n");
+        }
+        WriteRecordsAtEnd(log, lines, WholeRecords);
+      }
+      _exit(0);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string all = Slurp(log);
+  ASSERT_EQ(all.size(), 2u * kCalls * 4 * 64) << "records lost";
+  int next[2] = {0, 0};
+  for (std::size_t at = 0; at < all.size(); at += 4 * 64) {
+    const int who = all[at] - 'A';
+    ASSERT_TRUE(who == 0 || who == 1) << at;
+    for (int line = 0; line < 4; ++line) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%c %05d %d", 'A' + who, next[who],
+                    line);
+      ASSERT_EQ(all.substr(at + line * 64, std::strlen(text)), text) << at;
+    }
+    ++next[who];
+  }
+  EXPECT_EQ(next[0], kCalls);
+  EXPECT_EQ(next[1], kCalls);
 }
 
 TEST_F(FilesTest, RemoveFileRemovesWhenThere) {

@@ -1,0 +1,162 @@
+// Whole-file rewrites: a new file beside the one it replaces (where a
+// symbolic link points), given the old one's owner, group and mode, flushed
+// and renamed over it, so a reader sees the old file or the new one. The
+// temporary file carries the name of the file and of its writer's process,
+// so what a killed writer left is known and removed by the next rewrite.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/linux/files_internal.h"
+
+namespace platform {
+namespace {
+
+using files_internal::DirectoryOf;
+using files_internal::ErrorFor;
+using files_internal::Join;
+using files_internal::WriteAll;
+
+// The file a path names once its symbolic links are followed: a BBS that
+// links each node's drop file elsewhere reads the file the link names.
+// A link to a file that does not exist yet names where it will be.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(info.st_size) + 256, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) throw ErrorFor(errno, path);
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : Join(DirectoryOf(path), target);
+  }
+  throw ErrorFor(ELOOP, path);
+}
+
+// What a replacement takes over from the file it replaces: the mode, and the
+// owner and group where this process may give them (root may; anyone may
+// keep a file's own owner and a group of theirs). A new file gets 0644 as
+// the umask allows.
+struct Ownership {
+  bool existed = false;
+  uid_t owner = 0;
+  gid_t group = 0;
+  mode_t mode = 0644;
+};
+
+Ownership OwnershipOf(const std::string& path) {
+  Ownership own;
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    own = {true, info.st_uid, info.st_gid, info.st_mode & 07777};
+    return own;
+  }
+  mode_t mask = umask(0);
+  umask(mask);
+  own.mode = 0644 & ~mask;
+  return own;
+}
+
+// The owner first: a change of owner may clear the set-id bits, which the
+// mode then puts back.
+bool TakeOwnership(int fd, const Ownership& own) {
+  if (own.existed && fchown(fd, own.owner, own.group) != 0) {
+    if (fchown(fd, static_cast<uid_t>(-1), own.group) != 0) errno = 0;
+  }
+  return fchmod(fd, own.mode) == 0;
+}
+
+// Temporary files are named after the file they replace and the process
+// that writes them: ".DOOR.SYS.door-1234-XXXXXX". So the next run on that
+// file knows them, and knows whether their writer is still alive.
+std::string TempPrefix(const std::string& path) {
+  std::string base = path.substr(path.rfind('/') + 1);
+  if (base.size() > 100) base.resize(100);
+  return "." + base + ".door-";
+}
+
+// The writer's process number in a temporary file's name after `prefix`,
+// 0 when the name is not one of ours.
+pid_t WriterOf(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  const std::size_t dash = name.find('-', prefix.size());
+  if (dash == std::string::npos || dash == prefix.size()) return 0;
+  pid_t pid = 0;
+  for (std::size_t i = prefix.size(); i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9' || pid > 100000000) return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
+
+bool WriterGone(pid_t pid) {
+  return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void RemoveLeftovers(const std::string& target) {
+  const std::string dir = DirectoryOf(target);
+  const std::string prefix = TempPrefix(target);
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> gone;
+  while (const dirent* entry = readdir(listing)) {
+    if (WriterGone(WriterOf(entry->d_name, prefix)))
+      gone.push_back(entry->d_name);
+  }
+  closedir(listing);
+  for (const std::string& name : gone) unlink(Join(dir, name).c_str());
+}
+
+void SyncDirectory(const std::string& dir) {
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Fills the temporary file; false (with errno set) on the first failure.
+bool FillTemp(int fd, const Ownership& own, std::string_view content) {
+  return TakeOwnership(fd, own) && WriteAll(fd, content) && fsync(fd) == 0;
+}
+
+}  // namespace
+
+// A reader sees the old file or the new one, never a half-written one; the
+// temporary file never outlives a failure, and one that outlived a killed
+// process goes with the next replace.
+void ReplaceFile(std::string_view dosPath, std::string_view content) {
+  std::string path = FollowLinks(NativePath(dosPath));
+  std::string dir = DirectoryOf(path);
+  RemoveLeftovers(path);
+  std::string temp =
+      Join(dir, TempPrefix(path) + std::to_string(getpid()) + "-XXXXXX");
+  const Ownership own = OwnershipOf(path);
+  int fd = mkstemp(temp.data());
+  if (fd < 0) throw ErrorFor(errno, path);
+  int error = FillTemp(fd, own, content) ? 0 : errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0) {
+    SyncDirectory(dir);
+    return;
+  }
+  unlink(temp.c_str());
+  throw ErrorFor(error, path);
+}
+
+void RemoveLeftoverTemporaries(std::string_view dosPath) {
+  try {
+    RemoveLeftovers(FollowLinks(NativePath(dosPath)));
+  } catch (const FileError&) {
+    // A link that cannot be followed leaves nothing of ours to remove.
+  }
+}
+
+}  // namespace platform

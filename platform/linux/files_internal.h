@@ -1,0 +1,19 @@
+// What the Linux file operations share: path pieces, the error for an errno
+// value, and a write that goes on after a short one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace platform::files_internal {
+
+std::string Join(const std::string& dir, const std::string& name);
+// The directory part of a native path ("." for a bare name).
+std::string DirectoryOf(const std::string& path);
+FileError ErrorFor(int errnoValue, const std::string& path);
+// False, with errno set, on the first failure.
+bool WriteAll(int fd, std::string_view bytes);
+
+}  // namespace platform::files_internal
