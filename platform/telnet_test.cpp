@@ -18,8 +18,8 @@ std::string B(std::initializer_list<int> bytes) {
   return out;
 }
 
-constexpr int IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251,
-              SB = 250, SE = 240, NOP = 241, AYT = 246, GA = 249;
+constexpr int IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250,
+              SE = 240, NOP = 241, AYT = 246, GA = 249;
 constexpr int ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31, BINARY = 0;
 
 struct TelnetCase {

@@ -33,9 +33,9 @@ class Utf8KeyDecoder {
   void Start(std::uint8_t byte, std::string& keys);
 
   char32_t cp_ = 0;
-  int needed_ = 0;          // continuation bytes still to come
-  std::uint8_t low_ = 0;    // the range the next continuation byte must be
-  std::uint8_t high_ = 0;   // in (narrower after E0, ED, F0 and F4)
+  int needed_ = 0;         // continuation bytes still to come
+  std::uint8_t low_ = 0;   // the range the next continuation byte must be
+  std::uint8_t high_ = 0;  // in (narrower after E0, ED, F0 and F4)
 };
 
 // How the bytes given to Utf8Output are meant. The door's stream to the line
