@@ -1,0 +1,65 @@
+// A caller on a UTF-8 terminal: the keys it types, turned into the CP437
+// bytes the door reads, and the CP437 bytes the door sends, turned into the
+// UTF-8 text its terminal shows. One CP437 character is one column either
+// way, so cursor positions and field widths do not change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The caller's bytes, fed as they arrive, in chunks cut anywhere (inside a
+// character too). A character whose glyph is in CP437 arrives as that byte;
+// ASCII is itself, the control keys and escape sequences included. Nothing
+// else makes a key: a character CP437 lacks, and a glyph CP437 keeps among
+// its control codes (the smiling face is 1, the note 13), which would
+// arrive as Ctrl-A or Enter. Malformed input invents no key and holds up no
+// later byte: a stray continuation byte, a byte that starts nothing (C0,
+// C1, F5-FF), an overlong form, a surrogate, a code point past U+10FFFF and
+// a sequence cut short by the next character are all dropped, and the byte
+// that cut it short is read afresh.
+class Utf8KeyDecoder {
+ public:
+  // Appends the keys in `chunk` to `keys`.
+  void Feed(std::string_view chunk, std::string& keys);
+
+  // Whether a character is begun and not finished (its bytes are held).
+  bool Partial() const { return needed_ > 0; }
+
+ private:
+  void Byte(std::uint8_t byte, std::string& keys);
+  void Start(std::uint8_t byte, std::string& keys);
+
+  char32_t cp_ = 0;
+  int needed_ = 0;         // continuation bytes still to come
+  std::uint8_t low_ = 0;   // the range the next continuation byte must be
+  std::uint8_t high_ = 0;  // in (narrower after E0, ED, F0 and F4)
+};
+
+// How the bytes given to Utf8Output are meant. The door's stream to the line
+// mixes the two, and only the door knows which is which, so it says so.
+enum class Cp437Bytes {
+  // What the door writes to the line: the bytes below 32 and 127 act as
+  // controls on the caller's terminal (ESC and its sequences, CR, LF, BS,
+  // BEL, FF, TAB, ...) and go out unchanged; 32-126 are ASCII and
+  // unchanged; 128-255 go out as their Unicode glyphs.
+  kStream,
+  // Text known to be glyphs only, such as the 1-31 characters a screen
+  // prints as pictures: every byte goes out as its glyph (1 a smiling face,
+  // 27 a left arrow, 127 a house, 0 a blank).
+  kGlyphs,
+};
+
+// Appends the UTF-8 form of `cp437` to `out`. Stateless, so a stream may be
+// translated chunk by chunk, and an escape sequence cut between chunks comes
+// out whole (all its bytes are ASCII).
+void AppendUtf8Output(std::string& out, std::string_view cp437,
+                      Cp437Bytes kind = Cp437Bytes::kStream);
+
+// The same, as a new string.
+std::string Utf8Output(std::string_view cp437,
+                       Cp437Bytes kind = Cp437Bytes::kStream);
+
+}  // namespace platform
