@@ -12,7 +12,7 @@ namespace {
 
 using dropfile::DropFileKind;
 
-bool CommandLineSaysLocal() { return State().commandLine.find("LOCAL") != std::string::npos; }
+bool CommandLineSaysLocal() { return CommandLineHas("LOCAL"); }
 
 // Half of what is left of the line, halves rounded to the even neighbour.
 int PlainIndent(std::size_t length) {

@@ -24,6 +24,20 @@ bool Has(const std::string& text, std::string_view what) {
   return text.find(what) != std::string::npos;
 }
 
+// The switches are words of their own: a configuration path such as
+// /usr/local/bbs/door.cfg holds "LOCAL" and "/FD"-like runs of letters that
+// must not turn a call into a test run or into channel mode.
+bool HasWord(const std::string& line, std::string_view word) {
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    if (std::string_view(line).substr(at, end - at) == word) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 void RefuseOldDos() {
   LocalConsole& console = Current().console;
   console.Bell();
@@ -105,7 +119,10 @@ void ReadConfiguration() {
     std::string text = platform::ReadFile(s.configPath);
     d.config.Open(platform::SplitLines(text));
     std::string line = Upper(Trim(d.config.ReadLine()));
-    for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"})
+    // SBBSNODE is Synchronet's node directory (with its trailing slash); it
+    // sets no PCBNODE for native doors.
+    for (const char* name :
+         {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE"})
       Substitute(line, name);
     s.dropFilePath = line;
     s.bbsName = Trim(d.config.ReadLine());
@@ -151,7 +168,7 @@ void DoorStart() {
   DoorState& s = d.state;
   s.commandLine = Upper(s.commandLine);
   const std::string& line = s.commandLine;
-  bool channel = Has(line, "/FD");
+  bool channel = HasWord(line, "/FD");
   d.console.SetBackend(
       &d.system.console(platform::ConsoleRole::kBeforeDropFile, channel));
   if (d.system.DosMajorVersion() < 3) RefuseOldDos();
@@ -163,7 +180,7 @@ void DoorStart() {
   s.irq = ReadIrq(line);
   s.useFossil = channel;
   s.configPath = Trim(line.substr(0, line.find(' ')));
-  if (Has(line, "LOCAL")) {
+  if (CommandLineHas("LOCAL")) {
     StartLocal();
   } else {
     if (s.configPath.empty()) NoConfigurationFile();
@@ -181,6 +198,10 @@ void DoorStart() {
   s.row = std::clamp(d.console.screen().cursorRow, 1, kCallerRows);
   s.col = d.console.screen().cursorCol;
   if (!s.localMode) OpenPort();
+}
+
+bool CommandLineHas(std::string_view word) {
+  return HasWord(State().commandLine, word);
 }
 
 std::string ReadConfigLine() {

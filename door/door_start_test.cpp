@@ -42,10 +42,10 @@ TEST(DoorStartTest, TheCommandLineGivesTheInterruptLineAndChannelMode) {
   }
 }
 
-TEST(DoorStartTest, LocalAnywhereOnTheCommandLineMeansATestRun) {
+TEST(DoorStartTest, LocalAsAWordOfItsOwnMeansATestRun) {
   ScriptedCall call;
   std::string name;
-  EXPECT_EQ(call.Run("c:\\local\\door.cfg", Door([&] {
+  EXPECT_EQ(call.Run("door.cfg local", Door([&] {
                        name = door::Caller().userFullName;
                        EXPECT_EQ(door::State().timeLimit, 999);
                        EXPECT_EQ(door::Caller().lastCallDate, "122226");
@@ -53,6 +53,37 @@ TEST(DoorStartTest, LocalAnywhereOnTheCommandLineMeansATestRun) {
                      })),
             0);
   EXPECT_EQ(name, "SysOp");
+}
+
+// "LOCAL" and "/FD" inside a path are part of the path: the call is the
+// caller's, on the line the switches say.
+TEST(DoorStartTest, SwitchesInsideAPathAreNotSwitches) {
+  struct Case { std::string commandLine, config; bool channel; };
+  const Case cases[] = {
+      {"local/door.cfg", "LOCAL/DOOR.CFG", false},
+      {"c:\\local\\door.cfg /FD", "LOCAL/DOOR.CFG", true},
+      {"bbs/localdoor.cfg /fd", "BBS/LOCALDOOR.CFG", true},
+      {"bbs/fdoors/door.cfg", "BBS/FDOORS/DOOR.CFG", false},
+      {"bbs/fdoors/door.cfg /FDX", "BBS/FDOORS/DOOR.CFG", false},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    setenv("DOOR_DRIVE_C", call.dir().c_str(), 1);
+    call.WriteFile(c.config, ConfigText("DOOR.SYS"));
+    call.WriteFile("DOOR.SYS", DoorSysText());
+    std::string name;
+    bool channel = !c.channel;
+    EXPECT_EQ(call.Run(c.commandLine, Door([&] {
+                         name = door::Caller().userFullName;
+                         channel = door::State().useFossil;
+                       })),
+              0)
+        << c.commandLine;
+    unsetenv("DOOR_DRIVE_C");
+    EXPECT_EQ(name, "JOHN Q PUBLIC") << c.commandLine;
+    EXPECT_EQ(channel, c.channel) << c.commandLine;
+    EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << c.commandLine;
+  }
 }
 
 TEST(DoorStartTest, TheDropFilePathTakesTheBbsVariables) {
@@ -66,6 +97,26 @@ TEST(DoorStartTest, TheDropFilePathTakesTheBbsVariables) {
   unsetenv("DOOR_DRIVE_C");
   EXPECT_EQ(path, "C:\\pcb\\DOOR.SYS");
   EXPECT_EQ(platform::SplitLines(call.ReadFile("pcb/door.sys"))[18], "45");
+}
+
+// Synchronet gives a native door its node directory, slash included, in
+// SBBSNODE; one configuration file then serves every node.
+TEST(DoorStartTest, SynchronetsNodeDirectoryNamesTheDropFile) {
+  for (const char* node : {"node1", "node2"}) {
+    ScriptedCall call;
+    call.system.env = {{"SBBSNODE", call.dir().string() + "/" + node + "/"}};
+    call.WriteFile("DOOR.CFG", ConfigText("%sbbsnode%door.sys"));
+    call.WriteFile(std::string(node) + "/door.sys", DoorSysText({{10, node}}));
+    std::string path, name;
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door([&] {
+                         path = door::State().dropFilePath;
+                         name = door::Caller().userFullName;
+                       })),
+              0);
+    EXPECT_EQ(path, call.dir().string() + "/" + node + "/DOOR.SYS");
+    EXPECT_EQ(name, node);
+    EXPECT_EQ(platform::SplitLines(call.ReadFile(std::string(node) + "/door.sys"))[18], "45");
+  }
 }
 
 TEST(DoorStartTest, TheFirstNameComesFromTheFullName) {
