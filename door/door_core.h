@@ -27,10 +27,6 @@ void DoorStart();
 // The carrier-loss handler: the notice on the console, then DoorExit("N").
 [[noreturn]] void CarrierLost();
 
-// True when `word` (upper case) is one of the blank-separated words of the
-// command line, as "LOCAL" and "/FD" must be.
-bool CommandLineHas(std::string_view word);
-
 // The next line of the configuration file, for the application's settings.
 std::string ReadConfigLine();
 void CloseConfigFile();

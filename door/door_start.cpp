@@ -24,20 +24,6 @@ bool Has(const std::string& text, std::string_view what) {
   return text.find(what) != std::string::npos;
 }
 
-// The switches are words of their own: a configuration path such as
-// /usr/local/bbs/door.cfg holds "LOCAL" and "/FD"-like runs of letters that
-// must not turn a call into a test run or into channel mode.
-bool HasWord(const std::string& line, std::string_view word) {
-  std::size_t at = 0;
-  while (at < line.size()) {
-    std::size_t end = line.find(' ', at);
-    if (end == std::string::npos) end = line.size();
-    if (std::string_view(line).substr(at, end - at) == word) return true;
-    at = end + 1;
-  }
-  return false;
-}
-
 void RefuseOldDos() {
   LocalConsole& console = Current().console;
   console.Bell();
@@ -168,7 +154,7 @@ void DoorStart() {
   DoorState& s = d.state;
   s.commandLine = Upper(s.commandLine);
   const std::string& line = s.commandLine;
-  bool channel = HasWord(line, "/FD");
+  bool channel = CommandLineHas("/FD");
   d.console.SetBackend(
       &d.system.console(platform::ConsoleRole::kBeforeDropFile, channel));
   if (d.system.DosMajorVersion() < 3) RefuseOldDos();
@@ -198,10 +184,6 @@ void DoorStart() {
   s.row = std::clamp(d.console.screen().cursorRow, 1, kCallerRows);
   s.col = d.console.screen().cursorCol;
   if (!s.localMode) OpenPort();
-}
-
-bool CommandLineHas(std::string_view word) {
-  return HasWord(State().commandLine, word);
 }
 
 std::string ReadConfigLine() {

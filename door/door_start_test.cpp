@@ -132,32 +132,37 @@ TEST(DoorStartTest, TheFirstNameComesFromTheFullName) {
   }
 }
 
-// Each start-up failure shows its text on the console and ends with code 0,
-// writing no drop file.
+// Each start-up failure shows its text on the console and writes no drop
+// file; the error trap's end has an exit code of its own.
 TEST(DoorStartTest, StartUpFailuresReportAndEnd) {
   struct Case {
     std::string commandLine, config, consoleText;
     int row;
-    std::string log;
+    std::string log;  // empty: no error log at all
+    int exitCode;
   };
   const Case cases[] = {
-      {"", "", "No Configuration file has been specified!", 20, ""},
+      {"", "", "No Configuration file has been specified!", 20, "", 0},
       {"MISSING.CFG", "", "File not found  Aborting.......", 20,
-       "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:0"},
+       "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:02\r\n", 3},
       {"DOOR.CFG", "DOOR.SYS\r\nTwo lines only\r\n", "Input Past End  Aborting.......", 20,
-       "Portcullis: ERROR #  62  in Line 7  ON "},
+       "Portcullis: ERROR #  62  in Line 7  ON 12-22-2026 AT 14:00:02\r\n", 3},
       {"DOOR.CFG", ConfigText("C:\\BBS\\EXITINFO.BBS"),
-       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 4, ""},
+       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 4, "", 0},
       {"DOOR.CFG", ConfigText("NODE1\\DOOR.SYS"), "File not found  Aborting.......", 20,
-       "Portcullis: ERROR #  53  in Line 30  ON "},
+       "Portcullis: ERROR #  53  in Line 30  ON 12-22-2026 AT 14:00:05\r\n", 3},
   };
   for (const Case& c : cases) {
     ScriptedCall call;
     if (!c.config.empty()) call.WriteFile("DOOR.CFG", c.config);
-    EXPECT_EQ(call.Run(c.commandLine, Door()), 0) << c.commandLine;
+    EXPECT_EQ(call.Run(c.commandLine, Door()), c.exitCode) << c.commandLine;
     EXPECT_EQ(call.ConsoleRow(c.row).find(c.consoleText), 19u * (c.row == 20))
         << c.consoleText << " / " << call.ConsoleRow(c.row);
-    EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(c.log, 0), 0u) << call.ReadFile("PCULLIS.ERR");
+    if (c.log.empty()) {
+      EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << c.commandLine;
+    } else {
+      EXPECT_EQ(call.ReadFile("PCULLIS.ERR"), c.log) << c.commandLine;
+    }
     EXPECT_TRUE(call.sent().empty());
   }
 }
@@ -180,6 +185,28 @@ TEST(DoorExitTest, ALongTitleIsCutForTheIndentOnly) {
   EXPECT_NE(call.sent().find("\r\n Thank you for using " + title + "\r\n"), std::string::npos);
   EXPECT_NE(call.sent().find("\r\n" + std::string(22, ' ') + "Please wait while Test BBS reloads. "),
             std::string::npos);
+}
+
+// The plain farewell is indented by half of what the line leaves, halves to
+// even; a BBS name that fills the line or more leaves no indent at all.
+TEST(DoorExitTest, ALongBbsNameIsNotIndented) {
+  struct Case { std::size_t nameLength; int indent; };
+  const Case cases[] = {{50, 2}, {51, 1}, {52, 0}, {53, 0}, {54, 0}, {55, 0}, {70, 0}};
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    std::string name(c.nameLength, 'B');
+    call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS", name));
+    call.WriteFile("DOOR.SYS", DoorSysText());
+    call.system.fakeLine().answersCursorRequest = false;
+    int code = -1;
+    EXPECT_NO_THROW(code = call.Run("DOOR.CFG /FD", Door()));
+    EXPECT_EQ(code, 0) << c.nameLength;
+    EXPECT_NE(call.sent().find("\r\n" + std::string(c.indent, ' ') + "Please wait while " +
+                               name + " reloads. "),
+              std::string::npos)
+        << c.nameLength;
+    EXPECT_EQ(platform::SplitLines(call.ReadFile("DOOR.SYS"))[18], "45") << c.nameLength;
+  }
 }
 
 TEST(DoorExitTest, AnEarlierErrorIsLoggedAtTheEnd) {

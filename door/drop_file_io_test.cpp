@@ -172,7 +172,7 @@ TEST(DropFileCall, AMissingDropFileIsReportedWithItsReadersLocation) {
   for (const auto& [path, location] : cases) {
     ScriptedCall call;
     call.WriteFile("DOOR.CFG", ConfigText(path));
-    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 0) << path;
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 3) << path;
     EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(53, location), 0), 0u)
         << path << ": " << call.ReadFile("PCULLIS.ERR");
     EXPECT_EQ(call.ConsoleRow(20).find("File not found"), 19u) << path;
@@ -201,7 +201,7 @@ TEST(DropFileCall, MalformedFilesEndInTheTrapAndAreNotRewritten) {
     ScriptedCall call;
     call.WriteFile("DOOR.CFG", ConfigText(c.path));
     call.WriteFile(c.path, c.content);
-    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 0) << c.path;
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 3) << c.path;
     EXPECT_EQ(
         call.ReadFile("PCULLIS.ERR").rfind(LogStart(c.code, c.location), 0), 0u)
         << c.path << ": " << call.ReadFile("PCULLIS.ERR");
@@ -329,7 +329,7 @@ TEST_F(PcboardCall,
     call.WriteFile("pcboard.sys", pcbSys);
     call.WriteFile("users", users);
     std::filesystem::remove(call.dir() / "PCULLIS.ERR");
-    EXPECT_EQ(Run("G"), 0) << c.number;
+    EXPECT_EQ(Run("G"), 3) << c.number;
     EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(c.code, 52), 0), 0u)
         << c.number << ": " << call.ReadFile("PCULLIS.ERR");
     ExpectNothingWritten();
@@ -346,7 +346,7 @@ TEST_F(PcboardCall, NoConnectSpeedEndsTheDoorAtOnceAndSilently) {
 
 TEST_F(PcboardCall, AShortPcboardDatIsInputPastEnd) {
   call.WriteFile("pcboard.dat", "only\r\nthree\r\nlines\r\n");
-  EXPECT_EQ(Run("G"), 0);
+  EXPECT_EQ(Run("G"), 3);
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(62, 51), 0), 0u);
   ExpectNothingWritten();
 }

@@ -39,6 +39,10 @@ class System {
   // An environment variable; empty when unset.
   virtual std::string GetEnv(std::string_view name) = 0;
 
+  // Writes a failure's one-line report to the BBS's log (standard error),
+  // unless in channel mode standard error is the caller's line itself.
+  virtual void ReportFailure(std::string_view /*line*/, bool /*channel*/) {}
+
   // The DOS major version the platform reports.
   virtual int DosMajorVersion() { return 5; }
 };

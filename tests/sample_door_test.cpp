@@ -95,14 +95,42 @@ TEST_F(SampleDoorRun, HangUpOrTerminationAtThePromptEndsTheDoorInOrder) {
   }
 }
 
+// The failure is shown on the sysop's terminal, whose keys end its pauses;
+// the caller, whose terminal is also the door's standard error here, sees
+// nothing of it.
 TEST_F(SampleDoorRun, AMissingDropFileIsLoggedAndNothingIsWritten) {
   std::filesystem::remove(dir.path() + "/door.sys");
-  PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path());
-  EXPECT_EQ(door.WaitExit(), 0);
+  pty_harness::SysopTerminal sysop;
+  ASSERT_FALSE(sysop.path().empty());
+  PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path(), {{"DOOR_CONSOLE", sysop.path()}});
+  ASSERT_TRUE(sysop.WaitFor("Error reading System File!!"));
+  sysop.Type("x");
+  ASSERT_TRUE(sysop.WaitFor("Aborting......."));
+  sysop.Type("x");
+  EXPECT_EQ(door.WaitExit(), 3);
   std::string log = dir.Read("PCULLIS.ERR");
   EXPECT_EQ(log.rfind("Portcullis: ERROR #  53  in Line 30  ON ", 0), 0u) << log;
+  EXPECT_EQ(door.output().find("Portcullis"), std::string::npos) << door.output();
+  EXPECT_EQ(door.output().find("File not found"), std::string::npos) << door.output();
   EXPECT_FALSE(dir.Exists("door.sys"));
   EXPECT_FALSE(dir.Exists("DOOR.SYS"));
+}
+
+// Where standard error is the BBS's log and not the caller's line, the
+// report goes there too.
+TEST_F(SampleDoorRun, TheFailureIsReportedOnAStandardErrorOfItsOwn) {
+  std::filesystem::remove(dir.path() + "/door.sys");
+  pty_harness::SysopTerminal sysop;
+  PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path(), {{"DOOR_CONSOLE", sysop.path()}},
+               dir.path() + "/bbs.log");
+  ASSERT_TRUE(sysop.WaitFor("Error reading System File!!"));
+  sysop.Type("x");
+  ASSERT_TRUE(sysop.WaitFor("Aborting......."));
+  sysop.Type("x");
+  EXPECT_EQ(door.WaitExit(), 3);
+  std::string log = dir.Read("bbs.log");
+  EXPECT_EQ(log.rfind("Portcullis: ERROR #  53  in Line 30  ON ", 0), 0u) << log;
+  EXPECT_NE(log.find(" (File not found)\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // are, except for a local call, so the console is then DOOR_CONSOLE or none.
 #include "platform/linux/posix_system.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,14 @@ namespace platform::posix {
 namespace {
 
 bool StdioIsTerminal() { return isatty(0) == 1 && isatty(1) == 1; }
+
+// True when the two descriptors are one terminal, socket or file.
+bool SameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  if (fstat(a, &first) != 0 || fstat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 }  // namespace
 
@@ -88,6 +97,15 @@ void PosixSystem::MakeActive(TerminalConsole* terminal) {
 
 std::string PosixSystem::GetEnv(std::string_view name) {
   return GetEnvValue(name);
+}
+
+// On a BBS that hands a native door one pseudo-terminal, standard error is
+// the caller's screen, and the caller must see nothing of a failure.
+void PosixSystem::ReportFailure(std::string_view line, bool channel) {
+  if (channel && (SameFile(2, 0) || SameFile(2, 1))) return;
+  std::string text(line);
+  text += '\n';
+  [[maybe_unused]] ssize_t n = write(2, text.data(), text.size());
 }
 
 std::string GetEnvValue(std::string_view name) {

@@ -30,6 +30,7 @@ class PosixSystem final : public platform::System {
   Line& line(bool channel) override;
   Console& console(ConsoleRole role, bool channel) override;
   std::string GetEnv(std::string_view name) override;
+  void ReportFailure(std::string_view line, bool channel) override;
 
  private:
   enum class Choice { kStdio, kNamed, kHeadless };
