@@ -23,10 +23,12 @@ namespace pty_harness {
 class PtyDoor {
  public:
   // Starts `argv` in `dir` with `env` added to the environment; standard
-  // error goes to the file `stderrPath` when one is given.
+  // error goes to the file `stderrPath` when one is given. A `pendingSignal`
+  // is sent before the program runs at all: blocked and raised before the
+  // exec, it is still pending when the program begins.
   PtyDoor(const std::vector<std::string>& argv, const std::string& dir,
           const std::map<std::string, std::string>& env = {},
-          const std::string& stderrPath = "") {
+          const std::string& stderrPath = "", int pendingSignal = 0) {
     struct winsize size {};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -39,6 +41,13 @@ class PtyDoor {
         close(err);
       }
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      if (pendingSignal != 0) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, pendingSignal);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        raise(pendingSignal);
+      }
       std::vector<char*> args;
       for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
       args.push_back(nullptr);

@@ -78,9 +78,9 @@ TEST_F(SampleDoorRun, AnyOtherKeyEndsWithTheFarewell) {
 }
 
 // A BBS reports the caller's hang-up with SIGHUP, and ends a door with
-// SIGTERM; both hand the drop file back without a farewell.
+// SIGTERM or SIGINT; each hands the drop file back without a farewell.
 TEST_F(SampleDoorRun, HangUpOrTerminationAtThePromptEndsTheDoorInOrder) {
-  for (int sig : {SIGHUP, SIGTERM}) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
     dir.Write("door.sys", RemoteDoorSys());
     std::filesystem::last_write_time(dir.path() + "/door.sys",
                                      std::filesystem::file_time_type::clock::now() -
@@ -92,6 +92,23 @@ TEST_F(SampleDoorRun, HangUpOrTerminationAtThePromptEndsTheDoorInOrder) {
     EXPECT_GT(std::filesystem::last_write_time(dir.path() + "/door.sys"),
               std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5))
         << "drop file rewritten after signal " << sig;
+  }
+}
+
+// A signal that comes before the door has run at all (here it is already
+// pending when the program begins) still ends it in order.
+TEST_F(SampleDoorRun, ASignalBeforeTheDoorRunsEndsItInOrder) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+    dir.Write("door.sys", RemoteDoorSys());
+    std::filesystem::last_write_time(dir.path() + "/door.sys",
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(1));
+    PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path(), {}, "", sig);
+    EXPECT_EQ(door.WaitExit(3000), 0) << sig;
+    EXPECT_GT(std::filesystem::last_write_time(dir.path() + "/door.sys"),
+              std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5))
+        << "drop file rewritten after signal " << sig;
+    EXPECT_EQ(DropFileLine(1), "COM1:") << sig;
   }
 }
 

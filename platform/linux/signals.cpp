@@ -29,10 +29,12 @@ std::atomic<int> wakeWrite{-1};
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
-                                 SIGILL,  SIGQUIT, SIGINT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
 
-// A hang-up or termination is noted and the poll woken; nothing else happens
+// What a BBS sends to end a door: a hang-up, a termination, an interrupt.
+constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT};
+
+// A hang-up, termination or interrupt is noted and the poll woken; nothing else happens
 // inside the handler, so the door ends through its own orderly path.
 void OnStopSignal(int) {
   int savedErrno = errno;
@@ -78,23 +80,42 @@ void MakeWakePipe() {
 
 void RestoreAtExit() { RestoreRawTerminals(); }
 
+void InstallHandlers();
+
 }  // namespace
 
 void InstallSignalHandling() {
   static bool installed = false;
-  if (installed) return;
-  installed = true;
+  if (!installed) {
+    installed = true;
+    InstallHandlers();
+  }
+  // Only now may they come in: one sent before the handlers were in place,
+  // or to a door started with them blocked, ends the door in order too.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : kStopSignals) sigaddset(&stops, sig);
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+namespace {
+
+void InstallHandlers() {
   MakeWakePipe();
   // No SA_RESTART: a write blocked on a caller who stopped reading must
-  // come back with EINTR so the door can see the stop flag.
-  SetHandler(SIGHUP, OnStopSignal, 0);
-  SetHandler(SIGTERM, OnStopSignal, 0);
+  // come back with EINTR so the door can see the stop flag. An interrupt
+  // the door was started with ignored (a background job) stays ignored.
+  for (int sig : kStopSignals) {
+    if (sig != SIGINT || !Ignored(sig)) SetHandler(sig, OnStopSignal, 0);
+  }
   SetHandler(SIGPIPE, SIG_IGN, 0);
   for (int sig : kFatalSignals) {
     if (!Ignored(sig)) SetHandler(sig, OnFatalSignal, SA_RESETHAND);
   }
   std::atexit(RestoreAtExit);
 }
+
+}  // namespace
 
 bool StopSignalled() { return stopSignalled.load(); }
 

@@ -44,7 +44,7 @@ int RunChildInRawMode(const Pty& pty, End end) {
 }
 
 TEST(SignalsTest, FatalSignalsRestoreRawTerminalsBeforeDying) {
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGINT}) {
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     Pty pty;
     ASSERT_TRUE(Canonical(pty.SlaveSettings()));
@@ -85,9 +85,9 @@ TEST(SignalsTest, WriteToAClosedPipeFailsInsteadOfKilling) {
   close(fds[1]);
 }
 
-TEST(SignalsTest, HangUpAndTerminationSetTheStopFlagAndWakeThePipe) {
+TEST(SignalsTest, HangUpTerminationAndInterruptSetTheStopFlagAndWakeThePipe) {
   InstallSignalHandling();
-  for (int sig : {SIGHUP, SIGTERM}) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
     ClearStopSignal();
     ASSERT_FALSE(StopSignalled());
@@ -97,6 +97,30 @@ TEST(SignalsTest, HangUpAndTerminationSetTheStopFlagAndWakeThePipe) {
     EXPECT_EQ(read(SignalWakeFd(), &byte, 1), 1);
     ClearStopSignal();
     EXPECT_FALSE(StopSignalled());
+  }
+}
+
+// A stop signal that came before the handlers (here: pending while blocked,
+// as a BBS may leave it) is taken the orderly way once they are in place.
+TEST(SignalsTest, AStopSignalFromBeforeTheHandlersEndsInOrder) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, sig);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      ClearStopSignal();
+      raise(sig);
+      InstallSignalHandling();
+      _exit(StopSignalled() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the signal was not taken";
   }
 }
 
