@@ -112,6 +112,39 @@ TEST_F(SampleDoorRun, ASignalBeforeTheDoorRunsEndsItInOrder) {
   }
 }
 
+// A drop file that says the call is local, run in channel mode: the screen
+// is shown on standard output, but the sysop's keys (F5 and its shell above
+// all) come only from DOOR_CONSOLE, never from whoever is on standard input.
+TEST_F(SampleDoorRun, ALocalCallInChannelModeTakesSysopKeysOnlyFromDoorConsole) {
+  std::ifstream in(SOURCE_DIR "/examples/bbs/DOOR.SYS", std::ios::binary);
+  std::ostringstream local;
+  local << in.rdbuf();
+  ASSERT_EQ(Lines(local.str())[0], "COM0:");
+  dir.Write("shell.sh", "#!/bin/sh\ntouch shell-ran\n");
+  std::filesystem::permissions(dir.path() + "/shell.sh", std::filesystem::perms::owner_all);
+  const std::string f5 = "\x1b[15~";
+  for (bool withConsole : {false, true}) {
+    SCOPED_TRACE(withConsole ? "with DOOR_CONSOLE" : "without DOOR_CONSOLE");
+    std::filesystem::remove(dir.path() + "/shell-ran");
+    dir.Write("door.sys", local.str());
+    pty_harness::SysopTerminal sysop;
+    std::map<std::string, std::string> env{{"SHELL", dir.path() + "/shell.sh"}};
+    if (withConsole) env["DOOR_CONSOLE"] = sysop.path();
+    PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path(), env);
+    ASSERT_TRUE(door.WaitFor("Press a key (G = goodbye): ")) << door.output();
+    door.Type(f5);
+    if (withConsole) {
+      EXPECT_TRUE(sysop.WaitFor("\x1b[?1049h")) << "the keys' terminal is taken";
+      sysop.Type(f5);
+    }
+    // The shell would show its "I'm back" on the door's screen at once.
+    EXPECT_EQ(door.WaitFor("I'm back. Thanks for waiting!", 1000), withConsole);
+    EXPECT_EQ(dir.Exists("shell-ran"), withConsole);
+    door.Signal(SIGTERM);
+    EXPECT_EQ(door.WaitExit(3000), 0);
+  }
+}
+
 // The failure is shown on the sysop's terminal, whose keys end its pauses;
 // the caller, whose terminal is also the door's standard error here, sees
 // nothing of it.

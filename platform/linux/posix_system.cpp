@@ -31,7 +31,7 @@ PosixSystem::PosixSystem() {
   runner_.SetConsole(-1, -1);  // no shell until there is a console for it
 }
 
-PosixSystem::~PosixSystem() { MakeActive(nullptr); }
+PosixSystem::~PosixSystem() { MakeActive(nullptr, nullptr); }
 
 Line& PosixSystem::line(bool channel) {
   if (channel) {
@@ -49,7 +49,8 @@ PosixSystem::Choice PosixSystem::Choose(ConsoleRole role, bool channel) const {
     return named ? Choice::kNamed : Choice::kHeadless;
   }
   if (role == ConsoleRole::kLocalCall) {
-    return StdioIsTerminal() ? Choice::kStdio : Choice::kHeadless;
+    if (isatty(1) == 1) return Choice::kStdoutNamedKeys;
+    return named ? Choice::kNamed : Choice::kHeadless;
   }
   return named ? Choice::kNamed : Choice::kHeadless;
 }
@@ -75,24 +76,44 @@ TerminalConsole* PosixSystem::Terminal(Choice choice) {
 }
 
 Console& PosixSystem::Take(Choice choice) {
+  if (choice == Choice::kStdoutNamedKeys) {
+    if (!stdoutDisplay_) stdoutDisplay_ = std::make_unique<TerminalConsole>(-1, 1);
+    TerminalConsole* keys = Terminal(Choice::kNamed);
+    if (!localChannel_)
+      localChannel_ = std::make_unique<LocalChannelConsole>(*stdoutDisplay_, keys);
+    MakeActive(stdoutDisplay_.get(), keys);
+    return *localChannel_;
+  }
   TerminalConsole* terminal = Terminal(choice);
-  MakeActive(terminal);
+  MakeActive(terminal, terminal);
   if (terminal == nullptr) return headless_;
   return *terminal;
 }
 
-// Only the console in use wakes the clock (keys waiting unread on another
-// would end every wait at once), and only it gets the sysop's shell.
-void PosixSystem::MakeActive(TerminalConsole* terminal) {
-  for (TerminalConsole* each : {stdioConsole_.get(), namedConsole_.get()}) {
-    if (each != nullptr && each != terminal) each->WatchWith(nullptr);
+// Only the keyboard in use wakes the clock (keys waiting unread on another
+// would end every wait at once), and only its terminal gets the sysop's
+// shell.
+void PosixSystem::MakeActive(TerminalConsole* terminal, TerminalConsole* keys) {
+  for (TerminalConsole* each :
+       {stdioConsole_.get(), namedConsole_.get(), stdoutDisplay_.get()}) {
+    if (each != nullptr && each != keys) each->WatchWith(nullptr);
   }
-  if (terminal == nullptr) {
+  if (terminal == nullptr || keys == nullptr) {
     runner_.SetConsole(-1, -1);
     return;
   }
-  terminal->WatchWith(&clock_);
-  runner_.SetConsole(terminal->inputFd(), terminal->outputFd());
+  keys->WatchWith(&clock_);
+  runner_.SetConsole(keys->inputFd(), keys->outputFd());
+}
+
+// The shell runs on the sysop's own terminal, the one the keys come from.
+void PosixSystem::LocalChannelConsole::Suspend() {
+  if (keys_ != nullptr) keys_->Suspend();
+}
+
+void PosixSystem::LocalChannelConsole::Resume() {
+  if (keys_ != nullptr) keys_->Resume();
+  display_.Resume();
 }
 
 std::string PosixSystem::GetEnv(std::string_view name) {
