@@ -78,7 +78,8 @@ TerminalConsole* PosixSystem::Terminal(Choice choice) {
 Console& PosixSystem::Take(Choice choice) {
   if (choice == Choice::kStdoutNamedKeys) {
     if (!stdoutDisplay_) stdoutDisplay_ = std::make_unique<TerminalConsole>(-1, 1);
-    TerminalConsole* keys = Terminal(Choice::kNamed);
+    TerminalConsole* keys =
+        GetEnvValue("DOOR_CONSOLE").empty() ? nullptr : Terminal(Choice::kNamed);
     if (!localChannel_)
       localChannel_ = std::make_unique<LocalChannelConsole>(*stdoutDisplay_, keys);
     MakeActive(stdoutDisplay_.get(), keys);
