@@ -112,6 +112,49 @@ TEST_F(SampleDoorRun, ASignalBeforeTheDoorRunsEndsItInOrder) {
   }
 }
 
+// The README's entry for Synchronet's external programs, run as Synchronet
+// runs it: its command line in the entry's start-up directory, SBBSNODE
+// naming the node directory, DOOR.SYS there with bare LF.
+TEST_F(SampleDoorRun, TheReadmesSynchronetEntryRunsTheDoor) {
+  std::ifstream readme(SOURCE_DIR "/README.md");
+  std::vector<std::string> args;
+  std::string config;
+  int configLines = 0;
+  for (std::string line; std::getline(readme, line);) {
+    std::string trimmed = line.substr(line.find_first_not_of(" \t") == std::string::npos
+                                          ? line.size()
+                                          : line.find_first_not_of(" \t"));
+    if (trimmed.rfind("cmd=", 0) == 0 && args.empty()) {
+      std::istringstream words(trimmed.substr(4));
+      for (std::string word; words >> word;) args.push_back(word);
+    }
+    if (trimmed == "%SBBSNODE%door.sys") configLines = 4;
+    if (configLines > 0) {
+      config += trimmed + "\n";
+      --configLines;
+    }
+  }
+  ASSERT_EQ(args.size(), 3u) << "cmd=program door.cfg /FD";
+  ASSERT_FALSE(config.empty());
+  args[0] = kDoor;
+  std::filesystem::create_directories(dir.path() + "/xtrn/sample");
+  std::filesystem::create_directories(dir.path() + "/node2");
+  dir.Write("xtrn/sample/" + args[1], config);
+  dir.Write("node2/door.sys", RemoteDoorSys());
+  PtyDoor door(args, dir.path() + "/xtrn/sample", {{"SBBSNODE", dir.path() + "/node2/"}});
+  ASSERT_TRUE(door.WaitFor("\x1b[6n")) << door.output();
+  door.Type("\x1b[12;1R");
+  ASSERT_TRUE(door.WaitFor("Press a key (G = goodbye): ")) << door.output();
+  EXPECT_NE(door.output().find("Hello, ALICE!"), std::string::npos);
+  door.Type("x");
+  EXPECT_EQ(door.WaitExit(), 0);
+  std::vector<std::string> lines = Lines(dir.Read("node2/door.sys"));
+  ASSERT_EQ(lines.size(), 52u);
+  EXPECT_EQ(lines[0], "COM1:");
+  EXPECT_EQ(dir.Read("node2/door.sys").find('\r'), std::string::npos) << "bare LF kept";
+  EXPECT_FALSE(dir.Exists("xtrn/sample/PCULLIS.ERR"));
+}
+
 // A drop file that says the call is local, run in channel mode: the screen
 // is shown on standard output, but the sysop's keys (F5 and its shell above
 // all) come only from DOOR_CONSOLE, never from whoever is on standard input.
