@@ -275,15 +275,15 @@ TEST_F(PcboardCall, HangUpWritesTheShortFormTheUserRecordAndTheCallerLog) {
   const std::string log = call.ReadFile("CALLER3");
   ASSERT_EQ(log.size(), 128u + 4 * 64);
   EXPECT_EQ(log.substr(0, 128), callerLog.substr(0, 128));
-  EXPECT_EQ(log.substr(128, 64),
-            dropfile::CallerLogRecord("      Logged off from (FORMAT TEST)"));
+  // Each line is a 64-byte record: the text in 62 columns, then CR LF.
+  EXPECT_EQ(log.substr(128, 64), "      Logged off from (FORMAT TEST)" +
+                                     std::string(27, ' ') + "\r\n");
   EXPECT_EQ(log.substr(192, 64),
-            dropfile::CallerLogRecord("      Minutes Used: 10"));
+            "      Minutes Used: 10" + std::string(40, ' ') + "\r\n");
   EXPECT_EQ(log.substr(256, 64),
-            dropfile::CallerLogRecord(
-                "12-22-26 (14:00) (3) JOHN Q PUBLIC Off Normally"));
-  EXPECT_EQ(log.substr(320, 64),
-            dropfile::CallerLogRecord(std::string(62, '*')));
+            "12-22-26 (14:00) (3) JOHN Q PUBLIC Off Normally" +
+                std::string(15, ' ') + "\r\n");
+  EXPECT_EQ(log.substr(320, 64), std::string(62, '*') + "\r\n");
 }
 
 TEST_F(PcboardCall, ACallerLogThatDoesNotExistYetIsCreated) {
