@@ -34,8 +34,9 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQU
 // What a BBS sends to end a door: a hang-up, a termination, an interrupt.
 constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
-// A hang-up, termination or interrupt is noted and the poll woken; nothing else happens
-// inside the handler, so the door ends through its own orderly path.
+// A hang-up, termination or interrupt is noted and the poll woken; nothing
+// else happens inside the handler, so the door ends through its own orderly
+// path.
 void OnStopSignal(int) {
   int savedErrno = errno;
   stopSignalled.store(true);
@@ -80,26 +81,6 @@ void MakeWakePipe() {
 
 void RestoreAtExit() { RestoreRawTerminals(); }
 
-void InstallHandlers();
-
-}  // namespace
-
-void InstallSignalHandling() {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    InstallHandlers();
-  }
-  // Only now may they come in: one sent before the handlers were in place,
-  // or to a door started with them blocked, ends the door in order too.
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (int sig : kStopSignals) sigaddset(&stops, sig);
-  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-}
-
-namespace {
-
 void InstallHandlers() {
   MakeWakePipe();
   // No SA_RESTART: a write blocked on a caller who stopped reading must
@@ -116,6 +97,20 @@ void InstallHandlers() {
 }
 
 }  // namespace
+
+void InstallSignalHandling() {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    InstallHandlers();
+  }
+  // Only now may they come in: one sent before the handlers were in place,
+  // or to a door started with them blocked, ends the door in order too.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : kStopSignals) sigaddset(&stops, sig);
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
 
 bool StopSignalled() { return stopSignalled.load(); }
 
