@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -41,12 +42,20 @@ struct SetUpRun {
   std::string output;
 };
 
-// Runs setup.sh as a user without root, with only `tools` on its PATH.
-SetUpRun SetUpWithout(const ScratchDir& dir, const std::vector<std::string>& tools) {
+// The programs setup.sh may look for, as far as this machine has them.
+const std::vector<std::string> kTools = {"cmake", "g++", "make", "id", "tmux",
+                                         "sz",    "rz",  "sx",   "sb"};
+
+// Runs setup.sh as a user without root, with the tools on its PATH but for
+// those `missing`.
+SetUpRun SetUpWithout(const ScratchDir& dir, const std::vector<std::string>& missing) {
   std::filesystem::path bin = dir.path() + "/bin";
   std::filesystem::create_directories(bin);
-  for (const std::string& tool : tools)
-    std::filesystem::create_symlink("/usr/bin/" + tool, bin / tool);
+  for (const std::string& tool : kTools) {
+    bool skip = std::find(missing.begin(), missing.end(), tool) != missing.end();
+    if (!skip && access(("/usr/bin/" + tool).c_str(), X_OK) == 0)
+      std::filesystem::create_symlink("/usr/bin/" + tool, bin / tool);
+  }
   chmod(dir.path().c_str(), 0755);
   std::string asUser = getuid() == 0 ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   std::string command = "cd " + dir.path() + " && /usr/bin/env -i PATH=" + bin.string() + " " +
@@ -76,7 +85,7 @@ TEST(SetUp, WithoutRootItNamesThePackagesAndTheCommand) {
       GTEST_SKIP() << tool << " is not installed here";
   {
     ScratchDir dir;
-    SetUpRun run = SetUpWithout(dir, {"g++", "make", "id"});
+    SetUpRun run = SetUpWithout(dir, {"cmake", "tmux"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(Contains(run.output, "cmake")) << run.output;
     EXPECT_TRUE(Contains(run.output, "tmux")) << run.output;
@@ -85,13 +94,13 @@ TEST(SetUp, WithoutRootItNamesThePackagesAndTheCommand) {
   {
     // tmux alone missing stops nothing: its one test skips itself.
     ScratchDir dir;
-    SetUpRun run = SetUpWithout(dir, {"cmake", "g++", "make", "id"});
+    SetUpRun run = SetUpWithout(dir, {"tmux"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Contains(run.output, "tmux")) << run.output;
   }
   {
     ScratchDir dir;
-    SetUpRun run = SetUpWithout(dir, {"cmake", "g++", "make", "id", "tmux"});
+    SetUpRun run = SetUpWithout(dir, {});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "");
   }
