@@ -32,8 +32,9 @@ class System {
   virtual Line& line(bool channel) = 0;
 
   // The local console for `role`. In channel mode standard input and output
-  // are the caller's line unless the call is local, so the console is then
-  // the terminal named by DOOR_CONSOLE, or none.
+  // are the caller's line, so the console is the terminal named by
+  // DOOR_CONSOLE, or none; a local call shows on standard output, but its
+  // keys (and the sysop's shell) are still only those of DOOR_CONSOLE.
   virtual Console& console(ConsoleRole role, bool channel) = 0;
 
   // An environment variable; empty when unset.

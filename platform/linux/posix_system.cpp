@@ -1,6 +1,7 @@
 // The real system. Which terminal is the console depends on whether
 // standard input and output are the caller's line: in channel mode they
-// are, except for a local call, so the console is then DOOR_CONSOLE or none.
+// are, so the console is then DOOR_CONSOLE or none; a local call in channel
+// mode shows on standard output but reads its keys only from DOOR_CONSOLE.
 #include "platform/linux/posix_system.h"
 
 #include <sys/stat.h>
@@ -31,7 +32,7 @@ PosixSystem::PosixSystem() {
   runner_.SetConsole(-1, -1);  // no shell until there is a console for it
 }
 
-PosixSystem::~PosixSystem() { MakeActive(nullptr, nullptr); }
+PosixSystem::~PosixSystem() { MakeActive(nullptr); }
 
 Line& PosixSystem::line(bool channel) {
   if (channel) {
@@ -82,11 +83,11 @@ Console& PosixSystem::Take(Choice choice) {
         GetEnvValue("DOOR_CONSOLE").empty() ? nullptr : Terminal(Choice::kNamed);
     if (!localChannel_)
       localChannel_ = std::make_unique<LocalChannelConsole>(*stdoutDisplay_, keys);
-    MakeActive(stdoutDisplay_.get(), keys);
+    MakeActive(keys);
     return *localChannel_;
   }
   TerminalConsole* terminal = Terminal(choice);
-  MakeActive(terminal, terminal);
+  MakeActive(terminal);
   if (terminal == nullptr) return headless_;
   return *terminal;
 }
@@ -94,12 +95,12 @@ Console& PosixSystem::Take(Choice choice) {
 // Only the keyboard in use wakes the clock (keys waiting unread on another
 // would end every wait at once), and only its terminal gets the sysop's
 // shell.
-void PosixSystem::MakeActive(TerminalConsole* terminal, TerminalConsole* keys) {
+void PosixSystem::MakeActive(TerminalConsole* keys) {
   for (TerminalConsole* each :
        {stdioConsole_.get(), namedConsole_.get(), stdoutDisplay_.get()}) {
     if (each != nullptr && each != keys) each->WatchWith(nullptr);
   }
-  if (terminal == nullptr || keys == nullptr) {
+  if (keys == nullptr) {
     runner_.SetConsole(-1, -1);
     return;
   }

@@ -56,7 +56,9 @@ class PosixSystem final : public platform::System {
   Choice Choose(ConsoleRole role, bool channel) const;
   Console& Take(Choice choice);
   TerminalConsole* Terminal(Choice choice);
-  void MakeActive(TerminalConsole* terminal, TerminalConsole* keys);
+  // Makes `keys` the keyboard that wakes the clock and the terminal of the
+  // sysop's shell; null: none.
+  void MakeActive(TerminalConsole* keys);
 
   RealClock clock_;
   PosixProcessRunner runner_;
