@@ -181,7 +181,7 @@ TEST_F(SampleDoorRun, ALocalCallInChannelModeTakesSysopKeysOnlyFromDoorConsole) 
       sysop.Type(f5);
     }
     // The shell would show its "I'm back" on the door's screen at once.
-    EXPECT_EQ(door.WaitFor("I'm back. Thanks for waiting!", 1000), withConsole);
+    EXPECT_EQ(door.WaitFor("I'm back. Thanks for waiting!", 500), withConsole);
     EXPECT_EQ(dir.Exists("shell-ran"), withConsole);
     door.Signal(SIGTERM);
     EXPECT_EQ(door.WaitExit(3000), 0);
