@@ -22,6 +22,11 @@ struct RawSlot {
 };
 
 RawSlot registry[kRegistrySlots];
+// The terminals that show their alternate screen, by output descriptor.
+struct ScreenSlot {
+  std::atomic<int> fd{-1};
+};
+ScreenSlot alternateScreens[kRegistrySlots];
 std::atomic<bool> stopSignalled{false};
 std::atomic<int> wakeRead{-1};
 std::atomic<int> wakeWrite{-1};
@@ -52,6 +57,7 @@ void OnStopSignal(int) {
 // down the default way (SA_RESETHAND has already restored that action; the
 // raised signal is delivered as the handler returns).
 void OnFatalSignal(int sig) {
+  LeaveAlternateScreens();
   RestoreRawTerminals();
   raise(sig);
 }
@@ -79,7 +85,10 @@ void MakeWakePipe() {
   wakeWrite.store(fds[1]);
 }
 
-void RestoreAtExit() { RestoreRawTerminals(); }
+void RestoreAtExit() {
+  LeaveAlternateScreens();
+  RestoreRawTerminals();
+}
 
 void InstallHandlers() {
   MakeWakePipe();
@@ -150,6 +159,30 @@ void RestoreRawTerminals() {
   for (RawSlot& slot : registry) {
     int fd = slot.fd.load();
     if (fd >= 0) tcsetattr(fd, TCSANOW, &slot.saved);
+  }
+}
+
+bool RegisterAlternateScreen(int fd) {
+  UnregisterAlternateScreen(fd);
+  for (ScreenSlot& slot : alternateScreens) {
+    int empty = -1;
+    if (slot.fd.compare_exchange_strong(empty, fd)) return true;
+  }
+  return false;
+}
+
+void UnregisterAlternateScreen(int fd) {
+  for (ScreenSlot& slot : alternateScreens) {
+    int held = fd;
+    slot.fd.compare_exchange_strong(held, -1);
+  }
+}
+
+void LeaveAlternateScreens() {
+  static constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+  for (ScreenSlot& slot : alternateScreens) {
+    int fd = slot.fd.load();
+    if (fd >= 0) [[maybe_unused]] ssize_t n = write(fd, kLeave, sizeof kLeave - 1);
   }
 }
 

@@ -37,4 +37,13 @@ void UnregisterRawTerminal(int fd);
 // Puts back the settings of every registered terminal (async-signal-safe).
 void RestoreRawTerminals();
 
+// Remembers that the terminal written through `fd` shows its alternate
+// screen, to be left if the process ends abruptly; false when full.
+bool RegisterAlternateScreen(int fd);
+void UnregisterAlternateScreen(int fd);
+
+// Leaves the alternate screen of every registered terminal, attributes reset
+// and cursor shown (async-signal-safe).
+void LeaveAlternateScreens();
+
 }  // namespace platform::posix

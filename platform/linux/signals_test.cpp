@@ -12,6 +12,8 @@
 #include <cerrno>
 
 #include "platform/linux/raw_mode.h"
+#include "platform/linux/terminal_console.h"
+#include "platform/video_screen.h"
 #include "platform/linux/test_support.h"
 
 namespace platform::posix {
@@ -61,6 +63,21 @@ TEST(SignalsTest, ExitRestoresRawTerminals) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);
   EXPECT_TRUE(Canonical(pty.SlaveSettings()));
+}
+
+// A console that showed its alternate screen leaves it when the process dies
+// of a fatal signal, so the sysop gets the terminal back as it was.
+TEST(SignalsTest, AFatalSignalLeavesTheAlternateScreen) {
+  Pty pty;
+  int status = RunChildInRawMode(pty, [&pty] {
+    TerminalConsole* console = new TerminalConsole(pty.slave(), pty.slave());
+    console->Show(VideoScreen{});  // never destroyed on purpose
+    raise(SIGABRT);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::string out = test_support::ReadUntil(pty.master(), "\x1b[?1049l");
+  EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[0m\x1b[?25h\x1b[?1049l"), std::string::npos) << out;
 }
 
 TEST(SignalsTest, WithoutTheRegistryRawModeWouldSurviveTheCrash) {

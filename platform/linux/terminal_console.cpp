@@ -11,6 +11,7 @@
 
 #include "platform/keys.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/signals.h"
 #include "platform/screen_render.h"
 
 namespace platform::posix {
@@ -48,7 +49,10 @@ TerminalConsole::~TerminalConsole() {
   // Sent while still raw, so the terminal's own output settings cannot
   // change the bytes.
   Send(kNormal);
-  if (shown_) Send(kLeaveAlternate);
+  if (shown_) {
+    Send(kLeaveAlternate);
+    UnregisterAlternateScreen(out_);
+  }
   raw_.Restore();
   if (!owned_) return;
   if (in_ >= 0) close(in_);
@@ -73,7 +77,10 @@ void TerminalConsole::Send(std::string_view bytes) {
 
 void TerminalConsole::Show(const VideoScreen& screen) {
   std::string frame = RenderFrame(last_, screen, {.utf8 = utf8_});
-  if (!shown_) frame = kEnterAlternate + frame;
+  if (!shown_) {
+    frame = kEnterAlternate + frame;
+    RegisterAlternateScreen(out_);  // left even if the process dies
+  }
   last_ = screen;
   shown_ = true;
   Send(frame);
