@@ -1,29 +1,44 @@
 # Thin wrapper over CMake: `make`, `make test`, `make demo`, `make bench`.
+# Each first checks what the machine is missing (./setup.sh).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all configure test demo bench clean deps
+# What `make demo` runs, from inside a scratch copy of the example BBS.
+DEMO_BBS ?= examples/bbs
+DEMO_COMMAND ?= ../bin/sample-door DOOR.CFG
 
-all: configure
+.PHONY: all build configure test demo demo-run bench clean deps
+
+all: deps build
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G "Unix Makefiles"
 
-test: deps all
+test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Runs the sample door on the example BBS in a scratch copy, so the example
-# itself stays clean.
-demo: deps all
-	@rm -rf $(BUILD)/demo && cp -r examples/bbs $(BUILD)/demo
-	cd $(BUILD)/demo && ../bin/sample-door DOOR.CFG
+demo: all
+	@$(MAKE) --no-print-directory demo-run
+
+# The door's own ends are all good ends of the demo: 0, and after a goodbye
+# with hang-up 62 (1 for CALLINFO.BBS and USERINFO.DAT). Anything else, the
+# error trap's 3 included, is a failure.
+demo-run:
+	@rm -rf $(BUILD)/demo && cp -r $(DEMO_BBS) $(BUILD)/demo
+	@cd $(BUILD)/demo && $(DEMO_COMMAND); code=$$?; \
+	case $$code in \
+	  0|1|62) ;; \
+	  *) echo "The door ended with exit code $$code." >&2; exit $$code ;; \
+	esac
 
 bench: all
 	bench/run.sh $(BUILD)
 
 deps:
-	./setup.sh
+	@./setup.sh
 
 clean:
 	rm -rf $(BUILD)

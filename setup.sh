@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
-# Installs what building and testing the door needs, when it is missing.
+# Checks for what building and testing the door needs, and installs what is
+# missing when run as root; otherwise says what to install, and how.
 set -euo pipefail
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
-command -v tmux >/dev/null || need+=(tmux)  # the real run of the local console
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/pty.h ] || need+=(libc6-dev)
+# Only one test needs tmux (the local console on a real terminal), and it
+# skips itself without it: tmux is welcome, not required.
+optional=()
+command -v tmux >/dev/null || optional+=(tmux)
+
+if [ "$(id -u)" -eq 0 ]; then
+  wanted=("${need[@]}" "${optional[@]}")
+  if [ ${#wanted[@]} -gt 0 ]; then
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${wanted[@]}"
+  fi
+  exit 0
+fi
 
 if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Please install: ${need[*]}" >&2
-    exit 1
-  fi
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
+  missing="${need[*]}${optional[*]:+ ${optional[*]}}"
+  {
+    echo "Missing to build and test the door: $missing"
+    echo "Install them with:  sudo ./setup.sh"
+    echo "(which runs: apt-get install $missing)"
+  } >&2
+  exit 1
+fi
+if [ ${#optional[@]} -gt 0 ]; then
+  echo "Note: tmux is not installed, so the one test of the local console on a" >&2
+  echo "real terminal is skipped. To add it:  sudo ./setup.sh" >&2
 fi

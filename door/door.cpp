@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "door/error_trap.h"
+#include "dropfile/number.h"
 #include "platform/files.h"
 
 namespace door {
@@ -43,6 +44,19 @@ ScopedDoor::ScopedDoor(platform::System& system)
 
 ScopedDoor::~ScopedDoor() { current = previous_; }
 
+bool CommandLineHas(std::string_view word) {
+  const std::string& line = Current().state.commandLine;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    if (dropfile::Upper(std::string_view(line).substr(at, end - at)) == word)
+      return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 void EndProcess(int exitCode) { throw DoorEnded{exitCode}; }
 
 int RunDoor(platform::System& system, const std::string& commandLine,
@@ -60,6 +74,14 @@ int RunDoor(platform::System& system, const std::string& commandLine,
       FatalError(0, 7);
     } catch (const std::out_of_range&) {
       FatalError(0, 9);
+    } catch (const std::overflow_error&) {
+      FatalError(0, 6);
+    } catch (const DoorEnded&) {
+      throw;
+    } catch (...) {
+      // Whatever else escapes is a fault of ours; it still ends in the trap,
+      // so the process leaves through its one way out with its report.
+      FatalError(0, 5);
     }
   } catch (const DoorEnded& end) {
     return end.exitCode;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/door_state.h"
@@ -80,6 +81,11 @@ class ScopedDoor {
 // handled end in the error trap.
 int RunDoor(platform::System& system, const std::string& commandLine,
             const std::function<void()>& program);
+
+// True when `word` (upper case) is one of the blank-separated words of the
+// command line, in any letter case. The switches "LOCAL" and "/FD" are words
+// of their own: /usr/local/bbs/door.cfg is a path, not a test run.
+bool CommandLineHas(std::string_view word);
 
 // The one way out of the process.
 [[noreturn]] void EndProcess(int exitCode);

@@ -12,10 +12,12 @@ namespace {
 
 using dropfile::DropFileKind;
 
-bool CommandLineSaysLocal() { return State().commandLine.find("LOCAL") != std::string::npos; }
+bool CommandLineSaysLocal() { return CommandLineHas("LOCAL"); }
 
-// Half of what is left of the line, halves rounded to the even neighbour.
+// Half of what is left of the line, halves rounded to the even neighbour; a
+// line that fills the screen or more is not indented.
 int PlainIndent(std::size_t length) {
+  if (length >= 80) return 0;
   int rest = 80 - static_cast<int>(length);
   int half = rest / 2;
   if (rest % 2 != 0 && half % 2 != 0) ++half;

@@ -105,7 +105,10 @@ void ReadConfiguration() {
     std::string text = platform::ReadFile(s.configPath);
     d.config.Open(platform::SplitLines(text));
     std::string line = Upper(Trim(d.config.ReadLine()));
-    for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"})
+    // SBBSNODE is Synchronet's node directory (with its trailing slash); it
+    // sets no PCBNODE for native doors.
+    for (const char* name :
+         {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE"})
       Substitute(line, name);
     s.dropFilePath = line;
     s.bbsName = Trim(d.config.ReadLine());
@@ -151,7 +154,7 @@ void DoorStart() {
   DoorState& s = d.state;
   s.commandLine = Upper(s.commandLine);
   const std::string& line = s.commandLine;
-  bool channel = Has(line, "/FD");
+  bool channel = CommandLineHas("/FD");
   d.console.SetBackend(
       &d.system.console(platform::ConsoleRole::kBeforeDropFile, channel));
   if (d.system.DosMajorVersion() < 3) RefuseOldDos();
@@ -163,7 +166,7 @@ void DoorStart() {
   s.irq = ReadIrq(line);
   s.useFossil = channel;
   s.configPath = Trim(line.substr(0, line.find(' ')));
-  if (Has(line, "LOCAL")) {
+  if (CommandLineHas("LOCAL")) {
     StartLocal();
   } else {
     if (s.configPath.empty()) NoConfigurationFile();

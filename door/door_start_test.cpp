@@ -42,10 +42,10 @@ TEST(DoorStartTest, TheCommandLineGivesTheInterruptLineAndChannelMode) {
   }
 }
 
-TEST(DoorStartTest, LocalAnywhereOnTheCommandLineMeansATestRun) {
+TEST(DoorStartTest, LocalAsAWordOfItsOwnMeansATestRun) {
   ScriptedCall call;
   std::string name;
-  EXPECT_EQ(call.Run("c:\\local\\door.cfg", Door([&] {
+  EXPECT_EQ(call.Run("door.cfg local", Door([&] {
                        name = door::Caller().userFullName;
                        EXPECT_EQ(door::State().timeLimit, 999);
                        EXPECT_EQ(door::Caller().lastCallDate, "122226");
@@ -53,6 +53,37 @@ TEST(DoorStartTest, LocalAnywhereOnTheCommandLineMeansATestRun) {
                      })),
             0);
   EXPECT_EQ(name, "SysOp");
+}
+
+// "LOCAL" and "/FD" inside a path are part of the path: the call is the
+// caller's, on the line the switches say.
+TEST(DoorStartTest, SwitchesInsideAPathAreNotSwitches) {
+  struct Case { std::string commandLine, config; bool channel; };
+  const Case cases[] = {
+      {"local/door.cfg", "LOCAL/DOOR.CFG", false},
+      {"c:\\local\\door.cfg /FD", "LOCAL/DOOR.CFG", true},
+      {"bbs/localdoor.cfg /fd", "BBS/LOCALDOOR.CFG", true},
+      {"bbs/fdoors/door.cfg", "BBS/FDOORS/DOOR.CFG", false},
+      {"bbs/fdoors/door.cfg /FDX", "BBS/FDOORS/DOOR.CFG", false},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    setenv("DOOR_DRIVE_C", call.dir().c_str(), 1);
+    call.WriteFile(c.config, ConfigText("DOOR.SYS"));
+    call.WriteFile("DOOR.SYS", DoorSysText());
+    std::string name;
+    bool channel = !c.channel;
+    EXPECT_EQ(call.Run(c.commandLine, Door([&] {
+                         name = door::Caller().userFullName;
+                         channel = door::State().useFossil;
+                       })),
+              0)
+        << c.commandLine;
+    unsetenv("DOOR_DRIVE_C");
+    EXPECT_EQ(name, "JOHN Q PUBLIC") << c.commandLine;
+    EXPECT_EQ(channel, c.channel) << c.commandLine;
+    EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << c.commandLine;
+  }
 }
 
 TEST(DoorStartTest, TheDropFilePathTakesTheBbsVariables) {
@@ -68,6 +99,26 @@ TEST(DoorStartTest, TheDropFilePathTakesTheBbsVariables) {
   EXPECT_EQ(platform::SplitLines(call.ReadFile("pcb/door.sys"))[18], "45");
 }
 
+// Synchronet gives a native door its node directory, slash included, in
+// SBBSNODE; one configuration file then serves every node.
+TEST(DoorStartTest, SynchronetsNodeDirectoryNamesTheDropFile) {
+  for (const char* node : {"node1", "node2"}) {
+    ScriptedCall call;
+    call.system.env = {{"SBBSNODE", call.dir().string() + "/" + node + "/"}};
+    call.WriteFile("DOOR.CFG", ConfigText("%sbbsnode%door.sys"));
+    call.WriteFile(std::string(node) + "/door.sys", DoorSysText({{10, node}}));
+    std::string path, name;
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door([&] {
+                         path = door::State().dropFilePath;
+                         name = door::Caller().userFullName;
+                       })),
+              0);
+    EXPECT_EQ(path, call.dir().string() + "/" + node + "/DOOR.SYS");
+    EXPECT_EQ(name, node);
+    EXPECT_EQ(platform::SplitLines(call.ReadFile(std::string(node) + "/door.sys"))[18], "45");
+  }
+}
+
 TEST(DoorStartTest, TheFirstNameComesFromTheFullName) {
   struct Case { std::string fullName, thanks; };
   const Case cases[] = {{"MARY ANN SMITH", "Thanks for calling, MARY!"},
@@ -81,32 +132,37 @@ TEST(DoorStartTest, TheFirstNameComesFromTheFullName) {
   }
 }
 
-// Each start-up failure shows its text on the console and ends with code 0,
-// writing no drop file.
+// Each start-up failure shows its text on the console and writes no drop
+// file; the error trap's end has an exit code of its own.
 TEST(DoorStartTest, StartUpFailuresReportAndEnd) {
   struct Case {
     std::string commandLine, config, consoleText;
     int row;
-    std::string log;
+    std::string log;  // empty: no error log at all
+    int exitCode;
   };
   const Case cases[] = {
-      {"", "", "No Configuration file has been specified!", 20, ""},
+      {"", "", "No Configuration file has been specified!", 20, "", 0},
       {"MISSING.CFG", "", "File not found  Aborting.......", 20,
-       "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:0"},
+       "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:02\r\n", 3},
       {"DOOR.CFG", "DOOR.SYS\r\nTwo lines only\r\n", "Input Past End  Aborting.......", 20,
-       "Portcullis: ERROR #  62  in Line 7  ON "},
+       "Portcullis: ERROR #  62  in Line 7  ON 12-22-2026 AT 14:00:02\r\n", 3},
       {"DOOR.CFG", ConfigText("C:\\BBS\\EXITINFO.BBS"),
-       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 4, ""},
+       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 4, "", 0},
       {"DOOR.CFG", ConfigText("NODE1\\DOOR.SYS"), "File not found  Aborting.......", 20,
-       "Portcullis: ERROR #  53  in Line 30  ON "},
+       "Portcullis: ERROR #  53  in Line 30  ON 12-22-2026 AT 14:00:05\r\n", 3},
   };
   for (const Case& c : cases) {
     ScriptedCall call;
     if (!c.config.empty()) call.WriteFile("DOOR.CFG", c.config);
-    EXPECT_EQ(call.Run(c.commandLine, Door()), 0) << c.commandLine;
+    EXPECT_EQ(call.Run(c.commandLine, Door()), c.exitCode) << c.commandLine;
     EXPECT_EQ(call.ConsoleRow(c.row).find(c.consoleText), 19u * (c.row == 20))
         << c.consoleText << " / " << call.ConsoleRow(c.row);
-    EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(c.log, 0), 0u) << call.ReadFile("PCULLIS.ERR");
+    if (c.log.empty()) {
+      EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << c.commandLine;
+    } else {
+      EXPECT_EQ(call.ReadFile("PCULLIS.ERR"), c.log) << c.commandLine;
+    }
     EXPECT_TRUE(call.sent().empty());
   }
 }
@@ -159,6 +215,28 @@ TEST(DoorExitTest, ALongTitleIsCutForTheIndentOnly) {
   EXPECT_NE(call.sent().find("\r\n Thank you for using " + title + "\r\n"), std::string::npos);
   EXPECT_NE(call.sent().find("\r\n" + std::string(22, ' ') + "Please wait while Test BBS reloads. "),
             std::string::npos);
+}
+
+// The plain farewell is indented by half of what the line leaves, halves to
+// even; a BBS name that fills the line or more leaves no indent at all.
+TEST(DoorExitTest, ALongBbsNameIsNotIndented) {
+  struct Case { std::size_t nameLength; int indent; };
+  const Case cases[] = {{50, 2}, {51, 1}, {52, 0}, {53, 0}, {54, 0}, {55, 0}, {70, 0}};
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    std::string name(c.nameLength, 'B');
+    call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS", name));
+    call.WriteFile("DOOR.SYS", DoorSysText());
+    call.system.fakeLine().answersCursorRequest = false;
+    int code = -1;
+    EXPECT_NO_THROW(code = call.Run("DOOR.CFG /FD", Door()));
+    EXPECT_EQ(code, 0) << c.nameLength;
+    EXPECT_NE(call.sent().find("\r\n" + std::string(c.indent, ' ') + "Please wait while " +
+                               name + " reloads. "),
+              std::string::npos)
+        << c.nameLength;
+    EXPECT_EQ(platform::SplitLines(call.ReadFile("DOOR.SYS"))[18], "45") << c.nameLength;
+  }
 }
 
 TEST(DoorExitTest, AnEarlierErrorIsLoggedAtTheEnd) {

@@ -244,7 +244,7 @@ TEST(DropFileCall, AMissingDropFileIsReportedWithItsReadersLocation) {
   for (const auto& [path, location] : cases) {
     ScriptedCall call;
     call.WriteFile("DOOR.CFG", ConfigText(path));
-    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 0) << path;
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 3) << path;
     EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(53, location), 0), 0u)
         << path << ": " << call.ReadFile("PCULLIS.ERR");
     EXPECT_EQ(call.ConsoleRow(20).find("File not found"), 19u) << path;
@@ -273,7 +273,7 @@ TEST(DropFileCall, MalformedFilesEndInTheTrapAndAreNotRewritten) {
     ScriptedCall call;
     call.WriteFile("DOOR.CFG", ConfigText(c.path));
     call.WriteFile(c.path, c.content);
-    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 0) << c.path;
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 3) << c.path;
     EXPECT_EQ(
         call.ReadFile("PCULLIS.ERR").rfind(LogStart(c.code, c.location), 0), 0u)
         << c.path << ": " << call.ReadFile("PCULLIS.ERR");
@@ -357,15 +357,15 @@ TEST_F(PcboardCall, HangUpWritesTheShortFormTheUserRecordAndTheCallerLog) {
   const std::string log = call.ReadFile("CALLER3");
   ASSERT_EQ(log.size(), 128u + 4 * 64);
   EXPECT_EQ(log.substr(0, 128), callerLog.substr(0, 128));
-  EXPECT_EQ(log.substr(128, 64),
-            dropfile::CallerLogRecord("      Logged off from (FORMAT TEST)"));
+  // Each line is a 64-byte record: the text in 62 columns, then CR LF.
+  EXPECT_EQ(log.substr(128, 64), "      Logged off from (FORMAT TEST)" +
+                                     std::string(27, ' ') + "\r\n");
   EXPECT_EQ(log.substr(192, 64),
-            dropfile::CallerLogRecord("      Minutes Used: 10"));
+            "      Minutes Used: 10" + std::string(40, ' ') + "\r\n");
   EXPECT_EQ(log.substr(256, 64),
-            dropfile::CallerLogRecord(
-                "12-22-26 (14:00) (3) JOHN Q PUBLIC Off Normally"));
-  EXPECT_EQ(log.substr(320, 64),
-            dropfile::CallerLogRecord(std::string(62, '*')));
+            "12-22-26 (14:00) (3) JOHN Q PUBLIC Off Normally" +
+                std::string(15, ' ') + "\r\n");
+  EXPECT_EQ(log.substr(320, 64), std::string(62, '*') + "\r\n");
 }
 
 // Left at level 0 leaves 0, and the byte the user file gets stays in its
@@ -443,7 +443,7 @@ TEST_F(PcboardCall,
     call.WriteFile("pcboard.sys", pcbSys);
     call.WriteFile("users", users);
     std::filesystem::remove(call.dir() / "PCULLIS.ERR");
-    EXPECT_EQ(Run("G"), 0) << c.number;
+    EXPECT_EQ(Run("G"), 3) << c.number;
     EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(c.code, 52), 0), 0u)
         << c.number << ": " << call.ReadFile("PCULLIS.ERR");
     ExpectNothingWritten();
@@ -460,7 +460,7 @@ TEST_F(PcboardCall, NoConnectSpeedEndsTheDoorAtOnceAndSilently) {
 
 TEST_F(PcboardCall, AShortPcboardDatIsInputPastEnd) {
   call.WriteFile("pcboard.dat", "only\r\nthree\r\nlines\r\n");
-  EXPECT_EQ(Run("G"), 0);
+  EXPECT_EQ(Run("G"), 3);
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(62, 51), 0), 0u);
   ExpectNothingWritten();
 }

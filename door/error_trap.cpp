@@ -2,7 +2,6 @@
 #include "door/error_trap.h"
 
 #include <array>
-#include <cstdio>
 #include <utility>
 
 #include "door/door.h"
@@ -94,15 +93,15 @@ void FatalError(int location, int code) {
     Delay(2, true);
     std::string line =
         FatalLogLine(location, code, CurrentDateText(), CurrentTimeText());
-    std::fprintf(stderr, "%s (%.*s)\n", line.c_str(),
-                 static_cast<int>(text.size()), text.data());
+    d.system.ReportFailure(line + " (" + std::string(text) + ")",
+                           CommandLineHas("/FD"));
     platform::AppendFile("PCULLIS.ERR", line + "\r\n");
   } catch (const DoorEnded&) {
     throw;
   } catch (...) {
   }
   d.config.Close();
-  EndProcess(0);
+  EndProcess(kFatalExitCode);
 }
 
 }  // namespace door

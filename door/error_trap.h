@@ -10,8 +10,12 @@ namespace door {
 // The text shown for an error number ("File not found" for 53).
 std::string_view ErrorText(int code);
 
-// Reports the failure and ends the process with code 0; the drop file is not
-// rewritten. Locations 10-70 in tens are the drop-file readers' checks: the
+// The exit code of a door that ended in the trap: neither 0 (a good end) nor
+// 1 or 62 (a goodbye with hang-up), so a BBS can tell a failed door.
+inline constexpr int kFatalExitCode = 3;
+
+// Reports the failure and ends the process with kFatalExitCode; the drop file
+// is not rewritten. Locations 10-70 in tens are the drop-file readers' checks: the
 // door turns local first so the report reaches the console.
 [[noreturn]] void FatalError(int location, int code);
 

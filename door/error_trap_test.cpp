@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "door/door_core.h"
@@ -69,10 +71,10 @@ class FatalErrorTest : public ::testing::Test {
   ScriptedCall scratch;  // the current directory, where the log is written
 };
 
-TEST_F(FatalErrorTest, ShowsThePanelLogsTheLineAndEndsWithCodeZero) {
+TEST_F(FatalErrorTest, ShowsThePanelLogsTheLineAndEndsWithItsOwnCode) {
   DoorFixture f;
   f.TakeSent();
-  EXPECT_EQ(f.RunToEnd([] { FatalError(30, 53); }), 0);
+  EXPECT_EQ(f.RunToEnd([] { FatalError(30, 53); }), 3);
   const platform::VideoScreen& shown = f.console().shown;
   ExpectBanner(shown, "ERROR!", 8, 20, {'#', kBannerAttr}, {' ', MakeAttr(7, 0)});
   for (int row = 1; row <= 25; ++row)
@@ -88,7 +90,7 @@ TEST_F(FatalErrorTest, ShowsThePanelLogsTheLineAndEndsWithCodeZero) {
   EXPECT_EQ(shown.At(20, 36).attr, MakeAttr(15, 0));
   EXPECT_GE(f.console().bells, 1);
   EXPECT_EQ(scratch.ReadFile("PCULLIS.ERR"),
-            FatalLogLine(30, 53, "12-22-2026", "14:00:02") + "\r\n");
+            "Portcullis: ERROR #  53  in Line 30  ON 12-22-2026 AT 14:00:02\r\n");
   EXPECT_EQ(f.TakeSent(), "") << "the caller sees nothing of the failure";
 }
 
@@ -98,7 +100,7 @@ TEST_F(FatalErrorTest, TheReaderCheckLocationsTurnTheDoorLocal) {
   for (const auto& [location, local] : cases) {
     DoorFixture f;
     f.state().localScreen = false;
-    EXPECT_EQ(f.RunToEnd([location] { FatalError(location, 53); }), 0);
+    EXPECT_EQ(f.RunToEnd([location] { FatalError(location, 53); }), 3);
     EXPECT_EQ(f.state().localMode, local) << location;
     EXPECT_EQ(f.state().localScreen, local) << location;
     // The panel goes straight to the console either way.
@@ -111,22 +113,54 @@ TEST_F(FatalErrorTest, TheReaderCheckLocationsTurnTheDoorLocal) {
 TEST_F(FatalErrorTest, ALocalKeyEndsThePauseEarly) {
   DoorFixture f;
   f.console().Press(500, 'x');
-  EXPECT_EQ(f.RunToEnd([] { FatalError(0, 61); }), 0);
+  EXPECT_EQ(f.RunToEnd([] { FatalError(0, 61); }), 3);
   EXPECT_EQ(f.clock().Elapsed(), 500);
   EXPECT_EQ(scratch.ReadFile("PCULLIS.ERR"),
-            FatalLogLine(0, 61, "12-22-2026", "14:00:00") + "\r\n");
+            "Portcullis: ERROR #  61  in Line 0  ON 12-22-2026 AT 14:00:00\r\n");
 }
 
 TEST_F(FatalErrorTest, TwoFailedRunsAddTwoLinesToTheLog) {
   scratch.WriteFile("PCULLIS.ERR", "an earlier line\r\n");
   for (int run = 0; run < 2; ++run) {
-    EXPECT_EQ(scratch.Run("MISSING.CFG", [] { DoorStart(); }), 0);
+    EXPECT_EQ(scratch.Run("MISSING.CFG", [] { DoorStart(); }), 3);
     EXPECT_EQ(scratch.ConsoleRow(20), std::string(19, ' ') + "File not found  Aborting.......");
   }
   // The first run failed at 14:00:00 and paused 2 seconds, the second 2 more.
   EXPECT_EQ(scratch.ReadFile("PCULLIS.ERR"),
-            "an earlier line\r\n" + FatalLogLine(7, 53, "12-22-2026", "14:00:02") + "\r\n" +
-                FatalLogLine(7, 53, "12-22-2026", "14:00:04") + "\r\n");
+            "an earlier line\r\n"
+            "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:02\r\n"
+            "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:04\r\n");
+}
+
+// Whatever a program lets escape still ends in the trap's report and the
+// one way out, never in an abort that loses everything.
+TEST_F(FatalErrorTest, AStrayExceptionEndsInTheTrap) {
+  struct Case {
+    std::function<void()> fault;
+    std::string log, console;
+  };
+  const Case cases[] = {
+      {[] { throw std::length_error("basic_string::_M_create"); },
+       "Portcullis: ERROR #  5  in Line 0  ON ", "Illegal Function Call  Aborting......."},
+      {[] { throw 42; }, "Portcullis: ERROR #  5  in Line 0  ON ",
+       "Illegal Function Call  Aborting......."},
+      {[] { throw std::overflow_error("sum"); }, "Portcullis: ERROR #  6  in Line 0  ON ",
+       "Overflow  Aborting......."},
+      {[] { (void)std::string("abc").at(7); }, "Portcullis: ERROR #  9  in Line 0  ON ",
+       "Subscript out of range  Aborting......."},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    int code = -1;
+    EXPECT_NO_THROW(code = call.Run("DOOR.CFG LOCAL", [&c] {
+      State().programTitle = "T";
+      DoorStart();
+      c.fault();
+    }));
+    EXPECT_EQ(code, 3) << c.log;
+    EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(c.log, 0), 0u) << call.ReadFile("PCULLIS.ERR");
+    EXPECT_EQ(call.ConsoleRow(20), std::string(19, ' ') + c.console);
+  }
 }
 
 TEST(BigBannerTest, ClearedBitsLeaveTheCellsUntouched) {

@@ -131,7 +131,7 @@ TEST_F(ShowTextFileTest, AMissingFileIsReportedAndTheWaitIsTwoSeconds) {
   EXPECT_GE(fixture.clock().Elapsed(), 2000);
   EXPECT_LT(fixture.clock().Elapsed(), 2100);
   std::string text = "File not found!";
-  EXPECT_EQ(caller().RowText(5), std::string((80 - text.size()) / 2 - 1, ' ') + text);
+  EXPECT_EQ(caller().RowText(5), std::string(31, ' ') + text) << "centred at column 32";
   EXPECT_EQ(caller().RowText(4), "before") << "no clearing";
   std::string sent = fixture.TakeSent();
   EXPECT_NE(sent.find('\a'), std::string::npos) << "with a beep";

@@ -52,10 +52,9 @@ void MoveToTimeOfDay(DoorFixture& f, int hour, int minute, int second) {
   Prepare(f);
 }
 
-// The line of a centred message in colour 12 with a bell.
-std::string CentredAlarm(const std::string& text) {
-  return ";" + std::to_string((80 - static_cast<int>(text.size())) / 2) + "f" + E +
-         "[1;31;40m" + text + kReset + "\a";
+// The line of a message centred at `col` in colour 12 with a bell.
+std::string CentredAlarm(int col, const std::string& text) {
+  return ";" + std::to_string(col) + "f" + E + "[1;31;40m" + text + kReset + "\a";
 }
 
 int Closes(DoorFixture& f) {
@@ -263,7 +262,7 @@ TEST_F(InputTest, NinetySecondsOfIdleAreAllowedAndTheNinetyFirstEndsTheDoor) {
     EXPECT_EQ(door.RunToEnd([] { TimeWatch(); }), 0) << startHour;
     EXPECT_TRUE(Contains(door.TakeSent(),
                          "\r\n\r\n" + E + "[3" +
-                             CentredAlarm("Keyboard timeout after 1.50 minutes . . .") + "\r\n"))
+                             CentredAlarm(19, "Keyboard timeout after 1.50 minutes . . .") + "\r\n"))
         << startHour;
   }
 }
@@ -272,12 +271,13 @@ TEST_F(InputTest, AnUnansweredFieldEndsTheDoorOnTheIdleLimit) {
   struct Case {
     int limit;
     std::string text;
+    int col;           // centred: (80 - 40) / 2, (80 - 41) / 2 dropping the half
     Millis endsAfter;  // idle seconds plus the 3-second pause
   };
   const Case cases[] = {
-      {240, "Keyboard timeout after 4.0 minutes . . .", 244000},
-      {30, "Keyboard timeout after 5.0 minutes . . .", 304000},
-      {90, "Keyboard timeout after 1.50 minutes . . .", 94000},
+      {240, "Keyboard timeout after 4.0 minutes . . .", 20, 244000},
+      {30, "Keyboard timeout after 5.0 minutes . . .", 20, 304000},
+      {90, "Keyboard timeout after 1.50 minutes . . .", 19, 94000},
   };
   for (const Case& c : cases) {
     DoorFixture door;
@@ -285,7 +285,7 @@ TEST_F(InputTest, AnUnansweredFieldEndsTheDoorOnTheIdleLimit) {
     door.state().idleLimitSeconds = c.limit;
     EXPECT_EQ(door.RunToEnd([] { InputField({.prompt = "> "}); }), 0) << c.limit;
     std::string sent = door.TakeSent();
-    EXPECT_TRUE(Contains(sent, CentredAlarm(c.text))) << c.limit;
+    EXPECT_TRUE(Contains(sent, CentredAlarm(c.col, c.text))) << c.limit;
     EXPECT_TRUE(Contains(sent, "Thank you for using")) << "the farewell of an orderly end";
     EXPECT_GE(door.clock().Elapsed(), c.endsAfter) << c.limit;
     EXPECT_LT(door.clock().Elapsed(), c.endsAfter + 2000) << c.limit;
@@ -308,7 +308,7 @@ TEST_F(InputTest, OneMinuteLeftEndsTheDoorAndTwoDoNot) {
     door.line().Type(1000, "ok\r");
     int exit = door.RunToEnd([] { InputField({.prompt = "> "}); });
     std::string sent = door.TakeSent();
-    bool expired = Contains(sent, CentredAlarm("Sorry, but your time has expired!") + "\r\n");
+    bool expired = Contains(sent, CentredAlarm(23, "Sorry, but your time has expired!") + "\r\n");
     EXPECT_EQ(exit, left == 1 ? 0 : -1) << left;
     EXPECT_EQ(expired, left == 1) << left;
     EXPECT_EQ(Contains(sent, "Thank you for using"), left == 1) << left;

@@ -149,7 +149,7 @@ TEST_F(DrawLineTest, AnyOtherDirectionShowsTheErrorAndDrawsNothing) {
   platform::VideoScreen before = local();
   DrawLine({.row = 2, .col = 2, .length = 10, .direction = "x"});
   std::string error = "Invalid Direction! Must be H or V string variable.";
-  EXPECT_EQ(local().RowText(7), std::string((80 - error.size()) / 2 - 1, ' ') + error);
+  EXPECT_EQ(local().RowText(7), std::string(14, ' ') + error) << "centred at column 15";
   EXPECT_EQ(local().At(7, 16).attr, platform::MakeAttr(12, 0, true));
   for (int row = 1; row <= 23; ++row) {
     if (row == 7) continue;

@@ -67,7 +67,7 @@ TEST_F(PromptTest, PagePromptReturnsAfterAnyOneKey) {
   EXPECT_LT(fixture.clock().Elapsed(), 2000);
   std::string sent = fixture.TakeSent();
   std::string prompt = " Press (ENTER) to Continue or (E) to Exit ";
-  EXPECT_NE(sent.find("\x1b[23;" + std::to_string((80 - prompt.size()) / 2) + "f"),
+  EXPECT_NE(sent.find("\x1b[23;19f"),  // centred: (80 - 42) / 2
             std::string::npos)
       << sent;
   EXPECT_NE(sent.find("\x1b[5;37;40mE\x1b[0m"), std::string::npos) << "E blinks";

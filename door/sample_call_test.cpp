@@ -41,14 +41,14 @@ class SampleCall : public ::testing::Test {
   ScriptedCall call;
 };
 
-std::string Centred(const std::string& text) {
-  return std::string((80 - text.size()) / 2 - 1, ' ') + text;
+std::string Centred(int col, const std::string& text) {
+  return std::string(col - 1, ' ') + text;
 }
 
 TEST_F(SampleCall, GreetsTheCallerAndEndsWithAHangUpOnG) {
   call.CallerTypes(5000, "g");
   EXPECT_EQ(Run(), 62);
-  EXPECT_EQ(call.CallerRow(2), Centred("Hello, JOHN!"));
+  EXPECT_EQ(call.CallerRow(2), Centred(34, "Hello, JOHN!"));
   EXPECT_EQ(call.CallerRow(3), "You have 45 minutes left.");
   EXPECT_EQ(call.CallerRow(5), "Press a key (G = goodbye): g");
   EXPECT_NE(call.sent().find("Minutes Used: 10"), std::string::npos);
@@ -77,8 +77,8 @@ TEST_F(SampleCall, TheModemIsHungUpWithDtrAndAth1InDeviceMode) {
 TEST_F(SampleCall, AnyOtherKeySaysFarewellAndHandsBackTheDropFile) {
   call.CallerTypes(3000, "x");
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(call.CallerRow(7), Centred("Thank you for using SAMPLE DOOR"));
-  EXPECT_EQ(call.CallerRow(9), Centred("Please wait while Test BBS reloads."));
+  EXPECT_EQ(call.CallerRow(7), Centred(24, "Thank you for using SAMPLE DOOR"));
+  EXPECT_EQ(call.CallerRow(9), Centred(22, "Please wait while Test BBS reloads."));
   EXPECT_EQ(DropLine(19), "45");
   EXPECT_EQ(call.ReadFile("DOOR.SYS"), DoorSysText({{17, "12-21-26"}}))
       << "nothing else changes";
@@ -156,7 +156,7 @@ TEST_F(SampleCall, TheLocalSwitchNeedsNoFilesAndWritesNone) {
   EXPECT_EQ(Run("DOOR.CFG LOCAL"), 0);
   EXPECT_TRUE(call.system.lineChannels.empty());
   EXPECT_FALSE(call.Exists("DOOR.SYS"));
-  EXPECT_EQ(call.ConsoleRow(2), Centred("Hello, SysOp!"));
+  EXPECT_EQ(call.ConsoleRow(2), Centred(33, "Hello, SysOp!"));
   EXPECT_EQ(call.ConsoleRow(7), "Returning you to DOS");
 }
 
@@ -168,7 +168,7 @@ TEST_F(SampleCall, UserInfoDatIsReadWithItsDoorSysAndOnlyItIsWrittenBack) {
   call.WriteFile("DOOR.CFG", ConfigText("USERINFO.DAT"));
   call.CallerTypes(3000, "G");
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(call.CallerRow(2), Centred("Hello, JANE!"));
+  EXPECT_EQ(call.CallerRow(2), Centred(34, "Hello, JANE!"));
   EXPECT_EQ(DropLine(16, "USERINFO.DAT"), "Y");
   EXPECT_EQ(DropLine(8, "USERINFO.DAT"), "33");
   EXPECT_EQ(call.ReadFile("DOOR.SYS"), DoorSysText());

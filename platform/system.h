@@ -32,12 +32,17 @@ class System {
   virtual Line& line(bool channel) = 0;
 
   // The local console for `role`. In channel mode standard input and output
-  // are the caller's line unless the call is local, so the console is then
-  // the terminal named by DOOR_CONSOLE, or none.
+  // are the caller's line, so the console is the terminal named by
+  // DOOR_CONSOLE, or none; a local call shows on standard output, but its
+  // keys (and the sysop's shell) are still only those of DOOR_CONSOLE.
   virtual Console& console(ConsoleRole role, bool channel) = 0;
 
   // An environment variable; empty when unset.
   virtual std::string GetEnv(std::string_view name) = 0;
+
+  // Writes a failure's one-line report to the BBS's log (standard error),
+  // unless in channel mode standard error is the caller's line itself.
+  virtual void ReportFailure(std::string_view /*line*/, bool /*channel*/) {}
 
   // The DOS major version the platform reports.
   virtual int DosMajorVersion() { return 5; }

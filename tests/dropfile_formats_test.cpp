@@ -82,9 +82,11 @@ TEST_F(FormatRun, SpitfireSfDoorsDatKeepsItsExtraLinesAndExactSeconds) {
   dir.Write("sfdoors.dat", LfText(lines));
   auto door = Start("SFDOORS.DAT");
   EXPECT_NE(door->output().find("Hello, JOHN!"), std::string::npos);
-  door->Type("g");
-  EXPECT_TRUE(door->WaitFor("Thanks for calling, JOHN!"));
-  EXPECT_EQ(door->WaitExit(), 62);
+  // Any key but G ends without the hang-up's pauses; the write-back is the
+  // same (the hang-up codes are tested in virtual time).
+  door->Type("x");
+  EXPECT_TRUE(door->WaitFor("Please wait while "));
+  EXPECT_EQ(door->WaitExit(), 0);
   std::vector<std::string> out = Lines(dir.Read("sfdoors.dat"));
   ASSERT_EQ(out.size(), 39u);
   EXPECT_EQ(out[15], "5430") << "90.5 minutes stay 5430 seconds";

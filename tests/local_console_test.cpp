@@ -38,7 +38,8 @@ Output Shell(const std::string& command) {
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // One tmux server of our own (its socket in the scratch directory), with one
-// 80 x 25 window running `command`; the pane stays after the command ends.
+// 80 x 25 window running `command`; the pane stays after the command ends
+// (a command that lingers keeps its output as it is).
 class TmuxTerminal {
  public:
   TmuxTerminal(const std::string& dir, const std::string& command)
@@ -105,8 +106,9 @@ TEST(LocalConsoleRun, TheSysopsKeysWorkOnARealTerminal) {
   pty_harness::ScratchDir dir;
   for (const auto& file : std::filesystem::directory_iterator(SOURCE_DIR "/examples/bbs"))
     std::filesystem::copy(file.path(), dir.path() + "/" + file.path().filename().string());
-  TmuxTerminal terminal(dir.path(), "cd " + Quoted(dir.path()) + " && env LANG=C.UTF-8 " + kDoor +
-                                        " DOOR.CFG LOCAL; echo door-exit=$?");
+  TmuxTerminal terminal(dir.path(), "echo before-the-door; cd " + Quoted(dir.path()) +
+                                        " && env LANG=C.UTF-8 " + kDoor +
+                                        " DOOR.CFG LOCAL; echo door-exit=$?; sleep 10");
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.WaitFor([&] {
     return Contains(terminal.Row(5), "Press a key (G = goodbye):");
@@ -136,7 +138,12 @@ TEST(LocalConsoleRun, TheSysopsKeysWorkOnARealTerminal) {
   terminal.Press("\x1b[19~");
   EXPECT_TRUE(terminal.WaitFor([&] { return Contains(terminal.Screen(), "door-exit=0"); }))
       << terminal.Screen();
-  EXPECT_TRUE(Contains(terminal.Screen(), "Returning you to DOS")) << terminal.Screen();
+  // The door drew on the alternate screen: the terminal shows again what it
+  // showed before, and nothing of the door's screen or status line.
+  EXPECT_EQ(terminal.Row(1), "before-the-door") << terminal.Screen();
+  EXPECT_EQ(terminal.Row(2), "door-exit=0") << terminal.Screen();
+  EXPECT_FALSE(Contains(terminal.Screen(), "SAMPLE DOOR")) << terminal.Screen();
+  EXPECT_FALSE(Contains(terminal.Screen(), "HOME=Help")) << terminal.Screen();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // end. Real time, real processes: kept to a few tests.
 #pragma once
 
+#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,16 +22,32 @@ namespace pty_harness {
 
 class PtyDoor {
  public:
-  // Starts `argv` in `dir` with `env` added to the environment.
+  // Starts `argv` in `dir` with `env` added to the environment; standard
+  // error goes to the file `stderrPath` when one is given. A `pendingSignal`
+  // is sent before the program runs at all: blocked and raised before the
+  // exec, it is still pending when the program begins.
   PtyDoor(const std::vector<std::string>& argv, const std::string& dir,
-          const std::map<std::string, std::string>& env = {}) {
+          const std::map<std::string, std::string>& env = {},
+          const std::string& stderrPath = "", int pendingSignal = 0) {
     struct winsize size {};
     size.ws_row = 25;
     size.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
+      if (!stderrPath.empty()) {
+        int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || dup2(err, 2) < 0) _exit(125);
+        close(err);
+      }
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      if (pendingSignal != 0) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, pendingSignal);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        raise(pendingSignal);
+      }
       std::vector<char*> args;
       for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
       args.push_back(nullptr);
@@ -101,6 +118,49 @@ class PtyDoor {
   pid_t pid_ = -1;
   int master_ = -1;
   bool exited_ = false;
+  std::string output_;
+};
+
+// A second terminal for the sysop (DOOR_CONSOLE): the test reads what the
+// door shows there and types the sysop's keys.
+class SysopTerminal {
+ public:
+  SysopTerminal() {
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, &size) == 0) path_ = name;
+  }
+  ~SysopTerminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  const std::string& path() const { return path_; }
+
+  bool WaitFor(const std::string& needle, int ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (output_.find(needle) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return false;
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  void Type(const std::string& bytes) {
+    if (write(master_, bytes.data(), bytes.size()) < 0) return;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;  // held open so the terminal stays while the door opens it
+  std::string path_;
   std::string output_;
 };
 

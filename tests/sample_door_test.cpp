@@ -78,9 +78,9 @@ TEST_F(SampleDoorRun, AnyOtherKeyEndsWithTheFarewell) {
 }
 
 // A BBS reports the caller's hang-up with SIGHUP, and ends a door with
-// SIGTERM; both hand the drop file back without a farewell.
+// SIGTERM or SIGINT; each hands the drop file back without a farewell.
 TEST_F(SampleDoorRun, HangUpOrTerminationAtThePromptEndsTheDoorInOrder) {
-  for (int sig : {SIGHUP, SIGTERM}) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
     dir.Write("door.sys", RemoteDoorSys());
     std::filesystem::last_write_time(dir.path() + "/door.sys",
                                      std::filesystem::file_time_type::clock::now() -
@@ -95,14 +95,135 @@ TEST_F(SampleDoorRun, HangUpOrTerminationAtThePromptEndsTheDoorInOrder) {
   }
 }
 
+// A signal that comes before the door has run at all (here it is already
+// pending when the program begins) still ends it in order.
+TEST_F(SampleDoorRun, ASignalBeforeTheDoorRunsEndsItInOrder) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+    dir.Write("door.sys", RemoteDoorSys());
+    std::filesystem::last_write_time(dir.path() + "/door.sys",
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(1));
+    PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path(), {}, "", sig);
+    EXPECT_EQ(door.WaitExit(3000), 0) << sig;
+    EXPECT_GT(std::filesystem::last_write_time(dir.path() + "/door.sys"),
+              std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5))
+        << "drop file rewritten after signal " << sig;
+    EXPECT_EQ(DropFileLine(1), "COM1:") << sig;
+  }
+}
+
+// The README's entry for Synchronet's external programs, run as Synchronet
+// runs it: its command line in the entry's start-up directory, SBBSNODE
+// naming the node directory, DOOR.SYS there with bare LF.
+TEST_F(SampleDoorRun, TheReadmesSynchronetEntryRunsTheDoor) {
+  std::ifstream readme(SOURCE_DIR "/README.md");
+  std::vector<std::string> args;
+  std::string config;
+  int configLines = 0;
+  for (std::string line; std::getline(readme, line);) {
+    std::string trimmed = line.substr(line.find_first_not_of(" \t") == std::string::npos
+                                          ? line.size()
+                                          : line.find_first_not_of(" \t"));
+    if (trimmed.rfind("cmd=", 0) == 0 && args.empty()) {
+      std::istringstream words(trimmed.substr(4));
+      for (std::string word; words >> word;) args.push_back(word);
+    }
+    if (trimmed == "%SBBSNODE%door.sys") configLines = 4;
+    if (configLines > 0) {
+      config += trimmed + "\n";
+      --configLines;
+    }
+  }
+  ASSERT_EQ(args.size(), 3u) << "cmd=program door.cfg /FD";
+  ASSERT_FALSE(config.empty());
+  args[0] = kDoor;
+  std::filesystem::create_directories(dir.path() + "/xtrn/sample");
+  std::filesystem::create_directories(dir.path() + "/node2");
+  dir.Write("xtrn/sample/" + args[1], config);
+  dir.Write("node2/door.sys", RemoteDoorSys());
+  PtyDoor door(args, dir.path() + "/xtrn/sample", {{"SBBSNODE", dir.path() + "/node2/"}});
+  ASSERT_TRUE(door.WaitFor("\x1b[6n")) << door.output();
+  door.Type("\x1b[12;1R");
+  ASSERT_TRUE(door.WaitFor("Press a key (G = goodbye): ")) << door.output();
+  EXPECT_NE(door.output().find("Hello, ALICE!"), std::string::npos);
+  door.Type("x");
+  EXPECT_EQ(door.WaitExit(), 0);
+  std::vector<std::string> lines = Lines(dir.Read("node2/door.sys"));
+  ASSERT_EQ(lines.size(), 52u);
+  EXPECT_EQ(lines[0], "COM1:");
+  EXPECT_EQ(dir.Read("node2/door.sys").find('\r'), std::string::npos) << "bare LF kept";
+  EXPECT_FALSE(dir.Exists("xtrn/sample/PCULLIS.ERR"));
+}
+
+// A drop file that says the call is local, run in channel mode: the screen
+// is shown on standard output, but the sysop's keys (F5 and its shell above
+// all) come only from DOOR_CONSOLE, never from whoever is on standard input.
+TEST_F(SampleDoorRun, ALocalCallInChannelModeTakesSysopKeysOnlyFromDoorConsole) {
+  std::ifstream in(SOURCE_DIR "/examples/bbs/DOOR.SYS", std::ios::binary);
+  std::ostringstream local;
+  local << in.rdbuf();
+  ASSERT_EQ(Lines(local.str())[0], "COM0:");
+  dir.Write("shell.sh", "#!/bin/sh\ntouch shell-ran\n");
+  std::filesystem::permissions(dir.path() + "/shell.sh", std::filesystem::perms::owner_all);
+  const std::string f5 = "\x1b[15~";
+  for (bool withConsole : {false, true}) {
+    SCOPED_TRACE(withConsole ? "with DOOR_CONSOLE" : "without DOOR_CONSOLE");
+    std::filesystem::remove(dir.path() + "/shell-ran");
+    dir.Write("door.sys", local.str());
+    pty_harness::SysopTerminal sysop;
+    std::map<std::string, std::string> env{{"SHELL", dir.path() + "/shell.sh"}};
+    if (withConsole) env["DOOR_CONSOLE"] = sysop.path();
+    PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path(), env);
+    ASSERT_TRUE(door.WaitFor("Press a key (G = goodbye): ")) << door.output();
+    door.Type(f5);
+    if (withConsole) {
+      EXPECT_TRUE(sysop.WaitFor("\x1b[?1049h")) << "the keys' terminal is taken";
+      sysop.Type(f5);
+    }
+    // The shell would show its "I'm back" on the door's screen at once.
+    EXPECT_EQ(door.WaitFor("I'm back. Thanks for waiting!", 500), withConsole);
+    EXPECT_EQ(dir.Exists("shell-ran"), withConsole);
+    door.Signal(SIGTERM);
+    EXPECT_EQ(door.WaitExit(3000), 0);
+  }
+}
+
+// The failure is shown on the sysop's terminal, whose keys end its pauses;
+// the caller, whose terminal is also the door's standard error here, sees
+// nothing of it.
 TEST_F(SampleDoorRun, AMissingDropFileIsLoggedAndNothingIsWritten) {
   std::filesystem::remove(dir.path() + "/door.sys");
-  PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path());
-  EXPECT_EQ(door.WaitExit(), 0);
+  pty_harness::SysopTerminal sysop;
+  ASSERT_FALSE(sysop.path().empty());
+  PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path(), {{"DOOR_CONSOLE", sysop.path()}});
+  ASSERT_TRUE(sysop.WaitFor("Error reading System File!!"));
+  sysop.Type("x");
+  ASSERT_TRUE(sysop.WaitFor("Aborting......."));
+  sysop.Type("x");
+  EXPECT_EQ(door.WaitExit(), 3);
   std::string log = dir.Read("PCULLIS.ERR");
   EXPECT_EQ(log.rfind("Portcullis: ERROR #  53  in Line 30  ON ", 0), 0u) << log;
+  EXPECT_EQ(door.output().find("Portcullis"), std::string::npos) << door.output();
+  EXPECT_EQ(door.output().find("File not found"), std::string::npos) << door.output();
   EXPECT_FALSE(dir.Exists("door.sys"));
   EXPECT_FALSE(dir.Exists("DOOR.SYS"));
+}
+
+// Where standard error is the BBS's log and not the caller's line, the
+// report goes there too.
+TEST_F(SampleDoorRun, TheFailureIsReportedOnAStandardErrorOfItsOwn) {
+  std::filesystem::remove(dir.path() + "/door.sys");
+  pty_harness::SysopTerminal sysop;
+  PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path(), {{"DOOR_CONSOLE", sysop.path()}},
+               dir.path() + "/bbs.log");
+  ASSERT_TRUE(sysop.WaitFor("Error reading System File!!"));
+  sysop.Type("x");
+  ASSERT_TRUE(sysop.WaitFor("Aborting......."));
+  sysop.Type("x");
+  EXPECT_EQ(door.WaitExit(), 3);
+  std::string log = dir.Read("bbs.log");
+  EXPECT_EQ(log.rfind("Portcullis: ERROR #  53  in Line 30  ON ", 0), 0u) << log;
+  EXPECT_NE(log.find(" (File not found)\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The real system. Which terminal is the console depends on whether
 // standard input and output are the caller's line: in channel mode they
-// are, except for a local call, so the console is then DOOR_CONSOLE or none.
+// are, so the console is then DOOR_CONSOLE or none; a local call in channel
+// mode shows on standard output but reads its keys only from DOOR_CONSOLE.
 #include "platform/linux/posix_system.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +16,14 @@ namespace platform::posix {
 namespace {
 
 bool StdioIsTerminal() { return isatty(0) == 1 && isatty(1) == 1; }
+
+// True when the two descriptors are one terminal, socket or file.
+bool SameFile(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  if (fstat(a, &first) != 0 || fstat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 }  // namespace
 
@@ -40,7 +50,8 @@ PosixSystem::Choice PosixSystem::Choose(ConsoleRole role, bool channel) const {
     return named ? Choice::kNamed : Choice::kHeadless;
   }
   if (role == ConsoleRole::kLocalCall) {
-    return StdioIsTerminal() ? Choice::kStdio : Choice::kHeadless;
+    if (isatty(1) == 1) return Choice::kStdoutNamedKeys;
+    return named ? Choice::kNamed : Choice::kHeadless;
   }
   return named ? Choice::kNamed : Choice::kHeadless;
 }
@@ -66,28 +77,58 @@ TerminalConsole* PosixSystem::Terminal(Choice choice) {
 }
 
 Console& PosixSystem::Take(Choice choice) {
+  if (choice == Choice::kStdoutNamedKeys) {
+    if (!stdoutDisplay_) stdoutDisplay_ = std::make_unique<TerminalConsole>(-1, 1);
+    TerminalConsole* keys =
+        GetEnvValue("DOOR_CONSOLE").empty() ? nullptr : Terminal(Choice::kNamed);
+    if (!localChannel_)
+      localChannel_ = std::make_unique<LocalChannelConsole>(*stdoutDisplay_, keys);
+    MakeActive(keys);
+    return *localChannel_;
+  }
   TerminalConsole* terminal = Terminal(choice);
   MakeActive(terminal);
   if (terminal == nullptr) return headless_;
   return *terminal;
 }
 
-// Only the console in use wakes the clock (keys waiting unread on another
-// would end every wait at once), and only it gets the sysop's shell.
-void PosixSystem::MakeActive(TerminalConsole* terminal) {
-  for (TerminalConsole* each : {stdioConsole_.get(), namedConsole_.get()}) {
-    if (each != nullptr && each != terminal) each->WatchWith(nullptr);
+// Only the keyboard in use wakes the clock (keys waiting unread on another
+// would end every wait at once), and only its terminal gets the sysop's
+// shell.
+void PosixSystem::MakeActive(TerminalConsole* keys) {
+  for (TerminalConsole* each :
+       {stdioConsole_.get(), namedConsole_.get(), stdoutDisplay_.get()}) {
+    if (each != nullptr && each != keys) each->WatchWith(nullptr);
   }
-  if (terminal == nullptr) {
+  if (keys == nullptr) {
     runner_.SetConsole(-1, -1);
     return;
   }
-  terminal->WatchWith(&clock_);
-  runner_.SetConsole(terminal->inputFd(), terminal->outputFd());
+  keys->WatchWith(&clock_);
+  runner_.SetConsole(keys->inputFd(), keys->outputFd());
+}
+
+// The shell runs on the sysop's own terminal, the one the keys come from.
+void PosixSystem::LocalChannelConsole::Suspend() {
+  if (keys_ != nullptr) keys_->Suspend();
+}
+
+void PosixSystem::LocalChannelConsole::Resume() {
+  if (keys_ != nullptr) keys_->Resume();
+  display_.Resume();
 }
 
 std::string PosixSystem::GetEnv(std::string_view name) {
   return GetEnvValue(name);
+}
+
+// On a BBS that hands a native door one pseudo-terminal, standard error is
+// the caller's screen, and the caller must see nothing of a failure.
+void PosixSystem::ReportFailure(std::string_view line, bool channel) {
+  if (channel && (SameFile(2, 0) || SameFile(2, 1))) return;
+  std::string text(line);
+  text += '\n';
+  [[maybe_unused]] ssize_t n = write(2, text.data(), text.size());
 }
 
 std::string GetEnvValue(std::string_view name) {

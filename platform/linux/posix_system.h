@@ -30,14 +30,35 @@ class PosixSystem final : public platform::System {
   Line& line(bool channel) override;
   Console& console(ConsoleRole role, bool channel) override;
   std::string GetEnv(std::string_view name) override;
+  void ReportFailure(std::string_view line, bool channel) override;
 
  private:
-  enum class Choice { kStdio, kNamed, kHeadless };
+  enum class Choice { kStdio, kNamed, kHeadless, kStdoutNamedKeys };
+
+  // A local call in channel mode: the screen on standard output, the keys
+  // (and the sysop's shell) only on DOOR_CONSOLE, if there is one. Standard
+  // input may be anyone, and is never read.
+  class LocalChannelConsole final : public Console {
+   public:
+    LocalChannelConsole(TerminalConsole& display, TerminalConsole* keys)
+        : display_(display), keys_(keys) {}
+    void Show(const VideoScreen& screen) override { display_.Show(screen); }
+    int ReadKey() override { return keys_ != nullptr ? keys_->ReadKey() : 0; }
+    void Bell() override { display_.Bell(); }
+    void Suspend() override;
+    void Resume() override;
+
+   private:
+    TerminalConsole& display_;
+    TerminalConsole* keys_;
+  };
 
   Choice Choose(ConsoleRole role, bool channel) const;
   Console& Take(Choice choice);
   TerminalConsole* Terminal(Choice choice);
-  void MakeActive(TerminalConsole* terminal);
+  // Makes `keys` the keyboard that wakes the clock and the terminal of the
+  // sysop's shell; null: none.
+  void MakeActive(TerminalConsole* keys);
 
   RealClock clock_;
   PosixProcessRunner runner_;
@@ -45,6 +66,8 @@ class PosixSystem final : public platform::System {
   std::unique_ptr<ChannelLine> channelLine_;
   std::unique_ptr<TerminalConsole> stdioConsole_;
   std::unique_ptr<TerminalConsole> namedConsole_;  // DOOR_CONSOLE
+  std::unique_ptr<TerminalConsole> stdoutDisplay_;  // no keys
+  std::unique_ptr<LocalChannelConsole> localChannel_;
   bool namedTried_ = false;
   HeadlessConsole headless_;
 };

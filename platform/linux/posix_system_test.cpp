@@ -64,8 +64,33 @@ TEST_F(PosixSystemTest, ChannelModeUsesTheNamedTerminalUnlessTheCallIsLocal) {
     Console& local = system.console(ConsoleRole::kLocalCall, true);
     EXPECT_EQ(&before, &remote) << "not opened again";
     EXPECT_GT(InputOf(before), 1) << "the named terminal";
-    EXPECT_EQ(InputOf(local), 0) << "standard input, the sysop's screen";
     EXPECT_EQ(&local, &system.console(ConsoleRole::kLocalCall, true));
+    EXPECT_FALSE(IsHeadless(local)) << "shown on standard output";
+    EXPECT_EQ(InputOf(local), -1) << "never a console of standard input";
+    // The sysop's shell runs on the named terminal, whence the keys come.
+    EXPECT_EQ(system.runner().Run(
+                  {.line = "echo sysop", .directory = "", .interactive = true}),
+              0);
+    EXPECT_NE(test_support::ReadUntil(console_.master(), "sysop").find("sysop"),
+              std::string::npos);
+    return 0;
+  });
+}
+
+// Standard input in channel mode may be anyone: without DOOR_CONSOLE a local
+// call has no sysop keys and no shell at all.
+TEST_F(PosixSystemTest, ALocalCallInChannelModeWithoutNamedTerminalHasNoShell) {
+  Pty stdio;
+  WithStdio(stdio.slave(), stdio.slave(), [&] {
+    PosixSystem system;
+    Console& local = system.console(ConsoleRole::kLocalCall, true);
+    EXPECT_FALSE(IsHeadless(local));
+    stdio.SendToSlave("\x1b[15~");
+    system.clock().Wait(200);
+    EXPECT_EQ(local.ReadKey(), 0) << "keys on standard input are not read";
+    EXPECT_EQ(system.runner().Run(
+                  {.line = "exit 0", .directory = "", .interactive = true}),
+              -1);
     return 0;
   });
 }

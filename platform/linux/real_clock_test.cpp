@@ -80,10 +80,22 @@ TEST_F(RealClockTest, AHangUpEndsOneWaitOnlyUntilWatchedAgain) {
   EXPECT_LT(TimeWait(kLong), kLong / 2);
 }
 
-TEST_F(RealClockTest, NowNeverGoesBack) {
-  Millis first = clock_.Now();
-  EXPECT_GE(clock_.Now(), first);
-  EXPECT_GT(first, 0);
+// Now is the monotonic clock in milliseconds: it lies between two reads of
+// that clock, and a setting of the wall clock cannot move it.
+TEST_F(RealClockTest, NowIsTheMonotonicClockInMilliseconds) {
+  auto monotonicMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<Millis>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  };
+  Millis before = monotonicMs();
+  Millis now = clock_.Now();
+  Millis after = monotonicMs();
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, after);
+  timespec nap{0, 30 * 1000000};
+  nanosleep(&nap, nullptr);
+  EXPECT_GE(clock_.Now() - now, 30) << "30 ms asleep";
 }
 
 TEST_F(RealClockTest, LocalIsTheWallClockTime) {

@@ -22,6 +22,11 @@ struct RawSlot {
 };
 
 RawSlot registry[kRegistrySlots];
+// The terminals that show their alternate screen, by output descriptor.
+struct ScreenSlot {
+  std::atomic<int> fd{-1};
+};
+ScreenSlot alternateScreens[kRegistrySlots];
 std::atomic<bool> stopSignalled{false};
 std::atomic<int> wakeRead{-1};
 std::atomic<int> wakeWrite{-1};
@@ -29,11 +34,14 @@ std::atomic<int> wakeWrite{-1};
 static_assert(std::atomic<bool>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
-                                 SIGILL,  SIGQUIT, SIGINT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
 
-// A hang-up or termination is noted and the poll woken; nothing else happens
-// inside the handler, so the door ends through its own orderly path.
+// What a BBS sends to end a door: a hang-up, a termination, an interrupt.
+constexpr int kStopSignals[] = {SIGHUP, SIGTERM, SIGINT};
+
+// A hang-up, termination or interrupt is noted and the poll woken; nothing
+// else happens inside the handler, so the door ends through its own orderly
+// path.
 void OnStopSignal(int) {
   int savedErrno = errno;
   stopSignalled.store(true);
@@ -49,6 +57,7 @@ void OnStopSignal(int) {
 // down the default way (SA_RESETHAND has already restored that action; the
 // raised signal is delivered as the handler returns).
 void OnFatalSignal(int sig) {
+  LeaveAlternateScreens();
   RestoreRawTerminals();
   raise(sig);
 }
@@ -76,24 +85,40 @@ void MakeWakePipe() {
   wakeWrite.store(fds[1]);
 }
 
-void RestoreAtExit() { RestoreRawTerminals(); }
+void RestoreAtExit() {
+  LeaveAlternateScreens();
+  RestoreRawTerminals();
+}
 
-}  // namespace
-
-void InstallSignalHandling() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+void InstallHandlers() {
   MakeWakePipe();
   // No SA_RESTART: a write blocked on a caller who stopped reading must
-  // come back with EINTR so the door can see the stop flag.
-  SetHandler(SIGHUP, OnStopSignal, 0);
-  SetHandler(SIGTERM, OnStopSignal, 0);
+  // come back with EINTR so the door can see the stop flag. An interrupt
+  // the door was started with ignored (a background job) stays ignored.
+  for (int sig : kStopSignals) {
+    if (sig != SIGINT || !Ignored(sig)) SetHandler(sig, OnStopSignal, 0);
+  }
   SetHandler(SIGPIPE, SIG_IGN, 0);
   for (int sig : kFatalSignals) {
     if (!Ignored(sig)) SetHandler(sig, OnFatalSignal, SA_RESETHAND);
   }
   std::atexit(RestoreAtExit);
+}
+
+}  // namespace
+
+void InstallSignalHandling() {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    InstallHandlers();
+  }
+  // Only now may they come in: one sent before the handlers were in place,
+  // or to a door started with them blocked, ends the door in order too.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int sig : kStopSignals) sigaddset(&stops, sig);
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 bool StopSignalled() { return stopSignalled.load(); }
@@ -134,6 +159,30 @@ void RestoreRawTerminals() {
   for (RawSlot& slot : registry) {
     int fd = slot.fd.load();
     if (fd >= 0) tcsetattr(fd, TCSANOW, &slot.saved);
+  }
+}
+
+bool RegisterAlternateScreen(int fd) {
+  UnregisterAlternateScreen(fd);
+  for (ScreenSlot& slot : alternateScreens) {
+    int empty = -1;
+    if (slot.fd.compare_exchange_strong(empty, fd)) return true;
+  }
+  return false;
+}
+
+void UnregisterAlternateScreen(int fd) {
+  for (ScreenSlot& slot : alternateScreens) {
+    int held = fd;
+    slot.fd.compare_exchange_strong(held, -1);
+  }
+}
+
+void LeaveAlternateScreens() {
+  static constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+  for (ScreenSlot& slot : alternateScreens) {
+    int fd = slot.fd.load();
+    if (fd >= 0) [[maybe_unused]] ssize_t n = write(fd, kLeave, sizeof kLeave - 1);
   }
 }
 

@@ -12,6 +12,8 @@
 #include <cerrno>
 
 #include "platform/linux/raw_mode.h"
+#include "platform/linux/terminal_console.h"
+#include "platform/video_screen.h"
 #include "platform/linux/test_support.h"
 
 namespace platform::posix {
@@ -44,7 +46,7 @@ int RunChildInRawMode(const Pty& pty, End end) {
 }
 
 TEST(SignalsTest, FatalSignalsRestoreRawTerminalsBeforeDying) {
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGINT}) {
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     Pty pty;
     ASSERT_TRUE(Canonical(pty.SlaveSettings()));
@@ -61,6 +63,21 @@ TEST(SignalsTest, ExitRestoresRawTerminals) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);
   EXPECT_TRUE(Canonical(pty.SlaveSettings()));
+}
+
+// A console that showed its alternate screen leaves it when the process dies
+// of a fatal signal, so the sysop gets the terminal back as it was.
+TEST(SignalsTest, AFatalSignalLeavesTheAlternateScreen) {
+  Pty pty;
+  int status = RunChildInRawMode(pty, [&pty] {
+    TerminalConsole* console = new TerminalConsole(pty.slave(), pty.slave());
+    console->Show(VideoScreen{});  // never destroyed on purpose
+    raise(SIGABRT);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::string out = test_support::ReadUntil(pty.master(), "\x1b[?1049l");
+  EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[0m\x1b[?25h\x1b[?1049l"), std::string::npos) << out;
 }
 
 TEST(SignalsTest, WithoutTheRegistryRawModeWouldSurviveTheCrash) {
@@ -85,9 +102,9 @@ TEST(SignalsTest, WriteToAClosedPipeFailsInsteadOfKilling) {
   close(fds[1]);
 }
 
-TEST(SignalsTest, HangUpAndTerminationSetTheStopFlagAndWakeThePipe) {
+TEST(SignalsTest, HangUpTerminationAndInterruptSetTheStopFlagAndWakeThePipe) {
   InstallSignalHandling();
-  for (int sig : {SIGHUP, SIGTERM}) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
     ClearStopSignal();
     ASSERT_FALSE(StopSignalled());
@@ -97,6 +114,30 @@ TEST(SignalsTest, HangUpAndTerminationSetTheStopFlagAndWakeThePipe) {
     EXPECT_EQ(read(SignalWakeFd(), &byte, 1), 1);
     ClearStopSignal();
     EXPECT_FALSE(StopSignalled());
+  }
+}
+
+// A stop signal that came before the handlers (here: pending while blocked,
+// as a BBS may leave it) is taken the orderly way once they are in place.
+TEST(SignalsTest, AStopSignalFromBeforeTheHandlersEndsInOrder) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, sig);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      ClearStopSignal();
+      raise(sig);
+      InstallSignalHandling();
+      _exit(StopSignalled() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the signal was not taken";
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/keys.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/signals.h"
 #include "platform/screen_render.h"
 
 namespace platform::posix {
@@ -23,6 +24,10 @@ constexpr int kOutputPatience = 5;
 constexpr std::size_t kMaxPending = 4096;
 
 constexpr char kNormal[] = "\x1b[0m\x1b[?25h";
+// The terminal's alternate screen, as full-screen programs use it: what the
+// terminal showed before the door is back when it ends.
+constexpr char kEnterAlternate[] = "\x1b[?1049h";
+constexpr char kLeaveAlternate[] = "\x1b[?1049l";
 
 bool TerminalSpeaksCp437() {
   const char* value = std::getenv("DOOR_CONSOLE_CP437");
@@ -36,6 +41,7 @@ TerminalConsole::TerminalConsole(int in, int out, bool owned)
       out_(out),
       owned_(owned),
       utf8_(!TerminalSpeaksCp437()),
+      inputGone_(in < 0),
       raw_(in) {}
 
 TerminalConsole::~TerminalConsole() {
@@ -43,10 +49,13 @@ TerminalConsole::~TerminalConsole() {
   // Sent while still raw, so the terminal's own output settings cannot
   // change the bytes.
   Send(kNormal);
-  if (shown_) Send("\x1b[25;1H\r\n");  // below the screen, on a fresh line
+  if (shown_) {
+    Send(kLeaveAlternate);
+    UnregisterAlternateScreen(out_);
+  }
   raw_.Restore();
   if (!owned_) return;
-  close(in_);
+  if (in_ >= 0) close(in_);
   if (out_ != in_) close(out_);
 }
 
@@ -68,6 +77,10 @@ void TerminalConsole::Send(std::string_view bytes) {
 
 void TerminalConsole::Show(const VideoScreen& screen) {
   std::string frame = RenderFrame(last_, screen, {.utf8 = utf8_});
+  if (!shown_) {
+    frame = kEnterAlternate + frame;
+    RegisterAlternateScreen(out_);  // left even if the process dies
+  }
   last_ = screen;
   shown_ = true;
   Send(frame);
@@ -136,9 +149,9 @@ void TerminalConsole::Resume() {
 
 void TerminalConsole::WatchWith(RealClock* clock) {
   if (clock == clock_) return;
-  if (clock_ != nullptr) clock_->RemoveWatch(in_);
+  if (clock_ != nullptr && in_ >= 0) clock_->RemoveWatch(in_);
   clock_ = clock;
-  if (clock_ != nullptr && !inputGone_) clock_->AddWatch(in_);
+  if (clock_ != nullptr && !inputGone_ && in_ >= 0) clock_->AddWatch(in_);
 }
 
 }  // namespace platform::posix

@@ -18,6 +18,9 @@ namespace platform::posix {
 class TerminalConsole final : public platform::Console {
  public:
   // A console on `in` and `out`; `owned` descriptors are closed at the end.
+  // An `in` of -1 is a display without a keyboard. The console works on the
+  // terminal's alternate screen from its first frame and leaves it at the
+  // end, so the terminal shows again what it showed before.
   TerminalConsole(int in, int out, bool owned = false);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;

@@ -125,14 +125,35 @@ TEST_F(TerminalConsoleTest, TheTerminalIsRawExceptWhileSuspended) {
   EXPECT_EQ(pty_.SlaveSettings().c_lflag & ICANON, 0u);
 }
 
-TEST_F(TerminalConsoleTest, TheEndRestoresTheModeAndLeavesTheCursorBelow) {
+// The door works on the terminal's alternate screen, so the terminal shows
+// again what it showed before the door once the door is done.
+TEST_F(TerminalConsoleTest, TheEndRestoresTheModeAndTheScreenFoundBefore) {
   console_->Show(screen_);
-  Drain();
+  std::string first = Drain();
+  EXPECT_EQ(first.rfind("\x1b[?1049h", 0), 0u) << "the first frame begins on the alternate screen";
   console_.reset();
   EXPECT_NE(pty_.SlaveSettings().c_lflag & ICANON, 0u);
-  std::string out = ReadUntil(pty_.master(), "\x1b[25;1H\r\n");
-  EXPECT_NE(out.find("\x1b[0m\x1b[?25h"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[25;1H\r\n"), std::string::npos);
+  std::string out = ReadUntil(pty_.master(), "\x1b[?1049l");
+  EXPECT_NE(out.find("\x1b[0m\x1b[?25h\x1b[?1049l"), std::string::npos) << out;
+}
+
+// A console that never drew leaves the terminal's screens alone.
+TEST_F(TerminalConsoleTest, AConsoleThatNeverDrewKeepsToTheNormalScreen) {
+  console_.reset();
+  std::string out = ReadUntil(pty_.master(), "\x1b[?25h");
+  EXPECT_EQ(out.find("\x1b[?1049"), std::string::npos) << out;
+}
+
+// Without a keyboard (-1) the console only shows.
+TEST_F(TerminalConsoleTest, ADisplayWithoutKeyboardReadsNothing) {
+  TerminalConsole display(-1, pty_.slave());
+  display.WatchWith(&clock_);
+  pty_.SendToSlave("a");
+  EXPECT_EQ(display.ReadKey(), 0);
+  screen_.At(1, 1).ch = 'Q';
+  display.Show(screen_);
+  display.Bell();
+  EXPECT_NE(ReadUntil(pty_.master(), "\a").find('Q'), std::string::npos);
 }
 
 TEST(TerminalConsoleOpenTest, ATerminalThatCannotBeOpenedGivesNone) {
