@@ -511,7 +511,7 @@ TEST_F(PcboardCall, WithoutPcboardDatTheDoorRunsFromPcboardSysAlone) {
 TEST_F(PcboardCall, APcboardDatThatPcbdatNamesMustBeThere) {
   std::filesystem::remove(call.dir() / "pcboard.dat");
   call.system.env["PCBDAT"] = "PCB.DAT";
-  EXPECT_EQ(Run("G"), 0);
+  EXPECT_EQ(Run("G"), door::kFatalExitCode);
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(53, 51), 0), 0u)
       << call.ReadFile("PCULLIS.ERR");
   ExpectNothingWritten();

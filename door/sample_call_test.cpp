@@ -122,7 +122,7 @@ TEST_F(SampleCall, TheTerminalIsAskedBeforeTheFirstClear) {
   EXPECT_EQ(sent.find('\f'), std::string::npos);
   EXPECT_EQ(sent.find("\x1b[1;37;40m\x1b[2J"), 4u) << "then the clear";
   EXPECT_EQ(call.CallerRow(1), "");
-  EXPECT_EQ(call.CallerRow(2), Centred("Hello, JOHN!"));
+  EXPECT_EQ(call.CallerRow(2), Centred(34, "Hello, JOHN!"));
 }
 
 TEST_F(SampleCall, ATerminalThatDoesNotAnswerGetsPlainText) {

@@ -23,7 +23,7 @@ std::unique_ptr<PtyDoor> StartDemo() {
       std::vector<std::string>{"/usr/bin/make", "-s", "--no-print-directory", "-C", SOURCE_DIR,
                                "BUILD=" BIN_DIR "/..", "demo-run"},
       SOURCE_DIR);
-  EXPECT_TRUE(make->WaitFor("Press a key (G = goodbye): ")) << make->output();
+  EXPECT_TRUE(make->WaitFor("goodbye):")) << make->output();
   return make;
 }
 

@@ -174,7 +174,9 @@ TEST_F(SampleDoorRun, ALocalCallInChannelModeTakesSysopKeysOnlyFromDoorConsole) 
     std::map<std::string, std::string> env{{"SHELL", dir.path() + "/shell.sh"}};
     if (withConsole) env["DOOR_CONSOLE"] = sysop.path();
     PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path(), env);
-    ASSERT_TRUE(door.WaitFor("Press a key (G = goodbye): ")) << door.output();
+    // The console is drawn by frame differences: blanks between words that
+    // are already blank are skipped, so only one word is looked for.
+    ASSERT_TRUE(door.WaitFor("goodbye):")) << door.output();
     door.Type(f5);
     if (withConsole) {
       EXPECT_TRUE(sysop.WaitFor("\x1b[?1049h")) << "the keys' terminal is taken";
