@@ -52,7 +52,7 @@ void NoConfigurationFile() {
   console.PutText(20, 20, "No Configuration file has been specified!",
                   platform::MakeAttr(15, 0));
   Delay(3);
-  EndProcess(0);
+  EndProcess(kFatalExitCode);
 }
 
 void StartLocal() {

@@ -142,13 +142,13 @@ TEST(DoorStartTest, StartUpFailuresReportAndEnd) {
     int exitCode;
   };
   const Case cases[] = {
-      {"", "", "No Configuration file has been specified!", 20, "", 0},
+      {"", "", "No Configuration file has been specified!", 20, "", door::kFatalExitCode},
       {"MISSING.CFG", "", "File not found  Aborting.......", 20,
        "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:02\r\n", 3},
       {"DOOR.CFG", "DOOR.SYS\r\nTwo lines only\r\n", "Input Past End  Aborting.......", 20,
        "Portcullis: ERROR #  62  in Line 7  ON 12-22-2026 AT 14:00:02\r\n", 3},
       {"DOOR.CFG", ConfigText("C:\\BBS\\EXITINFO.BBS"),
-       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 4, "", 0},
+       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 4, "", door::kFatalExitCode},
       {"DOOR.CFG", ConfigText("NODE1\\DOOR.SYS"), "File not found  Aborting.......", 20,
        "Portcullis: ERROR #  53  in Line 30  ON 12-22-2026 AT 14:00:05\r\n", 3},
   };
@@ -198,7 +198,7 @@ TEST(DoorStartTest, TheConfigurationScreensClearTheConsoleFirst) {
                 door::State().programTitle = "TEST DOOR";
                 door::DoorStart();
               }),
-              0);
+              door::kFatalExitCode);
     EXPECT_EQ(call.ConsoleRow(c.row), c.text) << c.commandLine;
     for (int row = 1; row <= 25; ++row)
       EXPECT_EQ(call.ConsoleRow(row).find("xxx"), std::string::npos) << c.commandLine << " " << row;

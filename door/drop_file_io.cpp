@@ -78,10 +78,11 @@ const TextFormat* TextFormatOf(DropFileKind kind) {
       "following:\r\n"
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.\r\n");
-  std::fprintf(stderr, "Configuration error: no drop-file format ends %s\n",
-               State().dropFilePath.c_str());
+  Current().system.ReportFailure(
+      "Configuration error: no drop-file format ends " + State().dropFilePath,
+      CommandLineHas("/FD"));
   Delay(3);
-  EndProcess(0);
+  EndProcess(kFatalExitCode);
 }
 
 std::string ReadBytes(const std::string& path, int location) {
@@ -123,10 +124,10 @@ void ReadUserInfoDat() {
   console.ClearRows(1, platform::kScreenRows, platform::MakeAttr(7, 0));
   console.PutText(19, 20, "Error reading PCBOARD.SYS",
                   platform::MakeAttr(12, 0));
-  std::fprintf(stderr, "Error reading %s\n",
-               Current().pcboard.pcbSysPath.c_str());
+  Current().system.ReportFailure(
+      "Error reading " + Current().pcboard.pcbSysPath, CommandLineHas("/FD"));
   Delay(4);
-  EndProcess(0);
+  EndProcess(kFatalExitCode);
 }
 
 // PCBOARD.SYS without a connect speed has no caller for the door.

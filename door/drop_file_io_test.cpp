@@ -595,7 +595,7 @@ TEST_F(UsersSysCall, WithoutPcboardSysTheSysopIsToldAndNothingIsLogged) {
   for (const std::string& bytes : {std::string(), pcbSys.substr(0, 127)}) {
     std::filesystem::remove(call.dir() / "pcboard.sys");
     if (!bytes.empty()) call.WriteFile("pcboard.sys", bytes);
-    EXPECT_EQ(Run("G"), 0);
+    EXPECT_EQ(Run("G"), door::kFatalExitCode);
     EXPECT_NE(call.ConsoleRow(19).find("Error reading PCBOARD.SYS"),
               std::string::npos);
     EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
