@@ -49,7 +49,9 @@ std::vector<std::string> Fields(const std::string& line) {
 TEST(SysopChg, TwentyFiveQuotedFieldsWhateverTheValuesHold) {
   const std::string line = SysopChgLine(CardPurchase(), kContext);
   ASSERT_EQ(line.substr(line.size() - 2), "\r\n");
-  EXPECT_EQ(line.substr(0, 48), "\"BBS-0042\",\"P\",\"1995\",\"4111111111111111\",\"(217)");
+  const std::string start =
+      "\"BBS-0042\",\"P\",\"1995\",\"4111111111111111\",\"(217) 555-0100\",\"0798\",";
+  EXPECT_EQ(line.substr(0, start.size()), start);
   const std::vector<std::string> f = Fields(line);
   ASSERT_EQ(f.size(), 25u);
   EXPECT_EQ(f[5], "0798");
