@@ -17,12 +17,12 @@ int RunOnLine(std::string_view commandLine) {
   platform::Line& line = d.system.line(s.useFossil);
   platform::Command command{.line = std::string(commandLine), .directory = ""};
   bool armed = d.port.armed();
+  std::string where = onLine ? line.DeviceName() : "LOCAL";
+  if (where.empty()) where = "STDIO";
+  command.environment.emplace_back(kLineVariable, where);
   if (onLine) {
     d.port.ArmCarrierLost(false);
     d.port.ComPurgeInput();
-    std::string device = line.DeviceName();
-    if (!device.empty())
-      command.environment.emplace_back(kLineDeviceVariable, device);
     line.Lend();
   }
   // In channel mode the program's terminal is the caller's; otherwise it

@@ -6,9 +6,11 @@
 
 namespace door {
 
-// The environment variable that names the modem's tty device for a program
-// run on the line in device mode.
-inline constexpr std::string_view kLineDeviceVariable = "DOOR_LINE";
+// The environment variable that tells a program run on the line where the
+// caller is: the modem's tty device in device mode, "STDIO" when the caller
+// is on its standard input and output (channel mode), "LOCAL" when the call
+// is local and there is no one to send to.
+inline constexpr std::string_view kLineVariable = "DOOR_LINE";
 
 // Runs `commandLine` through the command interpreter with the caller's line
 // handed to it (in channel mode as its standard input and output, in device

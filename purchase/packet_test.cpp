@@ -212,17 +212,45 @@ TEST_F(PacketTest, BothProgramsGetTheLineAndGiveItBack) {
   EXPECT_TRUE(door.door().port.armed());
 }
 
-TEST_F(PacketTest, OnlyAModemLineIsNamedInTheEnvironment) {
+TEST_F(PacketTest, TheEnvironmentSaysWhereTheCallerIs) {
   using Env = std::vector<std::pair<std::string, std::string>>;
   door.line().Type(0, "c");
   DownloadPacket(run, "N");
   door.line().deviceName = "/dev/ttyS1";
   door.line().Type(door.clock().Elapsed(), "c");
   DownloadPacket(run, "N");
+  door.state().localMode = true;
+  door.line().events.clear();
+  door.console().Press(door.clock().Elapsed(), 'c');
+  DownloadPacket(run, "N");
   const auto& ran = door.system.fakeRunner().ran;
-  ASSERT_EQ(ran.size(), 2u);
-  EXPECT_EQ(ran[0].environment, Env{});
+  ASSERT_EQ(ran.size(), 3u);
+  EXPECT_EQ(ran[0].environment, (Env{{"DOOR_LINE", "STDIO"}}));
   EXPECT_EQ(ran[1].environment, (Env{{"DOOR_LINE", "/dev/ttyS1"}}));
+  EXPECT_EQ(ran[2].environment, (Env{{"DOOR_LINE", "LOCAL"}}));
+  EXPECT_EQ(door.line().events, std::vector<std::string>{});  // no line to lend
+}
+
+TEST_F(PacketTest, TheConsoleSharedWithTheProgramIsHandedOverToo) {
+  struct Case {
+    std::string device;  // empty: the BBS's channel
+    bool local;
+    int suspends;
+  };
+  for (const Case& c : {Case{"", false, 0}, Case{"/dev/ttyS1", false, 1},
+                        Case{"", true, 1}}) {
+    door.line().deviceName = c.device;
+    door.state().localMode = c.local;
+    door.state().useFossil = c.device.empty();
+    int before = door.console().suspends;
+    if (c.local)
+      door.console().Press(door.clock().Elapsed(), 'c');
+    else
+      door.line().Type(door.clock().Elapsed(), "c");
+    DownloadPacket(run, "N");
+    EXPECT_EQ(door.console().suspends - before, c.suspends) << c.device << c.local;
+    EXPECT_EQ(door.console().resumes, door.console().suspends);
+  }
 }
 
 TEST_F(PacketTest, ACallerWhoHangsUpDuringTheTransferEndsTheDoor) {
