@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all configure test demo bench clean deps
+.PHONY: all configure test demo sample-demo bench clean deps
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -13,11 +13,16 @@ configure:
 test: deps all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Runs the sample door on the example BBS in a scratch copy, so the example
-# itself stays clean.
+# Runs mercador on the example BBS in a scratch copy, so the example itself
+# stays clean: a local call, the sysop at the keyboard.
 demo: deps all
-	@rm -rf $(BUILD)/demo && cp -r examples/bbs $(BUILD)/demo
-	cd $(BUILD)/demo && ../bin/sample-door DOOR.CFG
+	@rm -rf $(BUILD)/demo && cp -r examples/mercador $(BUILD)/demo
+	cd $(BUILD)/demo && ./make_bbs.sh && ../bin/mercador MERCADOR.CFG
+
+# The framework's sample door on its own example BBS.
+sample-demo: deps all
+	@rm -rf $(BUILD)/sample-demo && cp -r examples/bbs $(BUILD)/sample-demo
+	cd $(BUILD)/sample-demo && ../bin/sample-door DOOR.CFG
 
 bench: all
 	bench/run.sh $(BUILD)
