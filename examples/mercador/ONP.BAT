@@ -9,8 +9,11 @@
 # The door empties the packet directory afterwards.
 PACKET=PACKET
 
+# On many BBSes standard error is the caller's line as well: messages go to
+# a log in the door's directory, never into the middle of a transfer.
+exec 2>>ONP.LOG
 cd "$PACKET" || exit 1
-set --  "$1"
+set -- "$1"
 for file in *; do
   [ -f "$file" ] && set -- "$@" "$file"
 done
