@@ -4,8 +4,11 @@
 // files with rz at his end. Then every file the purchase wrote is checked.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -61,6 +64,21 @@ std::string DosStamp(Date d) {
   return std::string{'\0', '\0', char(date & 0xFF), char(date >> 8)};
 }
 
+// Control bytes shown as \xNN, for a failure message.
+std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 class MercadorRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,7 +98,8 @@ class MercadorRun : public ::testing::Test {
   // Waits for `prompt` in what the door sent since the last answer, then
   // types `keys`.
   void Answer(PtyDoor& door, const std::string& prompt, const std::string& keys) {
-    ASSERT_TRUE(door.WaitFor(prompt, 10000, mark)) << "no \"" << prompt << "\"";
+    ASSERT_TRUE(door.WaitFor(prompt, 10000, mark))
+        << "no \"" << prompt << "\" in " << Printable(door.output().substr(mark));
     mark = door.output().size();
     door.Type(keys);
   }
@@ -103,19 +122,36 @@ class MercadorRun : public ::testing::Test {
     door.Type("y");
   }
 
-  // rz at the caller's end of the line, until the transfer is over.
+  // rz at the caller's end of the line, behind a relay, as in a terminal
+  // program with a receiver of its own: once the door's screen is back (its
+  // clear-screen sequence, which the sender never sends), rz gets nothing
+  // more of it but the sender's closing "OO", and nothing of rz reaches the
+  // door any more. (rz throws away an "OO" that comes hard on its own last
+  // header and then reads, and answers, whatever the door shows next.)
   int Receive(PtyDoor& door) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir((dir.path() + "/received").c_str()) != 0) _exit(126);
-      dup2(door.master(), 0);
-      dup2(door.master(), 1);
+      dup2(pair[1], 0);
+      dup2(pair[1], 1);
       int log = open("../rz.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (log >= 0) dup2(log, 2);
       execlp("rz", "rz", "-b", "-y", static_cast<char*>(nullptr));
       _exit(127);
     }
+    close(pair[1]);
+    int status = Relay(door, pid, pair[0]);
+    close(pair[0]);
+    return status;
+  }
+
+  int Relay(PtyDoor& door, pid_t pid, int receiver) {
+    static const std::string kDoorScreen = "\x1b[1;37;40m\x1b[2J";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string fromDoor;
+    bool over = false;
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
@@ -123,9 +159,39 @@ class MercadorRun : public ::testing::Test {
         waitpid(pid, &status, 0);
         return -1;
       }
-      poll(nullptr, 0, 50);
+      if (over) send(receiver, "OO", 2, MSG_NOSIGNAL);
+      pollfd fds[2] = {{receiver, POLLIN, 0}, {door.master(), POLLIN, 0}};
+      if (poll(fds, over ? 1 : 2, 100) <= 0) continue;
+      char buffer[4096];
+      if (fds[0].revents & POLLIN) {
+        ssize_t n = read(receiver, buffer, sizeof buffer);
+        if (n > 0 && !over) Send(door.master(), std::string(buffer, std::size_t(n)));
+      }
+      if (!over && (fds[1].revents & POLLIN)) {
+        ssize_t n = read(door.master(), buffer, sizeof buffer);
+        if (n <= 0) continue;
+        std::size_t from = fromDoor.size();
+        fromDoor.append(buffer, std::size_t(n));
+        std::size_t screen = fromDoor.find(kDoorScreen, from > kDoorScreen.size() ? from - kDoorScreen.size() : 0);
+        std::size_t upTo = screen == std::string::npos ? fromDoor.size() : std::max(screen, from);
+        if (upTo > from) Send(receiver, fromDoor.substr(from, upTo - from));
+        if (screen != std::string::npos) {
+          over = true;
+          door.Seen(fromDoor.substr(screen));
+        }
+      }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static void Send(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n < 0 && errno == ENOTSOCK) n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) return;
+      done += std::size_t(n);
+    }
   }
 
   std::string Line(const std::string& file, int number) const {
@@ -154,6 +220,7 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   ASSERT_TRUE(door.WaitFor("BEGIN YOUR DOWNLOAD NOW!", 10000, mark));
   mark = door.output().size();
   EXPECT_EQ(Receive(door), 0) << dir.Read("rz.log");
+  if (std::getenv("RZDEBUG")) std::fprintf(stderr, "RZ[%s]\nONP[%s]\n", Printable(dir.Read("rz.log")).c_str(), Printable(dir.Read("ONP.LOG")).c_str());
   Answer(door, "Do you wish to make an additional purchase? [y/n] ", "n");
   Answer(door, "Press Any Key to Continue", "x");  // the completion notice
   Answer(door, "Press Any Key to Continue", "x");  // the closing file

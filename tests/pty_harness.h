@@ -90,6 +90,10 @@ class PtyDoor {
 
   const std::string& output() const { return output_; }
 
+  // Output that someone else read from master() (a receiver's relay) and
+  // hands back.
+  void Seen(const std::string& bytes) { output_ += bytes; }
+
  private:
   using Clock = std::chrono::steady_clock;
 

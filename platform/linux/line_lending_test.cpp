@@ -47,13 +47,13 @@ class LineLendingTest : public ::testing::Test {
 };
 
 // The program reads the caller's keys and writes to his screen on standard
-// input and output, in the mode the BBS gave the terminal; what it changes
-// goes back to the door's raw mode.
+// input and output, with the terminal in the door's raw mode; what it
+// changes goes back to that mode.
 TEST_F(LineLendingTest, AChannelProgramTalksToTheCallerAndTheLineComesBack) {
   std::string seen;
   std::thread caller([&] {
     seen = ReadUntil(pty.master(), "ready");
-    pty.SendToSlave("from-caller\n");
+    pty.SendToSlave("from-caller\r");
     seen += ReadUntil(pty.master(), "done");
   });
   auto [status, settings, carrier] = WithStdio(pty.slave(), pty.slave(), [&] {
@@ -62,16 +62,17 @@ TEST_F(LineLendingTest, AChannelProgramTalksToTheCallerAndTheLineComesBack) {
     line.Lend();
     int result = runner.Run(
         {.line = "if stty -a | grep -q -- -icanon; then echo raw; else echo "
-                 "cooked; fi > mode.txt; printf ready; read x; echo \"$x\" > "
-                 "got.txt; stty -echo; printf done",
+                 "cooked; fi > mode.txt; printf ready; "
+                 "x=$(dd bs=1 count=12 2>/dev/null); echo \"$x\" > got.txt; "
+                 "stty icanon echo; printf done",
          .directory = dir.path()});
     line.Reclaim();
     return std::tuple{result, pty.SlaveSettings(), line.Carrier()};
   });
   caller.join();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Slurp(dir / "mode.txt"), "cooked\n");
-  EXPECT_EQ(Slurp(dir / "got.txt"), "from-caller\n");
+  EXPECT_EQ(Slurp(dir / "mode.txt"), "raw\n");
+  EXPECT_EQ(Slurp(dir / "got.txt"), "from-caller\r\n");
   EXPECT_NE(seen.find("done"), std::string::npos);
   EXPECT_TRUE(Raw(settings));
   EXPECT_TRUE(carrier);
