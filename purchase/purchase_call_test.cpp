@@ -251,6 +251,23 @@ TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
   EXPECT_EQ(log[8], "Using a check.  Check Number: 1042");
 }
 
+// The grants of two purchases: the expiry moves by both, the level is the
+// highest, the time credit is the second item's alone (none here).
+TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("y");
+  keys.Then("2\r").Then("y");
+  PaymentKeys(keys, 'P');
+  keys.Then("my bbs\r").Then("n").Then("a");  // no receipt: the packet alone
+  keys.Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 2u);
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28");
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
+  EXPECT_EQ(Line("SFDOORS.DAT", 16), "3600");  // 30 bonus minutes replaced by 0
+}
+
 TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
   KeyScript keys;
   keys.Wait(91'000);               // the introduction's prompt times out

@@ -137,7 +137,9 @@ void ReadExpiry(PurchaseRun& run) {
       yearFirst = true;
       break;
     default:
-      SayOnConsole("NO EXPIRY IN THIS DROP FILE: THE CALLER HAS NONE");
+      SayOnConsole(door::State().dropFileKind == DropFileKind::None
+                       ? "LOCAL TEST: NO DROP FILE, NO EXPIRY"
+                       : "NO EXPIRY IN THIS DROP FILE: THE CALLER HAS NONE");
       run.expiryDay = DaySerial(door::TheClock().Local());
       return;
   }
@@ -151,6 +153,8 @@ void ReadExpiry(PurchaseRun& run) {
   Expiry e = ExpiryOf(read, TodayText());
   caller.expirationDate = e.expirationDate;
   run.expiryDay = SerialOfExpiryText(e.effectiveText);
+  // A text that is no date at all counts as today, as no expiry does.
+  if (run.expiryDay == 0) run.expiryDay = DaySerial(door::TheClock().Local());
 }
 
 }  // namespace purchase
