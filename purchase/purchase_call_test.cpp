@@ -235,6 +235,7 @@ TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
   ASSERT_EQ(chg.size(), 2u);
   EXPECT_NE(chg[1].find("\"C\",\"1995\",\"\""), std::string::npos);
   EXPECT_NE(chg[1].find("\"Registration, Pro\""), std::string::npos);
+  EXPECT_EQ(Count("What protocol would you like to use?"), 2u);
   EXPECT_EQ(Count("Enter your BBS name then press Enter: "), 2u);
   EXPECT_EQ(Count("Would you like a Receipt [y/N] "), 3u);
   // Two receipts of the second item, the account cut to its last four.
@@ -266,6 +267,11 @@ TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
   EXPECT_EQ(Line("SFDOORS.DAT", 16), "3600");  // 30 bonus minutes replaced by 0
+  const auto& ran = call.system.fakeRunner().ran;
+  ASSERT_EQ(ran.size(), 2u);
+  EXPECT_EQ(ran[0].line, "sh makepacket.sh");
+  EXPECT_EQ(ran[1].line, "ONP.BAT A");
+  EXPECT_EQ(Line("CUSTOM.LST", 2), "MY BBS");
 }
 
 TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
