@@ -92,6 +92,14 @@ class PurchaseCall : public ::testing::Test {
   ScriptedCall call;
 };
 
+// Rows 1-23 of the console show what the caller's screen shows.
+void ExpectScreensAgree(const ScriptedCall& call) {
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(call.consoleScreen().At(row, col), call.callerScreen().At(row, col))
+          << "row " << row << " col " << col;
+}
+
 TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
@@ -131,6 +139,7 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   EXPECT_EQ(Count("Thank you for purchase from this BBS and Corvane Business Services, Inc."), 1u);
   EXPECT_EQ(Count("Corvane Business Services, Inc., 12 Harbour Road"), 1u);
   EXPECT_EQ(Count("Come back soon"), 1u);
+  ExpectScreensAgree(call);
 }
 
 TEST_F(PurchaseCall, TheCatalogueAndItsPrompts) {
@@ -144,11 +153,57 @@ TEST_F(PurchaseCall, TheCatalogueAndItsPrompts) {
   EXPECT_EQ(call.CallerRow(1).find("MERCADOR  Ver 1.00.3"), 29u);  // column 30
 }
 
+TEST_F(PurchaseCall, TheBannerIsARaisedBluePanel) {
+  call.CarrierDropsAt(1000);  // during its 2-second wait
+  Run(KeyScript());
+  EXPECT_EQ(call.CallerRow(9).substr(21), " \xB3" + std::string(12, ' ') + "MERCADOR" +
+                                              std::string(12, ' ') + "\xB3");
+  EXPECT_EQ(call.CallerRow(10).find("P U R C H A S E"), 31u);
+  EXPECT_EQ(call.CallerRow(11).find("Version 1.00.3"), 32u);
+  const auto& screen = call.callerScreen();
+  EXPECT_EQ(screen.At(8, 23).ch, 218);
+  EXPECT_EQ(screen.At(8, 56).ch, 191);
+  EXPECT_EQ(screen.At(12, 23).ch, 192);
+  EXPECT_EQ(screen.At(12, 56).ch, 217);
+  EXPECT_EQ(screen.At(8, 23).attr, 0x10);   // black on blue
+  EXPECT_EQ(screen.At(8, 56).attr, 0x1F);   // bright white on blue
+  EXPECT_EQ(screen.At(9, 36).attr, 0x1A);   // bright green on blue
+  EXPECT_EQ(screen.At(11, 33).attr, 0x1B);  // bright cyan on blue
+  EXPECT_EQ(screen.At(12, 40).ch, 196);
+  EXPECT_EQ(screen.At(12, 40).attr, 0x10);
+  EXPECT_NE(call.CallerRow(14), "");
+  EXPECT_NE(call.CallerRow(15), "");
+}
+
+TEST_F(PurchaseCall, PagedFilesAreCentredAndBreakAtCode16) {
+  call.WriteFile("INTRO.TXT", "First page\r\n\r\nmore\r\n\x10\r\nSecond page\r\n");
+  KeyScript keys;
+  keys.Then("x");
+  call.CarrierDropsAt(keys.now() + 300);  // at the closing prompt
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(2), Centred("Second page"));
+  EXPECT_EQ(call.CallerRow(3), "");
+  EXPECT_EQ(call.CallerRow(21).substr(28), "Press Any Key to Continue");
+  EXPECT_EQ(call.callerScreen().At(21, 29).attr, 0x0E);  // yellow
+  EXPECT_EQ(Count("First page"), 1u);
+  EXPECT_EQ(Count("Press Any Key to Continue"), 2u);
+}
+
+TEST_F(PurchaseCall, ReshowAndAConfirmationThatIsNeitherYNorN) {
+  KeyScript keys;
+  keys.Then("x").Then(" r \r").Then("1\r").Then("q");
+  call.CarrierDropsAt(keys.now() + 500);  // during the 3-second pause
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(22), Centred("You must enter either a Y or a N."));
+  EXPECT_EQ(Count("  2. Registration"), 2u);  // shown, then shown again for " r "
+}
+
 TEST_F(PurchaseCall, ACallerBelowTheItemsLevelIsRefused) {
   KeyScript keys = Choose("3");
   call.CarrierDropsAt(keys.now() + 500);  // during the 3-second pause
   Run(keys);
   EXPECT_EQ(call.CallerRow(22), Centred("Your not allowed to purchase that item!"));
+  EXPECT_EQ(call.callerScreen().At(22, 20).attr, 0x84);  // blinking red
   EXPECT_FALSE(call.Exists("SYSOP.CHG"));
 }
 
@@ -322,6 +377,23 @@ TEST_F(PurchaseCall, AnUnwritableChargeFileIsTrappedBeforeAnyGrant) {
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
+}
+
+// A sysop's file that is missing ends the door in the trap, with the error
+// named on the console and in PCULLIS.ERR, and nothing recorded.
+TEST_F(PurchaseCall, AMissingSysopFileEndsInTheTrap) {
+  for (const char* file : {"INTRO.TXT", "ITEMS.TXT", "ITEMS.DAT", "BLOCKED.TXT", "BBS/DOOR.SYS"}) {
+    ScriptedCall missing;
+    std::filesystem::copy(call.dir(), missing.dir(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(missing.dir() / file);
+    KeyScript keys = Choose("1");
+    keys.PlayOn(missing);
+    EXPECT_EQ(missing.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << file;
+    EXPECT_NE(missing.ReadFile("PCULLIS.ERR").find("ERROR #  53 "), std::string::npos) << file;
+    EXPECT_NE(missing.ConsoleRow(20).find("File not found  Aborting......."), std::string::npos)
+        << file;
+    EXPECT_FALSE(missing.Exists("SYSOP.CHG")) << file;
+  }
 }
 
 TEST_F(PurchaseCall, ASettingThatIsNotANumberEndsInTheTrap) {
