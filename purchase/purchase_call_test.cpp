@@ -347,6 +347,25 @@ TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
   EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 1u);
 }
 
+TEST_F(PurchaseCall, TimeoutsOnThePacketPathAndTheClosingScreens) {
+  KeyScript keys = Choose("2");
+  PaymentKeys(keys, 'P');
+  keys.Wait(21'000);                     // the BBS name times out: empty
+  keys.Then("n");                        // no receipt: the packet alone
+  keys.Wait(31'000);                     // the protocol times out: PACKET again
+  keys.Then("second\r").Then("n").Then("c").Then("n");
+  keys.Wait(91'000).Wait(91'000);        // the notice and the closing file
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("Enter your BBS name then press Enter: "), 2u);
+  EXPECT_EQ(Count("Please select A, B, or C. "), 2u);
+  EXPECT_EQ(Count("Come back soon"), 1u);
+  const auto& ran = call.system.fakeRunner().ran;
+  ASSERT_EQ(ran.size(), 3u);  // the packet command twice, one transfer
+  EXPECT_EQ(ran[2].line, "ONP.BAT C");
+  EXPECT_EQ(Line("CUSTOM.LST", 2), "SECOND");
+  EXPECT_GE(call.elapsed(), 21'000 + 31'000 + 90'000 + 90'000);
+}
+
 TEST_F(PurchaseCall, ARecordNumberOutsideTheUserFileIsTrappedBeforeAnyWrite) {
   call.WriteFile("SFDOORS.DAT", SfDoorsDat(9));
   KeyScript keys = Choose("1");
