@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "dropfile/testdata/pcboard_images.h"
 #include "platform/text_lines.h"
 #include "purchase/flow.h"
 #include "purchase/purchase_test_support.h"
@@ -448,6 +449,34 @@ TEST_F(PurchaseCall, WithADoorSysDropFileTheExpiryGoesBackInIt) {
   EXPECT_EQ(Line("DOOR.SYS", 15), "50");
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");  // not the SFDOORS.DAT BBS's
   EXPECT_EQ(call.ReadFile("BBS/SFUSERS.DAT").substr(630, 315), std::string(315, 'C'));
+}
+
+// PCBoard: the expiry is the user record's "YYMMDD" and goes back there.
+// 12-31-25 has lapsed, so 365 days count from the day of the purchase
+// (14:00 rounds to the next day).
+TEST_F(PurchaseCall, WithPcboardTheExpiryGoesBackInTheUserRecord) {
+  using dropfile::testdata::Le16;
+  using dropfile::testdata::Put;
+  std::string pcbSys = dropfile::testdata::PcbSysImage();
+  Put(pcbSys, 23, Le16(2));
+  std::vector<std::string> dat(78, "setting");
+  dat[28] = "USERS";
+  dat[29] = "CALLER";
+  dat[77] = "-1";
+  const std::string record = dropfile::testdata::UserRecordImage();
+  call.WriteFile("DOOR.CFG", Lines({"PCBOARD.SYS", "Test BBS", "Sam", "Sysop"}) + Settings());
+  call.WriteFile("pcboard.sys", pcbSys);
+  call.WriteFile("pcboard.dat", Lines(dat));
+  call.WriteFile("users", std::string(400, 'A') + record + std::string(400, 'C'));
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  const std::string users = call.ReadFile("users");
+  ASSERT_EQ(users.size(), 1200u);
+  EXPECT_EQ(users.substr(400 + 185, 6), "271223");
+  EXPECT_EQ(users[400 + 107], static_cast<char>(110));  // 110 is above the item's 50
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
 }
 
 }  // namespace
