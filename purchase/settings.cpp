@@ -66,6 +66,8 @@ std::string BbsDoorSysLine25() {
 }  // namespace
 
 std::string InDir(std::string_view dir, std::string_view name) {
+  // No directory means the current one, never the root.
+  if (dropfile::Trim(dir).empty()) return std::string(name);
   std::string path(dir);
   while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   return path + "\\" + std::string(name);
@@ -137,7 +139,9 @@ void ReadExpiry(PurchaseRun& run) {
       yearFirst = true;
       break;
     default:
-      SayOnConsole("NO EXPIRY IN THIS DROP FILE: THE CALLER HAS NONE");
+      SayOnConsole(door::State().dropFileKind == DropFileKind::None
+                       ? "LOCAL TEST: NO DROP FILE, NO EXPIRY"
+                       : "NO EXPIRY IN THIS DROP FILE: THE CALLER HAS NONE");
       run.expiryDay = DaySerial(door::TheClock().Local());
       return;
   }
@@ -151,6 +155,8 @@ void ReadExpiry(PurchaseRun& run) {
   Expiry e = ExpiryOf(read, TodayText());
   caller.expirationDate = e.expirationDate;
   run.expiryDay = SerialOfExpiryText(e.effectiveText);
+  // A text that is no date at all counts as today, as no expiry does.
+  if (run.expiryDay == 0) run.expiryDay = DaySerial(door::TheClock().Local());
 }
 
 }  // namespace purchase
