@@ -267,6 +267,15 @@ TEST_F(PacketTest, ACallerWhoHangsUpDuringTheTransferEndsTheDoor) {
   EXPECT_TRUE(fs::exists(dir_ / "packet" / "REG.KEY"));
 }
 
+TEST_F(PacketTest, ABbsEndingTheDoorDuringThePacketCommandEndsItAfterwards) {
+  door.system.fakeRunner().during = [&](const platform::Command&) {
+    door.clock().stopAt = door.clock().Now();
+  };
+  door.line().Type(0, "\r");
+  EXPECT_NE(door.RunToEnd([&] { PrepareCustomPacket(run); }), -1);
+  EXPECT_EQ(Ran(), std::vector<std::string>{"makepkt.sh --for buyer"});
+}
+
 TEST_F(PacketTest, AFailingProgramIsNotTheDoorsFailure) {
   door.system.fakeRunner().result = 127;
   door.line().Type(0, "\r");
