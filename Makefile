@@ -3,11 +3,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-# What `make demo` runs, from inside a scratch copy of the example BBS.
-DEMO_BBS ?= examples/bbs
-DEMO_COMMAND ?= ../bin/sample-door DOOR.CFG
+# What `make demo` runs, from inside a scratch copy of the example BBS:
+# mercador on its example BBS, a local call with the sysop at the keyboard.
+DEMO_BBS ?= examples/mercador
+DEMO_COMMAND ?= ./make_bbs.sh && ../bin/mercador MERCADOR.CFG
 
-.PHONY: all build configure test demo demo-run bench clean deps
+.PHONY: all build configure test demo demo-run sample-demo bench clean deps
 
 all: deps build
 
@@ -33,6 +34,11 @@ demo-run:
 	  0|1|62) ;; \
 	  *) echo "The door ended with exit code $$code." >&2; exit $$code ;; \
 	esac
+
+# The framework's sample door on its own example BBS.
+sample-demo: all
+	@$(MAKE) --no-print-directory demo-run DEMO_BBS=examples/bbs \
+	  DEMO_COMMAND='../bin/sample-door DOOR.CFG'
 
 bench: all
 	bench/run.sh $(BUILD)

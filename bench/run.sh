@@ -4,3 +4,4 @@ set -euo pipefail
 build=${1:-build}
 "$build/bin/idle-bench" "$build/bin" "$(dirname "$0")/../examples/bbs"
 "$build/bin/paste-bench" "$build/bin" "$(dirname "$0")/../examples/bbs"
+"$build/bin/purchase-bench"

@@ -71,8 +71,16 @@ void WriteRecordsAtEnd(std::string_view dosPath,
                        const std::vector<std::string>& records,
                        RecordPlace place);
 
+// AppendFile for records that hold secrets: a file it creates is readable
+// and writable by its owner only (0600), whatever the umask.
+void AppendPrivateFile(std::string_view dosPath, std::string_view record);
+
 // Removes a file when it exists.
 void RemoveFile(std::string_view dosPath);
+
+// Removes every file of a directory, as DEL dir\*.* did: subdirectories
+// stay, an empty directory is nothing to do, a missing one is error 76.
+void RemoveAllFiles(std::string_view dosDirectory);
 
 // The error number for an errno value met on `dosPath` (a missing directory
 // gives 76, a missing file 53, and so on).

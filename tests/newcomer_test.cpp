@@ -21,7 +21,8 @@ using pty_harness::ScratchDir;
 std::unique_ptr<PtyDoor> StartDemo() {
   auto make = std::make_unique<PtyDoor>(
       std::vector<std::string>{"/usr/bin/make", "-s", "--no-print-directory", "-C", SOURCE_DIR,
-                               "BUILD=" BIN_DIR "/..", "demo-run"},
+                               "BUILD=" BIN_DIR "/..", "demo-run", "DEMO_BBS=examples/bbs",
+                               "DEMO_COMMAND=../bin/sample-door DOOR.CFG"},
       SOURCE_DIR);
   EXPECT_TRUE(make->WaitFor("goodbye):")) << make->output();
   return make;

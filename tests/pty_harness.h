@@ -66,13 +66,18 @@ class PtyDoor {
 
   bool started() const { return pid_ > 0; }
 
-  // Reads until `needle` has appeared in the output (true) or `ms` passed.
-  bool WaitFor(const std::string& needle, int ms = 5000) {
+  // The caller's end of the line, for a program that talks to the door
+  // itself (a file-transfer receiver).
+  int master() const { return master_; }
+
+  // Reads until `needle` has appeared in the output from byte `from` on
+  // (true) or `ms` passed.
+  bool WaitFor(const std::string& needle, int ms = 5000, std::size_t from = 0) {
     auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (output_.find(needle) == std::string::npos) {
+    while (output_.find(needle, from) == std::string::npos) {
       int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                       deadline - Clock::now()).count());
-      if (left <= 0 || !ReadSome(left)) return output_.find(needle) != std::string::npos;
+      if (left <= 0 || !ReadSome(left)) return output_.find(needle, from) != std::string::npos;
     }
     return true;
   }
@@ -101,6 +106,10 @@ class PtyDoor {
   }
 
   const std::string& output() const { return output_; }
+
+  // Output that someone else read from master() (a receiver's relay) and
+  // hands back.
+  void Seen(const std::string& bytes) { output_ += bytes; }
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -99,6 +99,28 @@ bool ChannelLine::Write(std::string_view bytes) {
 
 bool ChannelLine::Carrier() { return open_ && !lost_ && !StopSignalled(); }
 
+// A program on the line gets it as the door has it, in raw mode: a terminal
+// in its normal mode would echo the protocol's bytes back to the caller's
+// end and hold them in lines. Whatever the program changes (its own
+// settings, non-blocking descriptors) is put back when it has ended.
+void ChannelLine::Lend() {
+  if (!open_) return;
+  lentFlags_[0] = fcntl(kIn, F_GETFL);
+  lentFlags_[1] = fcntl(kOut, F_GETFL);
+}
+
+void ChannelLine::Reclaim() {
+  if (!open_) return;
+  if (raw_ && raw_->terminal()) {
+    while (tcsetattr(kIn, TCSANOW, &raw_->raw()) != 0 && errno == EINTR) {
+    }
+  }
+  if (lentFlags_[0] != -1) fcntl(kIn, F_SETFL, lentFlags_[0]);
+  if (lentFlags_[1] != -1) fcntl(kOut, F_SETFL, lentFlags_[1]);
+  lentFlags_[0] = lentFlags_[1] = -1;
+  if (PollInput(kIn, 0).hungUp) LoseCarrier();
+}
+
 // Ends the connection where the channel can be ended: a socket is shut
 // down, a terminal gets output speed 0 (and its speed back when DTR rises
 // again); a pipe cannot be hung up.

@@ -262,9 +262,46 @@ void WriteRecordsAtEnd(std::string_view dosPath,
   if (error != 0) throw ErrorFor(error, path);
 }
 
+// Creates the file for its owner alone when it is new (the umask cannot
+// widen it), then appends as AppendFile does.
+void AppendPrivateFile(std::string_view dosPath, std::string_view record) {
+  std::string path = NativePath(dosPath);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    int error = fchmod(fd, 0600) != 0 ? errno : 0;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) throw ErrorFor(error, path);
+  } else if (errno != EEXIST) {
+    throw ErrorFor(errno, path);
+  }
+  AppendFile(dosPath, record);
+}
+
 void RemoveFile(std::string_view dosPath) {
   std::string path = NativePath(dosPath);
   if (unlink(path.c_str()) != 0 && errno != ENOENT) throw ErrorFor(errno, path);
+}
+
+void RemoveAllFiles(std::string_view dosDirectory) {
+  std::string dir = NativePath(dosDirectory);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) {
+    throw FileError{errno == ENOENT || errno == ENOTDIR ? kPathNotFound
+                                                         : ErrorCodeFor(errno, dir),
+                    dir};
+  }
+  std::vector<std::string> files;
+  while (const dirent* entry = readdir(listing)) {
+    std::string path = dir + "/" + entry->d_name;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+      files.push_back(std::move(path));
+  }
+  closedir(listing);
+  for (const std::string& path : files) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) throw ErrorFor(errno, path);
+  }
 }
 
 int ErrorCodeFor(int errnoValue, std::string_view dosPath) {

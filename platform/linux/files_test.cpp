@@ -418,11 +418,42 @@ TEST_F(FilesTest, TwoWritersLoseNoRecord) {
   EXPECT_EQ(next[1], kCalls);
 }
 
+// Card data: a new file is the owner's alone even under a permissive umask;
+// a second record is appended, not written over.
+TEST_F(FilesTest, APrivateAppendCreatesTheFileForItsOwnerOnly) {
+  mode_t mask = umask(0);
+  AppendPrivateFile(dir_ / "SYSOP.CHG", "one\r\n");
+  umask(mask);
+  AppendPrivateFile(dir_ / "sysop.chg", "two\r\n");
+  struct stat info {};
+  stat((dir_ / "SYSOP.CHG").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(dir_ / "SYSOP.CHG"), "one\r\ntwo\r\n");
+}
+
 TEST_F(FilesTest, RemoveFileRemovesWhenThere) {
   MakeFile(dir_ / "onp.tmp", "x");
   RemoveFile(dir_ / "ONP.TMP");
   EXPECT_FALSE(FileExists(dir_ / "onp.tmp"));
   EXPECT_NO_THROW(RemoveFile(dir_ / "ONP.TMP"));
+}
+
+TEST_F(FilesTest, RemoveAllFilesEmptiesADirectoryOfItsFilesOnly) {
+  MakeFile(dir_ / "Packet/REG.KEY", "x");
+  MakeFile(dir_ / "Packet/receipt.txt", "y");
+  MakeFile(dir_ / "Packet/keep/inside", "z");
+  fs::create_symlink(dir_ / "outside", dir_ / "Packet/link");
+  MakeFile(dir_ / "outside", "w");
+  RemoveAllFiles(dir_.path() + "\\PACKET\\");
+  EXPECT_EQ(Listing(dir_ / "Packet"), std::vector<std::string>{"keep"});
+  EXPECT_TRUE(FileExists(dir_ / "outside"));
+  EXPECT_NO_THROW(RemoveAllFiles(dir_ / "PACKET"));
+  try {
+    RemoveAllFiles(dir_ / "nodir");
+    ADD_FAILURE() << "emptied a missing directory";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.code, kPathNotFound);
+  }
 }
 
 TEST_F(FilesTest, ErrnoValuesBecomeTheDoorsErrorNumbers) {
