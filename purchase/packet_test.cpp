@@ -1,6 +1,7 @@
 // The registration packet in virtual time: the BBS-name prompt and
 // CUSTOM.LST, the packet command, the protocol menu and ONP.BAT, the line
 // lent to both, the packet directory emptied, and the faults of each step.
+#include "door/error_trap.h"
 #include "purchase/packet.h"
 
 #include <gtest/gtest.h>
@@ -288,7 +289,7 @@ TEST_F(PacketTest, AFailingProgramIsNotTheDoorsFailure) {
 TEST_F(PacketTest, AMissingPacketDirectoryIsARunTimeFault) {
   run.settings.packetDir = "NOSUCH";
   door.line().Type(0, "a");
-  EXPECT_EQ(door.RunToEnd([&] { DownloadPacket(run, "N"); }), 0);
+  EXPECT_EQ(door.RunToEnd([&] { DownloadPacket(run, "N"); }), door::kFatalExitCode);
   EXPECT_NE(Slurp("PCULLIS.ERR").find("Portcullis: ERROR #  76  in Line 7 "),
             std::string::npos);
 }
@@ -296,7 +297,7 @@ TEST_F(PacketTest, AMissingPacketDirectoryIsARunTimeFault) {
 TEST_F(PacketTest, AnUnwritableCustomListIsARunTimeFault) {
   fs::create_directory("CUSTOM.LST");  // a directory cannot be replaced
   door.line().Type(0, "\r");
-  EXPECT_EQ(door.RunToEnd([&] { PrepareCustomPacket(run); }), 0);
+  EXPECT_EQ(door.RunToEnd([&] { PrepareCustomPacket(run); }), door::kFatalExitCode);
   EXPECT_NE(Slurp("PCULLIS.ERR").find("in Line 5 "), std::string::npos);
   EXPECT_TRUE(Ran().empty());
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "door/error_trap.h"
 #include "dropfile/testdata/pcboard_images.h"
 #include "platform/text_lines.h"
 #include "purchase/flow.h"
@@ -408,7 +409,7 @@ TEST_F(PurchaseCall, AMissingSysopFileEndsInTheTrap) {
     std::filesystem::remove(missing.dir() / file);
     KeyScript keys = Choose("1");
     keys.PlayOn(missing);
-    EXPECT_EQ(missing.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << file;
+    EXPECT_EQ(missing.Run("DOOR.CFG /FD", purchase::RunMercador), door::kFatalExitCode) << file;
     EXPECT_NE(missing.ReadFile("PCULLIS.ERR").find("ERROR #  53 "), std::string::npos) << file;
     EXPECT_NE(missing.ConsoleRow(20).find("File not found  Aborting......."), std::string::npos)
         << file;
