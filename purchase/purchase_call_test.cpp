@@ -277,6 +277,17 @@ TEST_F(PurchaseCall, ItemNumbersThatAreNoItemAreUnavailable) {
   EXPECT_EQ(call.CallerRow(21).find("You selected Item 2x for purchase."), 0u);
 }
 
+// An item number is read by the number rule, exponent and all.
+TEST_F(PurchaseCall, AnItemNumberWithAnExponentReadsThatManyRecords) {
+  KeyScript keys;
+  keys.Then("x").Then("1e1\r");  // ten records: the catalogue has three
+  call.CarrierDropsAt(keys.now() + 500);
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(21),
+            Centred("You are unable to make that selection.  Please try another selection."));
+  EXPECT_EQ(Count("You selected Item"), 0u);
+}
+
 TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
