@@ -462,6 +462,17 @@ TEST_F(PurchaseCall, WithADoorSysDropFileTheExpiryGoesBackInIt) {
   EXPECT_EQ(call.ReadFile("BBS/SFUSERS.DAT").substr(630, 315), std::string(315, 'C'));
 }
 
+// The BBS's own mark for an expiry that never comes goes back as the BBS
+// wrote it: a caller who buys nothing, or buys no days, keeps it.
+TEST_F(PurchaseCall, WithADoorSysDropFileNeverExpiringStaysAsTheBbsWroteIt) {
+  call.WriteFile("DOOR.CFG", Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}) + Settings());
+  call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{25, "12/31/99"}, {15, "10"}}));
+  KeyScript keys;
+  keys.Then("x").Then("0\r");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Line("DOOR.SYS", 25), "12/31/99");
+}
+
 // PCBoard: the expiry is the user record's "YYMMDD" and goes back there.
 // 12-31-25 has lapsed, so 365 days count from the day of the purchase
 // (14:00 rounds to the next day).
