@@ -359,6 +359,41 @@ TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
   EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 1u);
 }
 
+// A caller who hung up before the transfer ended left a receipt and a
+// packet behind: the next caller's download must not carry them.
+TEST_F(PurchaseCall, WhatAnEarlierCallLeftInThePacketDirectoryIsNotSent) {
+  call.WriteFile("PACKET/RECEIPT.TXT", "NAME: SOMEONE ELSE\r\n");
+  call.WriteFile("PACKET/REG.KEY", "SOMEONE ELSE\r\n");
+  std::vector<std::string> sent;
+  call.system.fakeRunner().during = [&](const platform::Command& command) {
+    if (command.line.rfind("ONP.BAT", 0) != 0) return;
+    for (const auto& entry : std::filesystem::directory_iterator(call.dir() / "PACKET"))
+      sent.push_back(entry.path().filename().string());
+  };
+  KeyScript keys = Choose("2");
+  PaymentKeys(keys, 'P');
+  keys.Then("my bbs\r").Then("n").Then("a");  // the packet alone, by Xmodem
+  keys.Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  ASSERT_EQ(call.system.fakeRunner().ran.size(), 2u);
+  EXPECT_TRUE(sent.empty());  // the packet command here writes nothing
+}
+
+// The packet directory's leftovers are removed at start; a setting that
+// names the door's own directory never empties it.
+TEST_F(PurchaseCall, APacketDirectoryThatIsTheDoorsOwnIsNotEmptiedAtStart) {
+  call.WriteFile("DOOR.CFG", Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) +
+                                 Lines({"1", "BBS-0042", "0", "BBS", ".", "INTRO.TXT",
+                                        "CLOSING.TXT", "ITEMS.DAT", "ITEMS.TXT", "NO", "10",
+                                        "BLOCKED.TXT", "BLOCKED.NOT"}));
+  call.WriteFile("SYSOP.CHG", "an earlier charge\r\n");
+  KeyScript keys;
+  keys.Then("x").Then("0\r");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(call.ReadFile("SYSOP.CHG"), "an earlier charge\r\n");
+  EXPECT_TRUE(call.Exists("ITEMS.DAT"));
+}
+
 TEST_F(PurchaseCall, TimeoutsOnThePacketPathAndTheClosingScreens) {
   KeyScript keys = Choose("2");
   PaymentKeys(keys, 'P');
