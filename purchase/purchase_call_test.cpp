@@ -143,6 +143,23 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   ExpectScreensAgree(call);
 }
 
+// Each contact line of the notice keeps its row when one before it is
+// left out: the card notice has them on rows 12, 13 and 14.
+TEST_F(PurchaseCall, AContactLineLeftOutMovesNoOther) {
+  std::string settings = Settings();
+  settings.replace(settings.find("12 Harbour Road"), 15, "");
+  call.WriteFile("DOOR.CFG", Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + settings);
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("n");
+  call.CarrierDropsAt(keys.now() + 500);  // at the notice's prompt
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(11), "");
+  EXPECT_EQ(call.CallerRow(12), "");
+  EXPECT_EQ(call.CallerRow(13), Centred("Portland, OR  97201"));
+  EXPECT_EQ(call.CallerRow(14), Centred("Voice (503) 555-0100  Data (503) 555-0101"));
+}
+
 TEST_F(PurchaseCall, TheCatalogueAndItsPrompts) {
   KeyScript keys = Choose("1");
   call.CarrierDropsAt(keys.now() + 200);
