@@ -58,7 +58,16 @@ long RecordsToRead(std::string_view answer) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
     ++i;
-  const double value = std::strtod(text.substr(0, i).c_str(), nullptr);
+  std::string numeral = text.substr(0, i);
+  // An exponent after E or D counts too ("1e1" is ten).
+  if (i < text.size() && std::string_view("EeDd").find(text[i]) != std::string_view::npos) {
+    std::size_t end = i + 1;
+    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+    const std::size_t digits = end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > digits) numeral += "e" + text.substr(i + 1, end - i - 1);
+  }
+  const double value = std::strtod(numeral.c_str(), nullptr);
   return value >= 1 && value < 1e6 ? static_cast<long>(std::floor(value)) : 0;
 }
 

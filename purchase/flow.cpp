@@ -8,6 +8,7 @@
 #include "door/door.h"
 #include "door/door_core.h"
 #include "dropfile/number.h"
+#include "platform/files.h"
 #include "purchase/catalogue.h"
 #include "purchase/onp.h"
 #include "purchase/packet.h"
@@ -22,6 +23,9 @@ using dropfile::Trim;
 using dropfile::Upper;
 
 enum class Step { kNew, kPay, kReview, kRecord, kPacket, kReceipt, kDownload, kAgain, kFinish };
+
+// The error-log location of the packet directory emptied at start.
+constexpr int kLeftPacketLocation = 270;
 
 // The local sysop trying the door out may buy anything.
 constexpr std::int32_t kLocalSysopLevel = 255;
@@ -38,6 +42,20 @@ void RefuseBlockedCaller(PurchaseRun& run) {
     if (!name.empty() && name == caller)
       ShowBlockedNotice(run, run.settings.blockedNoticeFile);
   }
+}
+
+// What an earlier call left in the packet directory (a caller who hung up
+// before the transfer was over) is no one else's to receive: this caller's
+// downloads start from an empty directory. A directory that is missing is
+// the download's fault to report, and the door's own is never emptied.
+void ClearLeftPacket(const PurchaseRun& run) {
+  const std::string& dir = run.settings.packetDir;
+  if (Trim(dir).empty()) return;
+  std::error_code error;
+  const std::filesystem::path native = platform::NativePath(dir);
+  if (!std::filesystem::is_directory(native, error)) return;
+  if (std::filesystem::equivalent(native, run.homeDir, error) || error) return;
+  door::Trapped(kLeftPacketLocation, [&] { platform::RemoveAllFiles(dir); });
 }
 
 Step Pay(PurchaseRun& run) {
@@ -135,6 +153,7 @@ void RunMercador() {
   door::ClearScreen(0);
   ShowBanner();
   RefuseBlockedCaller(run);
+  ClearLeftPacket(run);
   ShowPagedFile(run.settings.introFile, 90);
   PurchaseLoop(run);
 }

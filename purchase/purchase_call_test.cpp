@@ -144,6 +144,23 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   ExpectScreensAgree(call);
 }
 
+// Each contact line of the notice keeps its row when one before it is
+// left out: the card notice has them on rows 12, 13 and 14.
+TEST_F(PurchaseCall, AContactLineLeftOutMovesNoOther) {
+  std::string settings = Settings();
+  settings.replace(settings.find("12 Harbour Road"), 15, "");
+  call.WriteFile("DOOR.CFG", Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + settings);
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("n");
+  call.CarrierDropsAt(keys.now() + 500);  // at the notice's prompt
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(11), "");
+  EXPECT_EQ(call.CallerRow(12), "");
+  EXPECT_EQ(call.CallerRow(13), Centred("Portland, OR  97201"));
+  EXPECT_EQ(call.CallerRow(14), Centred("Voice (503) 555-0100  Data (503) 555-0101"));
+}
+
 TEST_F(PurchaseCall, TheCatalogueAndItsPrompts) {
   KeyScript keys = Choose("1");
   call.CarrierDropsAt(keys.now() + 200);
@@ -278,6 +295,17 @@ TEST_F(PurchaseCall, ItemNumbersThatAreNoItemAreUnavailable) {
   EXPECT_EQ(call.CallerRow(21).find("You selected Item 2x for purchase."), 0u);
 }
 
+// An item number is read by the number rule, exponent and all.
+TEST_F(PurchaseCall, AnItemNumberWithAnExponentReadsThatManyRecords) {
+  KeyScript keys;
+  keys.Then("x").Then("1e1\r");  // ten records: the catalogue has three
+  call.CarrierDropsAt(keys.now() + 500);
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(21),
+            Centred("You are unable to make that selection.  Please try another selection."));
+  EXPECT_EQ(Count("You selected Item"), 0u);
+}
+
 TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
@@ -347,6 +375,41 @@ TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
   EXPECT_EQ(Count("You must enter either a"), 1u);
   EXPECT_EQ(Count("Do you wish to make an additional purchase? [y/n] "), 2u);
   EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 1u);
+}
+
+// A caller who hung up before the transfer ended left a receipt and a
+// packet behind: the next caller's download must not carry them.
+TEST_F(PurchaseCall, WhatAnEarlierCallLeftInThePacketDirectoryIsNotSent) {
+  call.WriteFile("PACKET/RECEIPT.TXT", "NAME: SOMEONE ELSE\r\n");
+  call.WriteFile("PACKET/REG.KEY", "SOMEONE ELSE\r\n");
+  std::vector<std::string> sent;
+  call.system.fakeRunner().during = [&](const platform::Command& command) {
+    if (command.line.rfind("ONP.BAT", 0) != 0) return;
+    for (const auto& entry : std::filesystem::directory_iterator(call.dir() / "PACKET"))
+      sent.push_back(entry.path().filename().string());
+  };
+  KeyScript keys = Choose("2");
+  PaymentKeys(keys, 'P');
+  keys.Then("my bbs\r").Then("n").Then("a");  // the packet alone, by Xmodem
+  keys.Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  ASSERT_EQ(call.system.fakeRunner().ran.size(), 2u);
+  EXPECT_TRUE(sent.empty());  // the packet command here writes nothing
+}
+
+// The packet directory's leftovers are removed at start; a setting that
+// names the door's own directory never empties it.
+TEST_F(PurchaseCall, APacketDirectoryThatIsTheDoorsOwnIsNotEmptiedAtStart) {
+  call.WriteFile("DOOR.CFG", Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) +
+                                 Lines({"1", "BBS-0042", "0", "BBS", ".", "INTRO.TXT",
+                                        "CLOSING.TXT", "ITEMS.DAT", "ITEMS.TXT", "NO", "10",
+                                        "BLOCKED.TXT", "BLOCKED.NOT"}));
+  call.WriteFile("SYSOP.CHG", "an earlier charge\r\n");
+  KeyScript keys;
+  keys.Then("x").Then("0\r");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(call.ReadFile("SYSOP.CHG"), "an earlier charge\r\n");
+  EXPECT_TRUE(call.Exists("ITEMS.DAT"));
 }
 
 TEST_F(PurchaseCall, TimeoutsOnThePacketPathAndTheClosingScreens) {
@@ -450,6 +513,17 @@ TEST_F(PurchaseCall, WithADoorSysDropFileTheExpiryGoesBackInIt) {
   EXPECT_EQ(Line("DOOR.SYS", 15), "50");
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");  // not the SFDOORS.DAT BBS's
   EXPECT_EQ(call.ReadFile("BBS/SFUSERS.DAT").substr(630, 315), std::string(315, 'C'));
+}
+
+// The BBS's own mark for an expiry that never comes goes back as the BBS
+// wrote it: a caller who buys nothing, or buys no days, keeps it.
+TEST_F(PurchaseCall, WithADoorSysDropFileNeverExpiringStaysAsTheBbsWroteIt) {
+  call.WriteFile("DOOR.CFG", Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}) + Settings());
+  call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{25, "12/31/99"}, {15, "10"}}));
+  KeyScript keys;
+  keys.Then("x").Then("0\r");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Line("DOOR.SYS", 25), "12/31/99");
 }
 
 // PCBoard: the expiry is the user record's "YYMMDD" and goes back there.

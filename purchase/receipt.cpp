@@ -37,8 +37,9 @@ std::vector<NoticeLine> ContactLines(const ApplicationSettings& s, int row) {
   for (const std::string& text :
        {s.retailerStreet.empty() ? std::string() : std::string(kRetailer) + s.retailerStreet,
         s.retailerCity, s.retailerPhone}) {
+    // Each on its own row, so that one left out moves no other.
     if (!text.empty()) lines.push_back({row, text});
-    row = 0;
+    ++row;
   }
   return lines;
 }

@@ -153,7 +153,9 @@ void ReadExpiry(PurchaseRun& run) {
     return;
   }
   Expiry e = ExpiryOf(read, TodayText());
-  caller.expirationDate = e.expirationDate;
+  // A drop file's own expiry goes back to the BBS as it came unless a
+  // purchase moves it; only the SFDOORS.DAT BBS's DOOR.SYS is read into it.
+  if (s.dropFileKind == DropFileKind::SfDoorsDat) caller.expirationDate = e.expirationDate;
   run.expiryDay = SerialOfExpiryText(e.effectiveText);
   // A text that is no date at all counts as today, as no expiry does.
   if (run.expiryDay == 0) run.expiryDay = DaySerial(door::TheClock().Local());
