@@ -19,13 +19,21 @@ struct NoticeLine {
   std::string text;
 };
 
-// Removes a trailing label such as "(Voice)", in any case, and the blanks.
-std::string WithoutLabel(std::string_view text, std::string_view label) {
+// One number of the telephone line without its label: a leading "Voice",
+// "Data" or "BBS" (with or without a colon) or a trailing "(Voice)",
+// "(Data)" or "(BBS)", in any case.
+std::string WithoutLabel(std::string_view text) {
   std::string kept = dropfile::Trim(text);
-  std::string upper = dropfile::Upper(kept);
-  if (upper.size() >= label.size() &&
-      upper.compare(upper.size() - label.size(), label.size(), label) == 0)
-    kept = dropfile::Trim(std::string_view(kept).substr(0, kept.size() - label.size()));
+  for (std::string_view label : {"VOICE", "DATA", "BBS"}) {
+    std::string upper = dropfile::Upper(kept);
+    std::string closing = "(" + std::string(label) + ")";
+    if (upper.size() > label.size() && upper.compare(0, label.size(), label) == 0 &&
+        (upper[label.size()] == ' ' || upper[label.size()] == ':'))
+      kept = dropfile::Trim(std::string_view(kept).substr(label.size() + 1));
+    else if (upper.size() >= closing.size() &&
+             upper.compare(upper.size() - closing.size(), closing.size(), closing) == 0)
+      kept = dropfile::Trim(std::string_view(kept).substr(0, kept.size() - closing.size()));
+  }
   return kept;
 }
 
@@ -42,13 +50,21 @@ void ShowNotice(const std::vector<NoticeLine>& lines) {
 
 }  // namespace
 
+// The two numbers are parted by a "/" or, failing that, by a gap of two
+// blanks or more: "(503) 555-0100 / (503) 555-0101",
+// "Voice (503) 555-0100  Data (503) 555-0101".
 RetailerPhones RetailerPhonesOf(const ApplicationSettings& settings) {
-  const std::string& line = settings.retailerPhone;
-  std::size_t slash = line.find('/');
+  std::string_view line = settings.retailerPhone;
+  std::size_t cut = line.find('/');
+  std::size_t skip = 1;
+  if (cut == std::string_view::npos) {
+    std::size_t start = line.find_first_not_of(' ');
+    cut = start == std::string_view::npos ? start : line.find("  ", start);
+    if (cut != std::string_view::npos) skip = 2;
+  }
   RetailerPhones phones;
-  std::string_view all = line;
-  phones.voice = WithoutLabel(all.substr(0, slash), "(VOICE)");
-  if (slash != std::string::npos) phones.bbs = WithoutLabel(all.substr(slash + 1), "(BBS)");
+  phones.voice = WithoutLabel(line.substr(0, cut));
+  if (cut != std::string_view::npos) phones.bbs = WithoutLabel(line.substr(cut + skip));
   return phones;
 }
 

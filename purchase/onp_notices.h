@@ -10,8 +10,8 @@
 namespace purchase {
 
 // The retailer's telephone line of the configuration holds the voice number
-// and, after a "/", the BBS number; "(Voice)" and "(BBS)" after a number
-// may be written or left out.
+// and then the BBS number, parted by a "/" or a wide gap; labels such as
+// "Voice", "Data" or "(BBS)" may be written or left out.
 struct RetailerPhones {
   std::string voice;
   std::string bbs;
