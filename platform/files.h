@@ -48,6 +48,10 @@ void ReplaceFile(std::string_view dosPath, std::string_view content);
 // Appends one record with a single write, creating the file when needed.
 void AppendFile(std::string_view dosPath, std::string_view record);
 
+// AppendFile for records that hold secrets: a file it creates is readable
+// and writable by its owner only (0600), whatever the umask.
+void AppendPrivateFile(std::string_view dosPath, std::string_view record);
+
 // Removes a file when it exists.
 void RemoveFile(std::string_view dosPath);
 

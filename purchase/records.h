@@ -1,11 +1,15 @@
 // A confirmed purchase turned into records and grants: the charge record,
 // the new expiry in the BBS's files, the level and time granted, the log
-// entry; the receipt; the completion notice.
+// entry; the receipt; the completion notice. The records are built as
+// strings by the pure functions below and written in one call each.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/clock.h"
 #include "purchase/purchase.h"
 
 namespace purchase {
@@ -21,5 +25,47 @@ std::string OfferReceipt(PurchaseRun& run);
 // The completion notice of the method, then the closing file.
 void ShowCompletion(const PurchaseRun& run, std::string_view closingFile,
                     std::string_view checkNumber, std::string_view method);
+
+// What the records need besides the run: who bought, where, and when.
+struct RecordContext {
+  std::string userFullName;
+  std::string bbsName;
+  std::string sysopName;
+  platform::CivilTime now;
+};
+
+// The SYSOP.CHG line: 25 quoted fields, a double quote in a value written
+// as an apostrophe, ended by CR LF.
+std::string SysopChgLine(const PurchaseRun& run, const RecordContext& context);
+
+// "Invoice Number: " + the day serial in print form + "hh:mm:ss".
+std::string InvoiceLine(const platform::CivilTime& now);
+
+// The ONLINE.LOG entry, its lines ended by CR LF.
+std::string OnlineLogEntry(const PurchaseRun& run, const RecordContext& context);
+
+// The 19 receipt lines (without line ends): card and account numbers cut to
+// their last four digits, the amount in dollars and cents.
+std::vector<std::string> ReceiptLines(const PurchaseRun& run,
+                                      const RecordContext& context);
+
+// "1995" -> "19.95", "500" -> "5.00".
+std::string DollarsText(std::string_view cents);
+
+// All but the last four characters of a number hidden.
+std::string LastFourOnly(std::string_view number);
+
+// The expiry rules of a purchase: the caller's expiry day and the text kept
+// for it (`expirationDate`) before, the item's days, the moment of the
+// purchase (a day serial with the time as fraction), and whether the BBS
+// writes years first (PCBoard's "YYMMDD").
+struct NewExpiry {
+  std::int32_t expiryDay;
+  std::string text;
+};
+NewExpiry ExpiryAfterPurchase(std::int32_t expiryDay,
+                              std::string_view expirationDate,
+                              float subscriptionDays, double now,
+                              bool yearFirst);
 
 }  // namespace purchase

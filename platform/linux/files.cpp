@@ -204,6 +204,24 @@ void AppendFile(std::string_view dosPath, std::string_view record) {
   if (error != 0) throw ErrorFor(error, path);
 }
 
+void AppendPrivateFile(std::string_view dosPath, std::string_view record) {
+  std::string path = NativePath(dosPath);
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    if (fchmod(fd, 0600) != 0) {
+      int error = errno;
+      close(fd);
+      throw ErrorFor(error, path);
+    }
+  } else if (errno == EEXIST) {
+    fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  }
+  if (fd < 0) throw ErrorFor(errno, path);
+  int error = WriteAll(fd, record) ? 0 : errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) throw ErrorFor(error, path);
+}
+
 void RemoveFile(std::string_view dosPath) {
   std::string path = NativePath(dosPath);
   if (unlink(path.c_str()) != 0 && errno != ENOENT) throw ErrorFor(errno, path);

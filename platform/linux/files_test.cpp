@@ -165,6 +165,19 @@ TEST_F(FilesTest, AppendAddsRecordsAndNeverTruncates) {
   EXPECT_EQ(ReadFile(dir_ / "NEW.LOG"), "only\r\n");
 }
 
+// Card data: a new file is the owner's alone even under a permissive umask;
+// a second record is appended, not written over.
+TEST_F(FilesTest, APrivateAppendCreatesTheFileForItsOwnerOnly) {
+  mode_t mask = umask(0);
+  AppendPrivateFile(dir_ / "SYSOP.CHG", "one\r\n");
+  umask(mask);
+  AppendPrivateFile(dir_ / "sysop.chg", "two\r\n");
+  struct stat info {};
+  stat((dir_ / "SYSOP.CHG").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFile(dir_ / "SYSOP.CHG"), "one\r\ntwo\r\n");
+}
+
 TEST_F(FilesTest, RemoveFileRemovesWhenThere) {
   MakeFile(dir_ / "onp.tmp", "x");
   RemoveFile(dir_ / "ONP.TMP");

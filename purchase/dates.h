@@ -1,0 +1,39 @@
+// Dates as the purchase records count them: day serial numbers from
+// 30 December 1899 (day 0), the BBS's two-digit expiry texts, and the forms
+// the records print. The calendar is <chrono>'s civil calendar.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace purchase {
+
+// The day serial number of a calendar date.
+std::int32_t DaySerial(int year, int month, int day);
+std::int32_t DaySerial(const platform::CivilTime& time);
+
+// The calendar date of a day serial number.
+std::chrono::year_month_day DateOfSerial(std::int32_t serial);
+
+// The moment as a day serial with the time of day as its fraction.
+double DaySerialWithTime(const platform::CivilTime& time);
+
+// The day serial of an expiry text: "MM-DD-YY" (any separator, or none) or,
+// with `yearFirst`, PCBoard's "YYMMDD". Two-digit years take the one century
+// window. A text that is no calendar date (a month 0, "00-00-00") gives 0.
+std::int32_t SerialOfExpiryText(std::string_view text, bool yearFirst = false);
+
+// "MM-DD-YY" and "YYMMDD" of a day serial.
+std::string ShortDateText(std::int32_t serial);
+std::string YearFirstDateText(std::int32_t serial);
+
+// "MM-DD-YY", "MM-DD-YYYY" and "MMM DD,YYYY" of a wall-clock date.
+std::string ShortDateText(const platform::CivilTime& time);
+std::string LongDateText(const platform::CivilTime& time);
+std::string ReceiptDateText(const platform::CivilTime& time);
+
+}  // namespace purchase

@@ -1,0 +1,84 @@
+// Day serials, the century window, the expiry texts and the DOS date stamp.
+#include "purchase/dates.h"
+
+#include <gtest/gtest.h>
+
+#include "purchase/pack.h"
+#include "purchase/settings.h"
+
+namespace purchase {
+namespace {
+
+TEST(Dates, DaySerialsCountFrom30December1899) {
+  struct Case { int y, m, d; std::int32_t serial; };
+  const Case cases[] = {
+      {1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 1, 1, 2},
+      {1900, 3, 1, 61},  // 1900 had no 29 February
+      {1996, 6, 20, 35236}, {2000, 2, 29, 36585}, {2026, 12, 22, 46378},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DaySerial(c.y, c.m, c.d), c.serial) << c.y << "-" << c.m << "-" << c.d;
+    auto date = DateOfSerial(c.serial);
+    EXPECT_EQ(static_cast<int>(date.year()), c.y);
+    EXPECT_EQ(static_cast<unsigned>(date.month()), static_cast<unsigned>(c.m));
+    EXPECT_EQ(static_cast<unsigned>(date.day()), static_cast<unsigned>(c.d));
+  }
+}
+
+TEST(Dates, ExpiryTextsAndTheCenturyWindow) {
+  struct Case { const char* text; bool yearFirst; std::int32_t serial; };
+  const Case cases[] = {
+      {"06-20-96", false, DaySerial(1996, 6, 20)},
+      {"06/20/96", false, DaySerial(1996, 6, 20)},
+      {"01-01-80", false, DaySerial(1980, 1, 1)},
+      {"12-31-79", false, DaySerial(2079, 12, 31)},
+      {"03-15-00", false, DaySerial(2000, 3, 15)},
+      {"960620", true, DaySerial(1996, 6, 20)},
+      {"270115", true, DaySerial(2027, 1, 15)},
+      {"00-00-00", false, 0},
+      {"000000", true, 0},
+      {"02-30-96", false, 0},
+      {"", false, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SerialOfExpiryText(c.text, c.yearFirst), c.serial) << c.text;
+}
+
+TEST(Dates, TextsOfADaySerial) {
+  EXPECT_EQ(ShortDateText(DaySerial(1996, 7, 20)), "07-20-96");
+  EXPECT_EQ(ShortDateText(DaySerial(2003, 1, 5)), "01-05-03");
+  EXPECT_EQ(YearFirstDateText(DaySerial(2027, 1, 15)), "270115");
+  platform::CivilTime t{2026, 3, 7, 9, 5, 1, 0};
+  EXPECT_EQ(ShortDateText(t), "03-07-26");
+  EXPECT_EQ(LongDateText(t), "03-07-2026");
+  EXPECT_EQ(ReceiptDateText(t), "Mar 07,2026");
+  EXPECT_DOUBLE_EQ(DaySerialWithTime({1996, 6, 15, 12, 0, 0, 0}), 35231.5);
+}
+
+TEST(Dates, TheExpiryAsReadFromDoorSys) {
+  struct Case { const char* line; const char* kept; const char* effective; };
+  const Case cases[] = {
+      {"06-20-96", "06-20-96", "06-20-96"},
+      {"12-31-99", "00-00-00", "12-22-26"},  // never expires: today
+      {"00-00-00", "00-00-00", "12-22-26"},
+      {"12/31/99", "00/00/00", "12-22-26"},
+      {" 07-04-27 ", "07-04-27", "07-04-27"},
+  };
+  for (const Case& c : cases) {
+    Expiry e = ExpiryOf(c.line, "12-22-26");
+    EXPECT_EQ(e.expirationDate, c.kept) << c.line;
+    EXPECT_EQ(e.effectiveText, c.effective) << c.line;
+  }
+}
+
+TEST(PackDosDate, TheStampOfTheBbsUserFile) {
+  // 07-20-96: DOS date 20F4 in the high word, time 0 in the low word.
+  EXPECT_EQ(PackDosDate(DaySerial(1996, 7, 20)), 0x20F40000u);
+  EXPECT_EQ(PackDosDate(DaySerial(1980, 1, 1)), 0x00210000u);
+  EXPECT_EQ(PackDosDate(DaySerial(1979, 12, 31)), (12u * 32 + 31) << 16);
+  // From 2044 the year sets the top bit; unsigned, the stamp stays right.
+  EXPECT_EQ(PackDosDate(DaySerial(2044, 1, 1)), 0x80210000u);
+  EXPECT_EQ(PackDosDate(DaySerial(2107, 12, 31)), 0xFF9F0000u);
+}
+
+}  // namespace
+}  // namespace purchase

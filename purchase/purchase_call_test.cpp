@@ -1,0 +1,356 @@
+// Whole purchases in virtual time: an SFDOORS.DAT BBS in a scratch directory
+// (its DOOR.SYS and SFUSERS.DAT in BBS\), the sysop's catalogue and texts,
+// a scripted caller, and the screens and files looked at afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/text_lines.h"
+#include "purchase/flow.h"
+#include "purchase/purchase_test_support.h"
+
+namespace {
+
+using purchase_test::KeyScript;
+using purchase_test::PaymentKeys;
+using testing_fakes::ScriptedCall;
+
+std::string Lines(const std::vector<std::string>& lines) {
+  return platform::JoinLines(lines);
+}
+
+std::string SfDoorsDat(int recordNumber = 2, int level = 10) {
+  std::vector<std::string> lines = {
+      std::to_string(recordNumber), "JOHN Q PUBLIC", "SECRET", "JOHN", "38400", "1", "60",
+      "1234", "BBS\\", "TRUE", std::to_string(level), "12", "345", "7", "50400", "3600",
+      "FALSE", "FALSE", "FALSE", "TRUE", "TRUE", "FALSE", "0", "1", "0", "1", "2", "3", "4",
+      "5", "217-555-0101", "SPRINGFIELD, IL", "FALSE"};
+  return Lines(lines);
+}
+
+std::string Settings(const std::string& notAllow = "NO", int notAllowLevel = 10) {
+  return Lines({"1", "BBS-0042", "0", "BBS", "PACKET", "INTRO.TXT", "CLOSING.TXT",
+                "ITEMS.DAT", "ITEMS.TXT", notAllow, std::to_string(notAllowLevel),
+                "BLOCKED.TXT", "BLOCKED.NOT", "12 Harbour Road", "Portland, OR  97201",
+                "Voice (503) 555-0100  Data (503) 555-0101"});
+}
+
+std::string Centred(const std::string& text) {
+  return std::string((80 - text.size()) / 2 - 1, ' ') + text;
+}
+
+class PurchaseCall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    call.WriteFile("DOOR.CFG", Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + Settings());
+    call.WriteFile("SFDOORS.DAT", SfDoorsDat());
+    SetExpiry("01-10-27");
+    std::string users;
+    for (char fill : {'A', 'B', 'C', 'D'}) users += std::string(315, fill);
+    call.WriteFile("BBS/SFUSERS.DAT", users);
+    call.WriteFile("ITEMS.DAT",
+                   "\"Gold Membership\",2500,30,50,365,10,30,NO,NO\r\n"
+                   "\"Registration, Pro\",1995,0,0,0,0,0,YES,\"sh makepacket.sh\"\r\n"
+                   "Elite,5000,60,100,30,50,30,NO,NO\r\n");
+    call.WriteFile("ITEMS.TXT", "  1. Gold Membership    $25.00\r\n\r\n  2. Registration\r\n");
+    call.WriteFile("INTRO.TXT", "Welcome to the store\r\n");
+    call.WriteFile("CLOSING.TXT", "Come back soon\r\n");
+    call.WriteFile("BLOCKED.TXT", "SOMEONE ELSE\r\n");
+    call.WriteFile("BLOCKED.NOT", "You may not buy here\r\n");
+    call.WriteFile("NOTALLOW", "Members only, sorry\r\n");
+    std::filesystem::create_directory(call.dir() / "PACKET");
+  }
+
+  void SetExpiry(const std::string& line25) {
+    call.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, line25}}));
+  }
+
+  int Run(const KeyScript& keys, const std::string& commandLine = "DOOR.CFG /FD") {
+    keys.PlayOn(call);
+    return call.Run(commandLine, purchase::RunMercador);
+  }
+
+  std::string Line(const std::string& file, int number) {
+    auto lines = platform::SplitLines(call.ReadFile(file));
+    return number <= static_cast<int>(lines.size()) ? lines[number - 1] : "<none>";
+  }
+  std::size_t Count(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = call.sent().find(text); at != std::string::npos;
+         at = call.sent().find(text, at + 1))
+      ++n;
+    return n;
+  }
+
+  // The intro's key, item `item` chosen and confirmed.
+  static KeyScript Choose(const std::string& item, KeyScript keys = KeyScript()) {
+    keys.Then("x").Then(item + "\r").Then("y");
+    return keys;
+  }
+
+  ScriptedCall call;
+};
+
+TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  // The charge record: owner-only, one line of 25 fields.
+  const std::string chg = call.ReadFile("SYSOP.CHG");
+  EXPECT_EQ(chg,
+            "\"BBS-0042\",\"P\",\"2500\",\"4111111111111111\",\"(217) 555-0100\",\"0728\","
+            "\"JOHN Q PUBLIC\",\"12 MAIN ST, APT 4\",\"SPRINGFIELD\",\"IL\",\"62701\",\"USA\","
+            "\"12-22-2026\",\"\",\"JOHN\",\"PUBLIC\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+            "\"Gold Membership\"\r\n");
+  struct stat info {};
+  ASSERT_EQ(stat((call.dir() / "SYSOP.CHG").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // The log entry names no card number.
+  const std::string log = call.ReadFile("ONLINE.LOG");
+  EXPECT_EQ(Line("ONLINE.LOG", 1), "User JOHN Q PUBLIC has done the following:");
+  EXPECT_EQ(Line("ONLINE.LOG", 3), "Gold Membership on 12-22-26 Cost: $2500");
+  EXPECT_EQ(Line("ONLINE.LOG", 4), "Using a credit card which expires on: 0728");
+  EXPECT_EQ(log.find("4111"), std::string::npos);
+  // 01-10-27 plus 365 days, in the BBS's DOOR.SYS and the user record.
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28");
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 24), "1");
+  EXPECT_FALSE(call.Exists("BBS/DOOR.TMP"));
+  const std::string users = call.ReadFile("BBS/SFUSERS.DAT");
+  ASSERT_EQ(users.size(), 4u * 315);
+  EXPECT_EQ(users.substr(630 + 152, 4), std::string("\x00\x00\x2A\x60", 4));  // DOS date 602A
+  EXPECT_EQ(users.substr(630, 152), std::string(152, 'C'));
+  EXPECT_EQ(users.substr(630 + 156, 159), std::string(159, 'C'));
+  EXPECT_EQ(users.substr(0, 630), std::string(315, 'A') + std::string(315, 'B'));
+  // The level and the 30 bonus minutes go back in SFDOORS.DAT.
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
+  EXPECT_FALSE(call.Exists("PACKET/RECEIPT.TXT"));
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+  // The completion notice of a card, with the retailer's lines.
+  EXPECT_EQ(Count("Thank you for purchase from this BBS and Corvane Business Services, Inc."), 1u);
+  EXPECT_EQ(Count("Corvane Business Services, Inc., 12 Harbour Road"), 1u);
+  EXPECT_EQ(Count("Come back soon"), 1u);
+}
+
+TEST_F(PurchaseCall, TheCatalogueAndItsPrompts) {
+  KeyScript keys = Choose("1");
+  call.CarrierDropsAt(keys.now() + 200);
+  Run(keys);
+  EXPECT_NE(call.sent().find("You selected Item 1 for purchase.  Is this correct [Y/n]? "),
+            std::string::npos);
+  EXPECT_NE(call.sent().find("  1. Gold Membership    $25.00"), std::string::npos);
+  EXPECT_NE(call.sent().find("ENTER: "), std::string::npos);
+  EXPECT_EQ(call.CallerRow(1).find("MERCADOR  Ver 1.00.3"), 29u);  // column 30
+}
+
+TEST_F(PurchaseCall, ACallerBelowTheItemsLevelIsRefused) {
+  KeyScript keys = Choose("3");
+  call.CarrierDropsAt(keys.now() + 500);  // during the 3-second pause
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(22), Centred("Your not allowed to purchase that item!"));
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
+}
+
+TEST_F(PurchaseCall, TheWindowRefusesAnExpiry31DaysAwayAndAllows30) {
+  SetExpiry("01-22-27");  // 31 days after 12-22-26
+  KeyScript keys = Choose("1");
+  call.CarrierDropsAt(keys.now() - 200);  // the confirmation is never reached
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(20),
+            "Your not allowed to purchase that item until you are within 30 day(s) of your");
+  EXPECT_EQ(call.CallerRow(21), "subscription expiration!");
+}
+
+TEST_F(PurchaseCall, AnExpiry30DaysAwayPasses) {
+  SetExpiry("01-21-27");
+  KeyScript keys = Choose("1");
+  call.CarrierDropsAt(keys.now() - 200);
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(21).find("You selected Item 1 for purchase."), 0u);
+}
+
+TEST_F(PurchaseCall, ANameOnTheBlockListInOtherCaseAndBlanksIsRefused) {
+  call.WriteFile("BLOCKED.TXT", "SOMEONE ELSE\r\n   john q Public  \r\n");
+  KeyScript keys;
+  keys.Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("You may not buy here"), 1u);
+  EXPECT_EQ(Count("Welcome to the store"), 0u);
+  EXPECT_EQ(Count("ENTER: "), 0u);
+}
+
+TEST_F(PurchaseCall, AnEmptyBlockListRefusesNobody) {
+  call.WriteFile("BLOCKED.TXT", "");
+  KeyScript keys;
+  keys.Then("x").Then("0\r");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("Welcome to the store"), 1u);
+  EXPECT_EQ(Count("ENTER: "), 1u);
+}
+
+TEST_F(PurchaseCall, NotAllowHangsUpOnACallerWhoBoughtNothing) {
+  call.WriteFile("DOOR.CFG",
+                 Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + Settings("yes", 10));
+  KeyScript keys;
+  keys.Then("x").Then("\r");  // Enter alone quits the catalogue
+  const int code = Run(keys);
+  EXPECT_EQ(Count("Members only, sorry"), 1u);
+  EXPECT_NE(code, 0);  // mode "G": the hang-up's exit code
+}
+
+TEST_F(PurchaseCall, NotAllowLetsACallerGoWhosePurchaseRaisedTheLevel) {
+  call.WriteFile("DOOR.CFG",
+                 Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + Settings("yes", 10));
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'C');
+  keys.Then("n").Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("Members only, sorry"), 0u);
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
+  EXPECT_EQ(Count("Please do not use check #"), 1u);
+}
+
+TEST_F(PurchaseCall, ItemNumbersThatAreNoItemAreUnavailable) {
+  KeyScript keys;
+  keys.Then("x").Then("-1\r", 400).Then("ab\r", 3500).Then("9\r", 3500).Then("2x\r", 3500);
+  call.CarrierDropsAt(keys.now() + 300);
+  Run(keys);
+  EXPECT_EQ(Count("You are unable to make that selection.  Please try another selection."), 3u);
+  // "2x" reads item 2, and the question quotes it as typed.
+  EXPECT_EQ(call.CallerRow(21).find("You selected Item 2x for purchase."), 0u);
+}
+
+TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("y");  // no receipt; another purchase
+  keys.Then("2\r").Then("y");
+  PaymentKeys(keys, 'C');
+  keys.Then("my bbs\r").Then("y").Then("x");  // receipt, then no protocol
+  keys.Then("my bbs\r").Then("y");            // the packet again, a second receipt
+  call.CarrierDropsAt(keys.now() + 500);      // at the protocol menu again
+  Run(keys);
+  auto chg = platform::SplitLines(call.ReadFile("SYSOP.CHG"));
+  ASSERT_EQ(chg.size(), 2u);
+  EXPECT_NE(chg[1].find("\"C\",\"1995\",\"\""), std::string::npos);
+  EXPECT_NE(chg[1].find("\"Registration, Pro\""), std::string::npos);
+  EXPECT_EQ(Count("Enter your BBS name then press Enter: "), 2u);
+  EXPECT_EQ(Count("Would you like a Receipt [y/N] "), 3u);
+  // Two receipts of the second item, the account cut to its last four.
+  auto receipt = platform::SplitLines(call.ReadFile("PACKET/RECEIPT.TXT"));
+  ASSERT_EQ(receipt.size(), 38u);
+  EXPECT_EQ(receipt[15], "Checking Account Number: ********6789");
+  EXPECT_EQ(receipt[18], " Item Purchased: Registration, Pro  Cost: $19.95");
+  EXPECT_EQ(receipt[37], receipt[18]);
+  EXPECT_EQ(call.ReadFile("PACKET/RECEIPT.TXT").find("000123456789"), std::string::npos);
+  // 365 days of the first item; the second adds none. Level 50 stays.
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28");
+  auto log = platform::SplitLines(call.ReadFile("ONLINE.LOG"));
+  ASSERT_EQ(log.size(), 10u);
+  EXPECT_EQ(log[8], "Using a check.  Check Number: 1042");
+}
+
+// The grants of two purchases: the expiry moves by both, the level is the
+// highest, the time credit is the second item's alone (none here).
+TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("y");
+  keys.Then("2\r").Then("y");
+  PaymentKeys(keys, 'P');
+  keys.Then("my bbs\r").Then("n").Then("a");  // no receipt: the packet alone
+  keys.Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 2u);
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28");
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
+  EXPECT_EQ(Line("SFDOORS.DAT", 16), "3600");  // 30 bonus minutes replaced by 0
+}
+
+TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
+  KeyScript keys;
+  keys.Wait(91'000);               // the introduction's prompt times out
+  keys.Wait(61'000).Then("1\r", 3500);  // the item number times out: unavailable
+  keys.Wait(61'000);               // the confirmation times out: Y or N
+  keys.Then("1\r", 3500).Then("y");
+  keys.Wait(0);
+  PaymentKeys(keys, 'P');
+  keys.Wait(31'000);               // the receipt question: no receipt
+  keys.Wait(31'000).Then("n");     // the additional-purchase question repeats
+  keys.Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("You are unable to make that selection."), 1u);
+  EXPECT_EQ(Count("You must enter either a"), 1u);
+  EXPECT_EQ(Count("Do you wish to make an additional purchase? [y/n] "), 2u);
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 1u);
+}
+
+TEST_F(PurchaseCall, ARecordNumberOutsideTheUserFileIsTrappedBeforeAnyWrite) {
+  call.WriteFile("SFDOORS.DAT", SfDoorsDat(9));
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Run(keys);
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  63 "), std::string::npos);
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
+  EXPECT_FALSE(call.Exists("ONLINE.LOG"));
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
+}
+
+TEST_F(PurchaseCall, ALeftoverDoorTmpIsTheFault) {
+  call.WriteFile("BBS/DOOR.TMP", "old");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Run(keys);
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  58 "), std::string::npos);
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
+}
+
+TEST_F(PurchaseCall, AnUnwritableChargeFileIsTrappedBeforeAnyGrant) {
+  std::filesystem::create_directory(call.dir() / "SYSOP.CHG");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Run(keys);
+  EXPECT_TRUE(call.Exists("PCULLIS.ERR"));
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
+}
+
+TEST_F(PurchaseCall, ASettingThatIsNotANumberEndsInTheTrap) {
+  call.WriteFile("DOOR.CFG",
+                 Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + Settings("NO", 10).replace(
+                     Settings().find("\r\n10\r\n"), 6, "\r\nten\r\n"));
+  Run(KeyScript());
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  13 "), std::string::npos);
+  EXPECT_EQ(Count("ENTER: "), 0u);
+}
+
+TEST_F(PurchaseCall, LocalTestModeSellsAnythingAndWritesOnlyTheTwoRecords) {
+  KeyScript keys = Choose("3");  // level 50 needed: the local sysop has 255
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("n").Then("x").Then("x");
+  keys.PressOn(call);
+  EXPECT_EQ(call.Run("DOOR.CFG LOCAL", purchase::RunMercador), 0);
+  EXPECT_NE(call.ReadFile("SYSOP.CHG").find("\"SysOp\""), std::string::npos);
+  EXPECT_NE(call.ReadFile("ONLINE.LOG").find("Elite on 12-22-26"), std::string::npos);
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
+  EXPECT_EQ(call.ReadFile("BBS/SFUSERS.DAT").substr(630, 315), std::string(315, 'C'));
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
+}
+
+TEST_F(PurchaseCall, WithADoorSysDropFileTheExpiryGoesBackInIt) {
+  call.WriteFile("DOOR.CFG", Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}) + Settings());
+  call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{25, "01/10/27"}, {15, "10"}}));
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Line("DOOR.SYS", 25), "01/10/28");
+  EXPECT_EQ(Line("DOOR.SYS", 15), "50");
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");  // not the SFDOORS.DAT BBS's
+  EXPECT_EQ(call.ReadFile("BBS/SFUSERS.DAT").substr(630, 315), std::string(315, 'C'));
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The receipt the caller may take home, and the completion notice at the
+// end of the call. The receipt travels over the line and lives on the
+// caller's disk, so it never shows a whole card or account number.
+#include <cstdio>
+
+#include "door/door.h"
+#include "door/door_core.h"
+#include "dropfile/number.h"
+#include "platform/files.h"
+#include "platform/text_lines.h"
+#include "purchase/dates.h"
+#include "purchase/flow.h"
+#include "purchase/records.h"
+#include "purchase/screens.h"
+#include "purchase/settings.h"
+
+namespace purchase {
+namespace {
+
+constexpr int kReceiptLocation = 260;
+constexpr std::string_view kRetailer = "Corvane Business Services, Inc., ";
+
+// A label with blanks up to column 10, where its value starts.
+std::string Labelled(std::string label, std::string_view value) {
+  label.resize(9, ' ');
+  return label + std::string(value);
+}
+
+struct NoticeLine {
+  int row;  // 0: the row after the previous line
+  std::string text;
+  bool markup = false;
+};
+
+std::vector<NoticeLine> ContactLines(const ApplicationSettings& s, int row) {
+  std::vector<NoticeLine> lines;
+  for (const std::string& text :
+       {s.retailerStreet.empty() ? std::string() : std::string(kRetailer) + s.retailerStreet,
+        s.retailerCity, s.retailerPhone}) {
+    if (!text.empty()) lines.push_back({row, text});
+    row = 0;
+  }
+  return lines;
+}
+
+std::vector<NoticeLine> CheckNotice(const ApplicationSettings& s, std::string_view checkNumber) {
+  std::vector<NoticeLine> lines = {
+      {3, "Your transaction is now complete.  You do not need to mail your"},
+      {0, "check, all items are processed by Tolvern Banking Systems, and will appear"},
+      {0, "on your next month's bank statement."},
+      {7, "Thank you for using Draftwise(tm) by Tolvern Banking"},
+      {0, "Systems, brought to you by the Corvane Business Services, Inc. and this BBS."},
+      {10, "}Please do not use check #}{" + std::string(checkNumber) +
+               "{ }for another transaction.  We suggest}", true},
+      {0, "}you fill out your check and mark it} `CHECK ONLINE`}.  Please file it with your}", true},
+      {0, "cancelled checks.  If you have a question or problem with your purchase"},
+      {0, "you may contact us at:"},
+  };
+  for (NoticeLine& line : ContactLines(s, 15)) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<NoticeLine> CardNotice(const ApplicationSettings& s) {
+  std::vector<NoticeLine> lines = {
+      {3, "Your transaction is now complete.  Your credit card purchase"},
+      {0, "will be processed by this BBS and Corvane Business Services, Inc."},
+      {0, "Your purchase will also appear on your next month's credit card statement."},
+      {7, "Thank you for purchase from this BBS and Corvane Business Services, Inc."},
+      {9, "If you have a question or problem with your purchase"},
+      {0, "you may contact us at:"},
+  };
+  for (NoticeLine& line : ContactLines(s, 12)) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::string ReceiptText(const PurchaseRun& run) {
+  door::Door& d = door::Current();
+  const RecordContext context{d.caller.userFullName, d.state.bbsName,
+                              d.state.sysopName, d.system.clock().Local()};
+  return platform::JoinLines(ReceiptLines(run, context));
+}
+
+}  // namespace
+
+std::string DollarsText(std::string_view cents) {
+  std::string digits(cents);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  std::string dollars = digits.substr(0, digits.size() - 2);
+  while (dollars.size() > 1 && dollars[0] == '0') dollars.erase(0, 1);
+  return dollars + "." + digits.substr(digits.size() - 2);
+}
+
+std::string LastFourOnly(std::string_view number) {
+  std::string shown(number);
+  for (std::size_t i = 0; i + 4 < shown.size(); ++i) shown[i] = '*';
+  return shown;
+}
+
+std::vector<std::string> ReceiptLines(const PurchaseRun& run, const RecordContext& c) {
+  const PaymentRecord& p = run.payment;
+  const std::string rule(76, '=');
+  return {
+      rule,                                          // 1
+      Labelled("BBS: ", c.bbsName),                  // 2
+      Labelled("SYSOP: ", c.sysopName),              // 3
+      Labelled("Date: ", ReceiptDateText(c.now)),    // 4
+      InvoiceLine(c.now),                            // 5
+      "",                                            // 6
+      rule,                                          // 7
+      "",                                            // 8
+      "NAME: " + c.userFullName,                     // 9
+      p.street,                                      // 10
+      p.city + ", " + p.state + "  " + p.zip,        // 11
+      "Telephone Number: " + p.phone,                // 12
+      "",                                            // 13
+      "",                                            // 14
+      "Check Number: " + p.checkNumber,              // 15
+      "Checking Account Number: " + LastFourOnly(p.accountNumber),  // 16
+      "Credit Card Number: " + LastFourOnly(p.cardNumber) +
+          "   Credit Card Exp. " + p.cardExpiry,     // 17
+      "",                                            // 18
+      // 19: dollars and cents, as the review screen shows the amount
+      " Item Purchased: " + p.itemName + "  Cost: $" + DollarsText(p.amount),
+  };
+}
+
+std::string OfferReceipt(PurchaseRun& run) {
+  ShowHeading();
+  door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
+                    .autoEnter = true, .prompt = "Would you like a Receipt [y/N] ",
+                    .promptFg = 15, .promptBg = 0, .promptRow = 5, .promptCol = 2});
+  std::string answer = dropfile::Upper(dropfile::Trim(door::State().answer));
+  if (answer.empty()) answer = "N";
+  if (answer == "Y")
+    door::Trapped(kReceiptLocation, [&] {
+      platform::AppendFile(InDir(run.settings.packetDir, "RECEIPT.TXT"), ReceiptText(run));
+    });
+  return answer;
+}
+
+void ShowCompletion(const PurchaseRun& run, std::string_view closingFile,
+                    std::string_view checkNumber, std::string_view method) {
+  StartPage();
+  const auto notice = method == "C" ? CheckNotice(run.settings, checkNumber)
+                                    : CardNotice(run.settings);
+  for (const NoticeLine& line : notice)
+    door::PrintText(line.text, {.fg = 15, .row = line.row, .newline = true,
+                                .centre = true, .markup = line.markup});
+  PressAnyKey(90);
+  ShowPagedFile(closingFile, 90);
+}
+
+}  // namespace purchase

@@ -1,0 +1,160 @@
+// Start-up reads: the settings after the framework's lines of the
+// configuration file, and the caller's expiry from the BBS's files.
+#include "purchase/settings.h"
+
+#include "door/door.h"
+#include "door/door_core.h"
+#include "dropfile/getsys.h"
+#include "dropfile/number.h"
+#include "platform/files.h"
+#include "platform/text_lines.h"
+#include "purchase/dates.h"
+
+namespace purchase {
+namespace {
+
+using dropfile::DropFileKind;
+
+// Error-log locations of the start-up reads.
+constexpr int kSettingsLocation = 210;
+constexpr int kExpiryLocation = 220;
+
+std::string Unquoted(std::string line) {
+  line = dropfile::Trim(line);
+  if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+    line = line.substr(1, line.size() - 2);
+  return line;
+}
+
+// The application's lines of a configuration file the framework did not
+// open (a local test run): everything after the drop-file path, the BBS name
+// and the sysop's two names (and GTUSER.BBS's port and node lines).
+std::vector<std::string> LinesAfterFramework(const std::string& path) {
+  std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(path));
+  std::size_t skip = 4;
+  if (!lines.empty() && dropfile::KindForPath(dropfile::Upper(dropfile::Trim(
+                            lines[0]))) == DropFileKind::GtUserBbs)
+    skip = 6;
+  if (lines.size() < skip) throw platform::FileError{platform::kInputPastEnd, path};
+  return {lines.begin() + static_cast<long>(skip), lines.end()};
+}
+
+std::vector<std::string> ApplicationLines() {
+  door::Door& d = door::Current();
+  if (!d.config.isOpen()) return LinesAfterFramework(d.state.configPath);
+  std::vector<std::string> lines;
+  while (!d.config.AtEnd()) lines.push_back(d.config.ReadLine());
+  return lines;
+}
+
+std::string TodayText() { return ShortDateText(door::TheClock().Local()); }
+
+void SayOnConsole(std::string_view text) {
+  door::LocalConsole& console = door::Current().console;
+  console.Write(std::string(text) + "\r\n");
+  console.Refresh();
+}
+
+// Line 25 of the BBS directory's DOOR.SYS, which must have 25 lines.
+std::string BbsDoorSysLine25() {
+  const std::string path = InDir(door::Caller().bbsDirectory, "DOOR.SYS");
+  std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(path));
+  if (lines.size() < 25) throw platform::FileError{platform::kInputPastEnd, path};
+  return lines[24];
+}
+
+}  // namespace
+
+std::string InDir(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path + "\\" + std::string(name);
+}
+
+ApplicationSettings ParseSettings(ListReader& in) {
+  ApplicationSettings s;
+  s.unused1 = in.Integer32();          // 1
+  s.merchantId = in.Text();            // 2
+  s.unused3 = in.Single();             // 3
+  s.userFileDir = in.Text();           // 4
+  s.packetDir = in.Text();             // 5
+  s.introFile = in.Text();             // 6
+  s.closingFile = in.Text();           // 7
+  s.itemDataFile = in.Text();          // 8
+  s.itemListFile = in.Text();          // 9
+  s.notAllowEnabled = in.Text();       // 10
+  s.notAllowMaxSecurity = in.Integer32();  // 11
+  s.blockedNamesFile = in.Text();      // 12
+  s.blockedNoticeFile = in.Text();     // 13
+  // The retailer block: whole lines, since an address may hold commas.
+  if (!in.AtEnd()) s.retailerStreet = Unquoted(in.Line());
+  if (!in.AtEnd()) s.retailerCity = Unquoted(in.Line());
+  if (!in.AtEnd()) s.retailerPhone = Unquoted(in.Line());
+  return s;
+}
+
+void ReadSettings(PurchaseRun& run) {
+  door::Trapped(kSettingsLocation, [&] {
+    std::vector<std::string> lines = ApplicationLines();
+    door::CloseConfigFile();
+    ListReader in(platform::JoinLines(lines, "\n"));
+    run.settings = ParseSettings(in);
+  });
+}
+
+Expiry ExpiryOf(std::string_view lineRead, std::string_view todayText) {
+  Expiry e{dropfile::Trim(lineRead), {}};
+  std::string plain = e.expirationDate;
+  for (char& c : plain)
+    if (c == '/') c = '-';
+  if (plain == "12-31-99") e.expirationDate = lineRead.find('/') != std::string_view::npos ? "00/00/00" : "00-00-00";
+  if (dropfile::NumberValue(std::string_view(e.expirationDate).substr(0, 2)) != 0 &&
+      plain != "12-31-99")
+    e.effectiveText = e.expirationDate;
+  else
+    e.effectiveText = std::string(todayText);
+  return e;
+}
+
+void ReadExpiry(PurchaseRun& run) {
+  door::DoorState& s = door::State();
+  dropfile::CallerRecord& caller = door::Caller();
+  std::string read;
+  bool yearFirst = false;
+  switch (s.dropFileKind) {
+    case DropFileKind::SfDoorsDat:
+      door::Trapped(kExpiryLocation, [&] { read = BbsDoorSysLine25(); });
+      break;
+    case DropFileKind::DoorSys:
+    case DropFileKind::UserInfoDat:
+      SayOnConsole("EXPIRY FROM LINE 25 OF THE DROP FILE DOOR.SYS");
+      read = caller.expirationDate;
+      break;
+    case DropFileKind::PcboardSys:
+    case DropFileKind::UsersSys:
+      SayOnConsole("EXPIRY FROM THE PCBOARD USER RECORD");
+      read = caller.expirationDate;
+      yearFirst = true;
+      break;
+    default:
+      SayOnConsole(door::State().dropFileKind == DropFileKind::None
+                       ? "LOCAL TEST: NO DROP FILE, NO EXPIRY"
+                       : "NO EXPIRY IN THIS DROP FILE: THE CALLER HAS NONE");
+      run.expiryDay = DaySerial(door::TheClock().Local());
+      return;
+  }
+  if (yearFirst) {
+    // PCBoard keeps "YYMMDD"; all zeros (or blanks) is no expiry.
+    caller.expirationDate = dropfile::Trim(read);
+    const std::int32_t serial = SerialOfExpiryText(caller.expirationDate, true);
+    run.expiryDay = serial != 0 ? serial : DaySerial(door::TheClock().Local());
+    return;
+  }
+  Expiry e = ExpiryOf(read, TodayText());
+  caller.expirationDate = e.expirationDate;
+  run.expiryDay = SerialOfExpiryText(e.effectiveText);
+  // A text that is no date at all counts as today, as no expiry does.
+  if (run.expiryDay == 0) run.expiryDay = DaySerial(door::TheClock().Local());
+}
+
+}  // namespace purchase
