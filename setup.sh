@@ -7,6 +7,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 command -v tmux >/dev/null || need+=(tmux)  # the real run of the local console
+command -v sz >/dev/null || need+=(lrzsz)  # sx, sb, sz and rz: the packet download
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/pty.h ] || need+=(libc6-dev)
 

@@ -55,6 +55,10 @@ void AppendPrivateFile(std::string_view dosPath, std::string_view record);
 // Removes a file when it exists.
 void RemoveFile(std::string_view dosPath);
 
+// Removes every file of a directory, as DEL dir\*.* did: subdirectories
+// stay, an empty directory is nothing to do, a missing one is error 76.
+void RemoveAllFiles(std::string_view dosDirectory);
+
 // The error number for an errno value met on `dosPath` (a missing directory
 // gives 76, a missing file 53, and so on).
 int ErrorCodeFor(int errnoValue, std::string_view dosPath);

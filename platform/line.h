@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -50,6 +51,16 @@ class Line {
 
   // Lowers (false) or raises (true) DTR; lowering it hangs up.
   virtual void SetDtr(bool raised) = 0;
+
+  // The tty device a program run on the line opens itself; empty when the
+  // line is the door's standard input and output.
+  virtual std::string DeviceName() const { return {}; }
+
+  // Lends the line to a program the door runs (a file transfer) and takes it
+  // back when it has ended: the door's settings of the line come back, and a
+  // hang-up meanwhile shows as a lost carrier.
+  virtual void Lend() {}
+  virtual void Reclaim() {}
 };
 
 }  // namespace platform

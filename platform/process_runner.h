@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -10,6 +12,8 @@ struct Command {
   std::string line;          // run as `/bin/sh -c line`; empty: the shell
   std::string directory;     // working directory; empty: the current one
   bool interactive = false;  // the sysop's $SHELL on the console terminal
+  // Variables added to the program's environment (name, value).
+  std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 class ProcessRunner {

@@ -62,6 +62,9 @@ class FakeLine final : public platform::Line {
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
   void SetDtr(bool raised) override;
+  std::string DeviceName() const override { return deviceName; }
+  void Lend() override { events.push_back("lend"); }
+  void Reclaim() override { events.push_back("reclaim"); }
 
   // The caller's side.
   // Bytes from the caller at `at` milliseconds into the call.
@@ -72,7 +75,9 @@ class FakeLine final : public platform::Line {
   bool answersCursorRequest = true;  // an ANSI terminal answers ESC [6n
   int openStatus = platform::kChannelReady;
   std::string sent;                // every byte the door sent
-  std::vector<std::string> events; // "open", "close", "dtr 0", "dtr 1"
+  std::vector<std::string> events; // "open", "close", "dtr 0", "dtr 1",
+                                   // "lend", "reclaim"
+  std::string deviceName;          // a modem's tty device; empty: a channel
   platform::LineOptions lastOptions;
   platform::VideoScreen callerScreen;
 
@@ -116,10 +121,13 @@ class FakeRunner final : public platform::ProcessRunner {
  public:
   int Run(const platform::Command& command) override {
     ran.push_back(command);
+    if (during) during(command);
     return result;
   }
   std::vector<platform::Command> ran;
   int result = 0;
+  // What the program does while it runs (writes files, hangs up the line).
+  std::function<void(const platform::Command&)> during;
 };
 
 class ScriptedSystem final : public platform::System {

@@ -99,6 +99,25 @@ bool ChannelLine::Write(std::string_view bytes) {
 
 bool ChannelLine::Carrier() { return open_ && !lost_ && !StopSignalled(); }
 
+// A program on the line gets the terminal as the BBS gave it, as a shell
+// would; whatever it changes (its own raw mode, non-blocking descriptors)
+// is put back when it has ended.
+void ChannelLine::Lend() {
+  if (!open_) return;
+  lentFlags_[0] = fcntl(kIn, F_GETFL);
+  lentFlags_[1] = fcntl(kOut, F_GETFL);
+  if (raw_) raw_->Restore();
+}
+
+void ChannelLine::Reclaim() {
+  if (!open_) return;
+  if (raw_) raw_->Apply();
+  if (lentFlags_[0] != -1) fcntl(kIn, F_SETFL, lentFlags_[0]);
+  if (lentFlags_[1] != -1) fcntl(kOut, F_SETFL, lentFlags_[1]);
+  lentFlags_[0] = lentFlags_[1] = -1;
+  if (PollInput(kIn, 0).hungUp) LoseCarrier();
+}
+
 // Ends the connection where the channel can be ended: a socket is shut
 // down, a terminal gets output speed 0 (and its speed back when DTR rises
 // again); a pipe cannot be hung up.

@@ -27,6 +27,8 @@ class ChannelLine final : public platform::Line {
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
   void SetDtr(bool raised) override;
+  void Lend() override;
+  void Reclaim() override;
 
  private:
   static constexpr int kIn = 0;
@@ -40,6 +42,7 @@ class ChannelLine final : public platform::Line {
   bool inSocket_ = false;
   bool hungUp_ = false;  // output speed set to 0 by SetDtr(false)
   termios beforeHangUp_{};
+  int lentFlags_[2] = {-1, -1};  // the descriptors' status flags when lent
   std::unique_ptr<RawMode> raw_;
 };
 

@@ -34,6 +34,7 @@ int DeviceLine::Open(const LineOptions& options) {
   fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0)
     throw platform::FileError{platform::ErrorCodeFor(errno, path), path};
+  path_ = path;
   lost_ = false;
   raw_ = std::make_unique<RawMode>(
       fd_, RawOptions{.speed = options.speed,
@@ -87,6 +88,17 @@ bool DeviceLine::Carrier() {
   // sees the hang-up.
   if (ioctl(fd_, TIOCMGET, &status) != 0) return true;
   return (status & TIOCM_CD) != 0;
+}
+
+// A transfer program opens the device itself and sets it up its own way;
+// the door's raw settings go back once it has ended.
+void DeviceLine::Reclaim() {
+  if (fd_ < 0) return;
+  if (raw_->terminal()) {
+    while (tcsetattr(fd_, TCSANOW, &raw_->raw()) != 0 && errno == EINTR) {
+    }
+  }
+  if (PollInput(fd_, 0).hungUp) LoseCarrier();
 }
 
 // A device without a DTR lead is hung up the POSIX way: output speed 0.

@@ -30,12 +30,15 @@ class DeviceLine final : public platform::Line {
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
   void SetDtr(bool raised) override;
+  std::string DeviceName() const override { return fd_ < 0 ? "" : path_; }
+  void Reclaim() override;
 
  private:
   void LoseCarrier();
 
   RealClock* clock_;
   int fd_ = -1;
+  std::string path_;  // the device opened
   bool lost_ = false;
   std::unique_ptr<RawMode> raw_;
 };

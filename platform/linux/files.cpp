@@ -227,6 +227,28 @@ void RemoveFile(std::string_view dosPath) {
   if (unlink(path.c_str()) != 0 && errno != ENOENT) throw ErrorFor(errno, path);
 }
 
+void RemoveAllFiles(std::string_view dosDirectory) {
+  std::string dir = NativePath(dosDirectory);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) {
+    throw FileError{errno == ENOENT || errno == ENOTDIR ? kPathNotFound
+                                                         : ErrorCodeFor(errno, dir),
+                    dir};
+  }
+  std::vector<std::string> files;
+  while (const dirent* entry = readdir(listing)) {
+    std::string path = dir + "/" + entry->d_name;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+      files.push_back(std::move(path));
+  }
+  closedir(listing);
+  for (const std::string& path : files) {
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) throw ErrorFor(errno, path);
+  }
+}
+
 int ErrorCodeFor(int errnoValue, std::string_view dosPath) {
   switch (errnoValue) {
     case ENOENT: {

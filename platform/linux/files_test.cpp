@@ -185,6 +185,24 @@ TEST_F(FilesTest, RemoveFileRemovesWhenThere) {
   EXPECT_NO_THROW(RemoveFile(dir_ / "ONP.TMP"));
 }
 
+TEST_F(FilesTest, RemoveAllFilesEmptiesADirectoryOfItsFilesOnly) {
+  MakeFile(dir_ / "Packet/REG.KEY", "x");
+  MakeFile(dir_ / "Packet/receipt.txt", "y");
+  MakeFile(dir_ / "Packet/keep/inside", "z");
+  fs::create_symlink(dir_ / "outside", dir_ / "Packet/link");
+  MakeFile(dir_ / "outside", "w");
+  RemoveAllFiles(dir_.path() + "\\PACKET\\");
+  EXPECT_EQ(Listing(dir_ / "Packet"), std::vector<std::string>{"keep"});
+  EXPECT_TRUE(FileExists(dir_ / "outside"));
+  EXPECT_NO_THROW(RemoveAllFiles(dir_ / "PACKET"));
+  try {
+    RemoveAllFiles(dir_ / "nodir");
+    ADD_FAILURE() << "emptied a missing directory";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.code, kPathNotFound);
+  }
+}
+
 TEST_F(FilesTest, ErrnoValuesBecomeTheDoorsErrorNumbers) {
   MakeFile(dir_ / "here/file", "x");
   struct Case {

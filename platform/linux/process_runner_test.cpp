@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/linux/signals.h"
 #include "platform/linux/test_support.h"
 
 namespace platform::posix {
@@ -94,6 +97,73 @@ TEST(ProcessRunnerTest, TheInteractiveShellRunsOnTheConsoleOrNotAtAll) {
             std::string::npos);
   runner.SetConsole(-1, -1);
   EXPECT_EQ(runner.Run(Interactive("exit 0")), -1);
+}
+
+TEST(ProcessRunnerTest, TheCommandsVariablesAreAddedToTheEnvironment) {
+  ScopedEnv old{"DOOR_LINE", "/dev/old"};
+  ScopedEnv home{"HOME", "/home/sysop"};
+  TempDir dir;
+  PosixProcessRunner runner;
+  Command command = Sh("printf '%s|%s' \"$DOOR_LINE\" \"$HOME\" > env.txt", dir.path());
+  command.environment = {{"DOOR_LINE", "/dev/ttyS1"}};
+  EXPECT_EQ(runner.Run(command), 0);
+  EXPECT_EQ(Slurp(dir / "env.txt"), "/dev/ttyS1|/home/sysop");
+  EXPECT_EQ(runner.Run(Sh("printf '%s' \"$DOOR_LINE\" > env.txt", dir.path())), 0);
+  EXPECT_EQ(Slurp(dir / "env.txt"), "/dev/old");
+}
+
+// As the DOS command interpreter did, a program in the working directory is
+// found before the search path and in any letter case; a batch file that
+// may not be executed runs through the shell.
+TEST(ProcessRunnerTest, AProgramInTheWorkingDirectoryIsFoundInAnyCase) {
+  TempDir dir;
+  std::ofstream(dir / "onp.bat") << "echo \"bat $1\" > out.txt\n";
+  std::ofstream(dir / "Pkt.Exe") << "#!/bin/sh\necho \"exe $1\" > out.txt\n";
+  chmod((dir / "Pkt.Exe").c_str(), 0755);
+  struct Case {
+    const char* line;
+    int status;
+    const char* out;
+  };
+  PosixProcessRunner runner;
+  for (Case c : {Case{"ONP.BAT C", 0, "bat C\n"}, Case{"onp.bat A", 0, "bat A\n"},
+                 Case{"  Onp.Bat B", 0, "bat B\n"}, Case{"PKT.EXE x", 0, "exe x\n"},
+                 Case{"echo plain > out.txt", 0, "plain\n"},
+                 Case{"ONP.BAT.OLD 2>/dev/null", 127, ""},
+                 Case{"MISSING.BAT 2>/dev/null", 127, ""}}) {
+    std::filesystem::remove(dir / "out.txt");
+    EXPECT_EQ(runner.Run(Sh(c.line, dir.path())), c.status) << c.line;
+    EXPECT_EQ(Slurp(dir / "out.txt"), c.out) << c.line;
+  }
+}
+
+// A transfer to a caller who has gone cannot finish: the BBS's hang-up
+// signal reaches the program too, and the runner returns once it has ended.
+TEST(ProcessRunnerTest, AHangUpFromTheBbsIsPassedToTheProgram) {
+  InstallSignalHandling();
+  ClearStopSignal();
+  TempDir dir;
+  PosixProcessRunner runner;
+  int status = runner.Run(Sh("trap 'kill $!; echo passed > got.txt; exit 7' HUP; "
+                             "sleep 30 & kill -HUP $PPID; wait",
+                             dir.path()));
+  bool stopped = StopSignalled();
+  ClearStopSignal();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(status, 7);
+  EXPECT_EQ(Slurp(dir / "got.txt"), "passed\n");
+}
+
+TEST(ProcessRunnerTest, TheSysopsShellIsNotHungUp) {
+  InstallSignalHandling();
+  ClearStopSignal();
+  Pty pty;
+  PosixProcessRunner runner;
+  runner.SetConsole(pty.slave(), pty.slave());
+  int status = runner.Run(
+      Interactive("trap 'exit 7' HUP; kill -HUP $PPID; sleep 0.2; exit 3"));
+  ClearStopSignal();
+  EXPECT_EQ(status, 3);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// The line is lent for the length of one program. The carrier-loss event
+// stays disarmed meanwhile: the program owns the line, and whatever it left
+// behind (a hang-up above all) is looked at once it has ended.
+#include "door/transfer.h"
+
+#include <string>
+
+#include "door/door.h"
+#include "door/door_core.h"
+
+namespace door {
+
+int RunOnLine(std::string_view commandLine) {
+  Door& d = Current();
+  DoorState& s = d.state;
+  bool onLine = !s.localMode && d.port.isOpen();
+  platform::Line& line = d.system.line(s.useFossil);
+  platform::Command command{.line = std::string(commandLine), .directory = ""};
+  bool armed = d.port.armed();
+  std::string where = onLine ? line.DeviceName() : "LOCAL";
+  if (where.empty()) where = "STDIO";
+  command.environment.emplace_back(kLineVariable, where);
+  if (onLine) {
+    d.port.ArmCarrierLost(false);
+    d.port.ComPurgeInput();
+    line.Lend();
+  }
+  // In channel mode the program's terminal is the caller's; otherwise it
+  // shares the console's, which then goes back to its normal mode.
+  bool sharesConsole = !(onLine && s.useFossil);
+  if (sharesConsole) d.console.backend().Suspend();
+  int status = d.system.runner().Run(command);
+  if (sharesConsole) d.console.backend().Resume();
+  if (onLine) {
+    line.Reclaim();
+    d.port.ArmCarrierLost(armed);
+    if (TheClock().StopRequested() || d.port.ComNoCarrier()) CarrierLost();
+  }
+  return status;
+}
+
+}  // namespace door

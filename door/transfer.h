@@ -1,0 +1,24 @@
+// Handing the caller's line to another program: a packet builder or a file
+// transfer started through the command interpreter while the door waits.
+#pragma once
+
+#include <string_view>
+
+namespace door {
+
+// The environment variable that tells a program run on the line where the
+// caller is: the modem's tty device in device mode, "STDIO" when the caller
+// is on its standard input and output (channel mode), "LOCAL" when the call
+// is local and there is no one to send to.
+inline constexpr std::string_view kLineVariable = "DOOR_LINE";
+
+// Runs `commandLine` through the command interpreter with the caller's line
+// handed to it (in channel mode as its standard input and output, in device
+// mode named by DOOR_LINE) and waits for it. The door's settings of the line
+// and of the console come back afterwards, and a caller who hung up
+// meanwhile ends the door as a lost carrier does. Returns the exit status
+// (-1 when the program did not start or did not end normally); a failing
+// program is not the door's failure.
+int RunOnLine(std::string_view commandLine);
+
+}  // namespace door
