@@ -102,9 +102,19 @@ inline void CustomerKeys(KeyScript& keys, char method, const TestPayment& pay) {
   keys.Then(DigitsOnly(pay.phone)).Then("y");
 }
 
-// The keys from the payment-method question to a review answered "Y":
+// The identification every review of a check asks first.
+inline void IdentificationKeys(KeyScript& keys, const TestPayment& pay) {
+  if (pay.driverLicense.empty()) {
+    keys.Then("s").Then(DigitsOnly(pay.ssn)).Then("y");
+  } else {
+    keys.Then("d");
+    Value(keys, pay.driverLicense);
+  }
+}
+
+// The keys from the payment-method question to the review question:
 // method 'P' pays by card, 'C' by check. Every value is confirmed at once.
-inline void PaymentKeys(KeyScript& keys, char method, const TestPayment& pay = {}) {
+inline void FormKeys(KeyScript& keys, char method, const TestPayment& pay = {}) {
   keys.Then(std::string(1, method)).Then(" ");  // the method, then its notice
   if (method == 'C') keys.Then("y").Then(pay.accountType);  // a check at hand
   CustomerKeys(keys, method, pay);
@@ -115,13 +125,13 @@ inline void PaymentKeys(KeyScript& keys, char method, const TestPayment& pay = {
     Value(keys, pay.checkNumber);
     Value(keys, pay.routingNumber);
     Value(keys, pay.accountNumber);
-    if (pay.driverLicense.empty()) {
-      keys.Then("s").Then(DigitsOnly(pay.ssn)).Then("y");
-    } else {
-      keys.Then("d");
-      Value(keys, pay.driverLicense);
-    }
+    IdentificationKeys(keys, pay);
   }
+}
+
+// The same, with the review answered "Y".
+inline void PaymentKeys(KeyScript& keys, char method, const TestPayment& pay = {}) {
+  FormKeys(keys, method, pay);
   keys.Then("Y");
 }
 
