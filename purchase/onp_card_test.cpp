@@ -277,6 +277,14 @@ TEST_F(MethodTest, TheCardNoticeWithTheRetailersLines) {
   ExpectScreensAgree();
 }
 
+TEST_F(MethodTest, TheNoticesGoOnAfterNinetySeconds) {
+  ShowCardNotice(run.settings);
+  EXPECT_GE(fixture.clock().Elapsed(), 90000);
+  ShowDraftNotice(run.settings);
+  EXPECT_GE(fixture.clock().Elapsed(), 180000);
+  EXPECT_LT(fixture.clock().Elapsed(), 185000);
+}
+
 TEST(RetailerTest, TheTelephoneLineGivesTheVoiceAndTheBbsNumber) {
   struct Case {
     const char* line;

@@ -227,6 +227,37 @@ TEST_F(IdentificationTest, TheSocialSecurityNumberInThreeGroups) {
   EXPECT_NE(sent.find("\x1b[19;50f\x1b[1;33;40m6"), std::string::npos);
 }
 
+TEST_F(IdentificationTest, TimeOutsAreWrongAnswersOrFailedNumbers) {
+  TypeAfter(31000, "d");             // the D/S question timed out first
+  TypeAfter(31000 + 2000 + 31000 + 500, "s");  // then the licence: "-1" is no licence
+  TypeAfter(31000 + 2000 + 31000 + 500 + 2000 + 61000 + 500, "123456789y");  // an SSN group
+  AskIdentification(run.payment);
+  EXPECT_EQ(run.payment.ssn, "123-45-6789");
+  std::string sent = fixture.TakeSent();
+  EXPECT_EQ(Count(sent, "YOU MUST EITHER ENTER"), 1);
+  EXPECT_EQ(Count(sent, "YOU MUST ENTER A VALID DL NUMBER!"), 1);
+  EXPECT_EQ(Count(sent, "INVALID SSN FORMAT!"), 1);
+}
+
+TEST_F(CheckFormTest, TimeOutsAtTheOpeningQuestionsAskThemAgain) {
+  // The check question times out at 30 s and returns after the 4-second
+  // message; the account type then times out at 65 s and returns at 69 s.
+  TypeAfter(35000, "y");
+  TypeAfter(70000, "y");
+  TypeAfter(71000, std::string("p") + kCustomerKeys + "1\ry" "011000015\ry" "1\ry");
+  CheckForm(run);
+  std::string sent = fixture.TakeSent();
+  EXPECT_EQ(Count(sent, "YOU MUST ENTER EITHER A"), 2) << "Y/N once, P/B once";
+  EXPECT_EQ(run.payment.accountType, "P");
+}
+
+TEST_F(BankTest, ATimedOutRoutingNumberCountsAsAStart) {
+  Type("1\ry");
+  TypeAfter(61000 + 3000, "011000015\ry" "1\ry");
+  AskBankDetails(run);
+  EXPECT_EQ(Count(fixture.TakeSent(), "INVALID ROUTING NUMBER FORMAT!"), 1);
+}
+
 TEST_F(IdentificationTest, ACardNeedsNone) {
   run.payment.paymentMethod = "P";
   AskIdentification(run.payment);

@@ -202,6 +202,15 @@ TEST_F(FieldTest, TheAddressLineGrowsFieldByField) {
   EXPECT_EQ(CityLine(p), "TULSA,OK,USA  74103");
 }
 
+TEST_F(FieldTest, ATimedOutPhoneGroupRestartsTheNumber) {
+  PaymentRecord p;
+  Type("123");
+  TypeAfter(61000 + 3000, "1234567890y");
+  AskPhone(p);
+  EXPECT_EQ(p.phone, "(123) 456-7890");
+  EXPECT_EQ(Count(fixture.TakeSent(), "INVALID PHONE NUMBER FORMAT!"), 1);
+}
+
 TEST_F(FieldTest, ThePhoneNumberInThreeGroupsOnRowNineteen) {
   PaymentRecord p;
   Type("12\r");          // too short: restarts at the area code
