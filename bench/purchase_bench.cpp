@@ -47,6 +47,7 @@ void WriteBbs(testing_fakes::ScriptedCall& call) {
 struct Cost {
   double cpuMs = 0;
   double wallMs = 0;
+  int waits = 0;  // how often the door slept: a spin would show here
 };
 
 Cost OnePurchase() {
@@ -64,7 +65,8 @@ Cost OnePurchase() {
   call.Run("DOOR.CFG /FD", purchase::RunMercador);
   Cost cost{1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC,
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall)
-                .count()};
+                .count(),
+            call.system.fakeClock().waits};
   if (!call.Exists("SYSOP.CHG")) {
     std::fprintf(stderr, "purchase-bench: the purchase was not recorded\n");
     std::exit(1);
@@ -81,9 +83,10 @@ int main(int argc, char** argv) {
     Cost cost = OnePurchase();
     total.cpuMs += cost.cpuMs;
     total.wallMs += cost.wallMs;
+    total.waits += cost.waits;
   }
   std::printf("whole purchase, start to record step (%d calls, pauses excluded): "
-              "cpu %.3f ms, wall %.3f ms per purchase\n",
-              calls, total.cpuMs / calls, total.wallMs / calls);
+              "cpu %.3f ms, wall %.3f ms, %d sleeps per purchase\n",
+              calls, total.cpuMs / calls, total.wallMs / calls, total.waits / calls);
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "dropfile/testdata/pcboard_images.h"
 #include "platform/text_lines.h"
 #include "purchase/flow.h"
 #include "purchase/purchase_test_support.h"
@@ -92,6 +93,14 @@ class PurchaseCall : public ::testing::Test {
   ScriptedCall call;
 };
 
+// Rows 1-23 of the console show what the caller's screen shows.
+void ExpectScreensAgree(const ScriptedCall& call) {
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(call.consoleScreen().At(row, col), call.callerScreen().At(row, col))
+          << "row " << row << " col " << col;
+}
+
 TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
@@ -132,6 +141,7 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   // The retailer's line: once on the card notice, once on the completion.
   EXPECT_EQ(Count("Corvane Business Services, Inc., 12 Harbour Road"), 2u);
   EXPECT_EQ(Count("Come back soon"), 1u);
+  ExpectScreensAgree(call);
 }
 
 TEST_F(PurchaseCall, TheCatalogueAndItsPrompts) {
@@ -145,11 +155,57 @@ TEST_F(PurchaseCall, TheCatalogueAndItsPrompts) {
   EXPECT_EQ(call.CallerRow(1).find("MERCADOR  Ver 1.00.3"), 29u);  // column 30
 }
 
+TEST_F(PurchaseCall, TheBannerIsARaisedBluePanel) {
+  call.CarrierDropsAt(1000);  // during its 2-second wait
+  Run(KeyScript());
+  EXPECT_EQ(call.CallerRow(9).substr(21), " \xB3" + std::string(12, ' ') + "MERCADOR" +
+                                              std::string(12, ' ') + "\xB3");
+  EXPECT_EQ(call.CallerRow(10).find("P U R C H A S E"), 31u);
+  EXPECT_EQ(call.CallerRow(11).find("Version 1.00.3"), 32u);
+  const auto& screen = call.callerScreen();
+  EXPECT_EQ(screen.At(8, 23).ch, 218);
+  EXPECT_EQ(screen.At(8, 56).ch, 191);
+  EXPECT_EQ(screen.At(12, 23).ch, 192);
+  EXPECT_EQ(screen.At(12, 56).ch, 217);
+  EXPECT_EQ(screen.At(8, 23).attr, 0x10);   // black on blue
+  EXPECT_EQ(screen.At(8, 56).attr, 0x1F);   // bright white on blue
+  EXPECT_EQ(screen.At(9, 36).attr, 0x1A);   // bright green on blue
+  EXPECT_EQ(screen.At(11, 33).attr, 0x1B);  // bright cyan on blue
+  EXPECT_EQ(screen.At(12, 40).ch, 196);
+  EXPECT_EQ(screen.At(12, 40).attr, 0x10);
+  EXPECT_NE(call.CallerRow(14), "");
+  EXPECT_NE(call.CallerRow(15), "");
+}
+
+TEST_F(PurchaseCall, PagedFilesAreCentredAndBreakAtCode16) {
+  call.WriteFile("INTRO.TXT", "First page\r\n\r\nmore\r\n\x10\r\nSecond page\r\n");
+  KeyScript keys;
+  keys.Then("x");
+  call.CarrierDropsAt(keys.now() + 300);  // at the closing prompt
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(2), Centred("Second page"));
+  EXPECT_EQ(call.CallerRow(3), "");
+  EXPECT_EQ(call.CallerRow(21).substr(28), "Press Any Key to Continue");
+  EXPECT_EQ(call.callerScreen().At(21, 29).attr, 0x0E);  // yellow
+  EXPECT_EQ(Count("First page"), 1u);
+  EXPECT_EQ(Count("Press Any Key to Continue"), 2u);
+}
+
+TEST_F(PurchaseCall, ReshowAndAConfirmationThatIsNeitherYNorN) {
+  KeyScript keys;
+  keys.Then("x").Then(" r \r").Then("1\r").Then("q");
+  call.CarrierDropsAt(keys.now() + 500);  // during the 3-second pause
+  Run(keys);
+  EXPECT_EQ(call.CallerRow(22), Centred("You must enter either a Y or a N."));
+  EXPECT_EQ(Count("  2. Registration"), 2u);  // shown, then shown again for " r "
+}
+
 TEST_F(PurchaseCall, ACallerBelowTheItemsLevelIsRefused) {
   KeyScript keys = Choose("3");
   call.CarrierDropsAt(keys.now() + 500);  // during the 3-second pause
   Run(keys);
   EXPECT_EQ(call.CallerRow(22), Centred("Your not allowed to purchase that item!"));
+  EXPECT_EQ(call.callerScreen().At(22, 20).attr, 0x84);  // blinking red
   EXPECT_FALSE(call.Exists("SYSOP.CHG"));
 }
 
@@ -236,6 +292,7 @@ TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
   ASSERT_EQ(chg.size(), 2u);
   EXPECT_NE(chg[1].find("\"C\",\"1995\",\"\""), std::string::npos);
   EXPECT_NE(chg[1].find("\"Registration, Pro\""), std::string::npos);
+  EXPECT_EQ(Count("What protocol would you like to use?"), 2u);
   EXPECT_EQ(Count("Enter your BBS name then press Enter: "), 2u);
   EXPECT_EQ(Count("Would you like a Receipt [y/N] "), 3u);
   // Two receipts of the second item, the account cut to its last four.
@@ -267,6 +324,11 @@ TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
   EXPECT_EQ(Line("SFDOORS.DAT", 16), "3600");  // 30 bonus minutes replaced by 0
+  const auto& ran = call.system.fakeRunner().ran;
+  ASSERT_EQ(ran.size(), 2u);
+  EXPECT_EQ(ran[0].line, "sh makepacket.sh");
+  EXPECT_EQ(ran[1].line, "ONP.BAT A");
+  EXPECT_EQ(Line("CUSTOM.LST", 2), "MY BBS");
 }
 
 TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
@@ -285,6 +347,25 @@ TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
   EXPECT_EQ(Count("You must enter either a"), 1u);
   EXPECT_EQ(Count("Do you wish to make an additional purchase? [y/n] "), 2u);
   EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 1u);
+}
+
+TEST_F(PurchaseCall, TimeoutsOnThePacketPathAndTheClosingScreens) {
+  KeyScript keys = Choose("2");
+  PaymentKeys(keys, 'P');
+  keys.Wait(21'000);                     // the BBS name times out: empty
+  keys.Then("n");                        // no receipt: the packet alone
+  keys.Wait(31'000);                     // the protocol times out: PACKET again
+  keys.Then("second\r").Then("n").Then("c").Then("n");
+  keys.Wait(91'000).Wait(91'000);        // the notice and the closing file
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("Enter your BBS name then press Enter: "), 2u);
+  EXPECT_EQ(Count("Please select A, B, or C. "), 2u);
+  EXPECT_EQ(Count("Come back soon"), 1u);
+  const auto& ran = call.system.fakeRunner().ran;
+  ASSERT_EQ(ran.size(), 3u);  // the packet command twice, one transfer
+  EXPECT_EQ(ran[2].line, "ONP.BAT C");
+  EXPECT_EQ(Line("CUSTOM.LST", 2), "SECOND");
+  EXPECT_GE(call.elapsed(), 21'000 + 31'000 + 90'000 + 90'000);
 }
 
 TEST_F(PurchaseCall, ARecordNumberOutsideTheUserFileIsTrappedBeforeAnyWrite) {
@@ -317,6 +398,23 @@ TEST_F(PurchaseCall, AnUnwritableChargeFileIsTrappedBeforeAnyGrant) {
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
+}
+
+// A sysop's file that is missing ends the door in the trap, with the error
+// named on the console and in PCULLIS.ERR, and nothing recorded.
+TEST_F(PurchaseCall, AMissingSysopFileEndsInTheTrap) {
+  for (const char* file : {"INTRO.TXT", "ITEMS.TXT", "ITEMS.DAT", "BLOCKED.TXT", "BBS/DOOR.SYS"}) {
+    ScriptedCall missing;
+    std::filesystem::copy(call.dir(), missing.dir(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(missing.dir() / file);
+    KeyScript keys = Choose("1");
+    keys.PlayOn(missing);
+    EXPECT_EQ(missing.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << file;
+    EXPECT_NE(missing.ReadFile("PCULLIS.ERR").find("ERROR #  53 "), std::string::npos) << file;
+    EXPECT_NE(missing.ConsoleRow(20).find("File not found  Aborting......."), std::string::npos)
+        << file;
+    EXPECT_FALSE(missing.Exists("SYSOP.CHG")) << file;
+  }
 }
 
 TEST_F(PurchaseCall, ASettingThatIsNotANumberEndsInTheTrap) {
@@ -352,6 +450,34 @@ TEST_F(PurchaseCall, WithADoorSysDropFileTheExpiryGoesBackInIt) {
   EXPECT_EQ(Line("DOOR.SYS", 15), "50");
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");  // not the SFDOORS.DAT BBS's
   EXPECT_EQ(call.ReadFile("BBS/SFUSERS.DAT").substr(630, 315), std::string(315, 'C'));
+}
+
+// PCBoard: the expiry is the user record's "YYMMDD" and goes back there.
+// 12-31-25 has lapsed, so 365 days count from the day of the purchase
+// (14:00 rounds to the next day).
+TEST_F(PurchaseCall, WithPcboardTheExpiryGoesBackInTheUserRecord) {
+  using dropfile::testdata::Le16;
+  using dropfile::testdata::Put;
+  std::string pcbSys = dropfile::testdata::PcbSysImage();
+  Put(pcbSys, 23, Le16(2));
+  std::vector<std::string> dat(78, "setting");
+  dat[28] = "USERS";
+  dat[29] = "CALLER";
+  dat[77] = "-1";
+  const std::string record = dropfile::testdata::UserRecordImage();
+  call.WriteFile("DOOR.CFG", Lines({"PCBOARD.SYS", "Test BBS", "Sam", "Sysop"}) + Settings());
+  call.WriteFile("pcboard.sys", pcbSys);
+  call.WriteFile("pcboard.dat", Lines(dat));
+  call.WriteFile("users", std::string(400, 'A') + record + std::string(400, 'C'));
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  const std::string users = call.ReadFile("users");
+  ASSERT_EQ(users.size(), 1200u);
+  EXPECT_EQ(users.substr(400 + 185, 6), "271223");
+  EXPECT_EQ(users[400 + 107], static_cast<char>(110));  // 110 is above the item's 50
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // DOOR.SYS and SFUSERS.DAT, the level and time granted, and ONLINE.LOG.
 #include "purchase/records.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "door/door.h"
@@ -188,8 +189,9 @@ void RecordTransaction(PurchaseRun& run) {
     }
     if (caller.securityLevel < run.item.grantedSecurity)
       caller.securityLevel = run.item.grantedSecurity;  // 5
-    d.state.purchaseTimeAdjust =
-        -static_cast<int>(std::nearbyint(run.item.bonusMinutes));  // 6
+    // 6: the caller gains the bonus; the BBS keeps the adjustment in 16 bits.
+    d.state.purchaseTimeAdjust = static_cast<int>(
+        std::clamp(-std::nearbyint(static_cast<double>(run.item.bonusMinutes)), -32768.0, 32767.0));
     platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"),
                          OnlineLogEntry(run, context));  // 7
   });
