@@ -123,7 +123,9 @@ void RunMercador() {
   s.idleLimitSeconds = 240;
   door::DoorStart();
   PurchaseRun run;
-  run.homeDir = std::filesystem::current_path().string();
+  std::error_code error;
+  run.homeDir = std::filesystem::current_path(error).string();
+  if (error) run.homeDir = ".";
   ReadSettings(run);
   if (IsLocalTest()) door::Caller().securityLevel = kLocalSysopLevel;
   ReadExpiry(run);

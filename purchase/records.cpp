@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "door/door.h"
 #include "door/door_core.h"
@@ -160,40 +161,52 @@ NewExpiry ExpiryAfterPurchase(std::int32_t expiryDay, std::string_view expiratio
   return {serial, yearFirst ? text : WithSeparator(text, expirationDate)};
 }
 
+namespace {
+
+// Steps 2 to 4: the new expiry into the caller's record and, for an
+// SFDOORS.DAT BBS, into its DOOR.SYS and the caller's SFUSERS.DAT record.
+void MoveExpiry(PurchaseRun& run, const RecordContext& context, const BbsFiles* files,
+                const std::string& userRecord) {
+  dropfile::CallerRecord& caller = door::Caller();
+  const DropFileKind kind = door::State().dropFileKind;
+  const bool yearFirst = kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys;
+  const NewExpiry expiry =
+      ExpiryAfterPurchase(run.expiryDay, caller.expirationDate, run.item.subscriptionDays,
+                          DaySerialWithTime(context.now), yearFirst);
+  run.expiryDay = expiry.expiryDay;
+  caller.expirationDate = expiry.text;
+  if (files != nullptr) {
+    RewriteDoorSys(*files, expiry.text);
+    UpdateUserRecord(*files, userRecord, run.item.subscriptionDays, expiry.expiryDay);
+  } else if (kind == DropFileKind::None) {
+    SayOnConsole("LOCAL TEST: NO BBS FILES, ONLY SYSOP.CHG AND ONLINE.LOG ARE WRITTEN");
+  }
+}
+
+// Steps 5 and 6: the level is raised, never lowered; the caller gains the
+// bonus minutes (the BBS keeps the adjustment in 16 bits).
+void Grant(const PurchaseItem& item) {
+  dropfile::CallerRecord& caller = door::Caller();
+  if (caller.securityLevel < item.grantedSecurity) caller.securityLevel = item.grantedSecurity;
+  const double credit = -std::nearbyint(static_cast<double>(item.bonusMinutes));
+  door::State().purchaseTimeAdjust = static_cast<int>(std::clamp(credit, -32768.0, 32767.0));
+}
+
+}  // namespace
+
 void RecordTransaction(PurchaseRun& run) {
-  door::Door& d = door::Current();
-  dropfile::CallerRecord& caller = d.caller;
-  const DropFileKind kind = d.state.dropFileKind;
   const RecordContext context = ContextNow();
   door::Trapped(kRecordsLocation, [&] {
-    const bool bbsFiles = kind == DropFileKind::SfDoorsDat;
-    BbsFiles files;
+    std::optional<BbsFiles> files;
     std::string userRecord;
-    if (bbsFiles) {
+    if (door::State().dropFileKind == DropFileKind::SfDoorsDat) {
       files = BbsFilesOf(run);
-      userRecord = CheckedUserRecord(files);
+      userRecord = CheckedUserRecord(*files);
     }
-    platform::AppendPrivateFile(InDir(run.homeDir, "SYSOP.CHG"),
-                                SysopChgLine(run, context));  // 1
-    const bool yearFirst = kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys;
-    const NewExpiry expiry =
-        ExpiryAfterPurchase(run.expiryDay, caller.expirationDate, run.item.subscriptionDays,
-                            DaySerialWithTime(context.now), yearFirst);  // 2
-    run.expiryDay = expiry.expiryDay;
-    caller.expirationDate = expiry.text;
-    if (bbsFiles) {
-      RewriteDoorSys(files, expiry.text);                                        // 3
-      UpdateUserRecord(files, userRecord, run.item.subscriptionDays, expiry.expiryDay);  // 4
-    } else if (kind == DropFileKind::None) {
-      SayOnConsole("LOCAL TEST: NO BBS FILES, ONLY SYSOP.CHG AND ONLINE.LOG ARE WRITTEN");
-    }
-    if (caller.securityLevel < run.item.grantedSecurity)
-      caller.securityLevel = run.item.grantedSecurity;  // 5
-    // 6: the caller gains the bonus; the BBS keeps the adjustment in 16 bits.
-    d.state.purchaseTimeAdjust = static_cast<int>(
-        std::clamp(-std::nearbyint(static_cast<double>(run.item.bonusMinutes)), -32768.0, 32767.0));
-    platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"),
-                         OnlineLogEntry(run, context));  // 7
+    platform::AppendPrivateFile(InDir(run.homeDir, "SYSOP.CHG"), SysopChgLine(run, context));  // 1
+    MoveExpiry(run, context, files ? &*files : nullptr, userRecord);                           // 2-4
+    Grant(run.item);                                                                            // 5-6
+    platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"), OnlineLogEntry(run, context));     // 7
   });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/text_lines.h"
 #include "purchase/flow.h"
 #include "purchase/screens.h"
+#include "purchase/settings.h"
 
 namespace purchase {
 namespace {
@@ -123,7 +124,7 @@ void Farewell(const PurchaseRun& run) {
   const auto& settings = run.settings;
   if (dropfile::Upper(settings.notAllowEnabled) != "YES") return;
   if (settings.notAllowMaxSecurity < door::Caller().securityLevel) return;
-  door::ShowTextFile(run.homeDir + "\\NOTALLOW", false, true);
+  door::ShowTextFile(InDir(run.homeDir, "NOTALLOW"), false, true);
   door::DoorExit("G");
 }
 

@@ -66,6 +66,8 @@ std::string BbsDoorSysLine25() {
 }  // namespace
 
 std::string InDir(std::string_view dir, std::string_view name) {
+  // No directory means the current one, never the root.
+  if (dropfile::Trim(dir).empty()) return std::string(name);
   std::string path(dir);
   while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   return path + "\\" + std::string(name);
