@@ -99,9 +99,12 @@ void ReviewPayment(PurchaseRun& run) {
           p.reviewAnswer = answer;
           return;
         }
-        if (answer == "A") AskAbort(run);
-        ClearPromptArea();
-        break;
+        if (answer == "A") {
+          AskAbort(run);
+        } else {
+          ClearPromptArea();
+        }
+        break;  // the picture again
       }
       ShowFormError("YOUR MUST ENTER A RESPONSE!");
       ClearPromptArea();
