@@ -165,6 +165,11 @@ TEST_F(PaymentCall, ACardPaymentsChargeLine) {
                         "JOHN Q PUBLIC", "12 MAIN ST, APT 4", "SPRINGFIELD", "IL", "62701", "USA",
                         "12-22-2026", "", "JOHN", "PUBLIC", "", "", "", "", "", "", "", "",
                         "Gold Membership"}));
+  // The sysop's console saw what the caller saw.
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(call.consoleScreen().At(row, col), call.callerScreen().At(row, col))
+          << "row " << row << " col " << col;
 }
 
 TEST_F(PaymentCall, AJointPersonalCheckReviewCellByCellThenItsChargeLine) {
