@@ -16,7 +16,7 @@ constexpr std::string_view kNameError = "YOU MUST ENTER A NAME!";
 constexpr std::string_view kCardError = "YOU ENTERED AN INVALID CREDIT CARD NUMBER!";
 
 // One row per field, in the order of Field.
-constexpr std::array<FieldSpec, kFieldCount> kFields = {{
+constexpr std::array<FieldRow, kFieldCount> kFields = {{
     {"ABC Company, Inc", "Please enter your Company name as it appears on the account: ",
      0, false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
     {"JOHN D", "Please enter your first name as it appears on the account: ", 0, false,
@@ -56,11 +56,11 @@ bool AllDigits(std::string_view text) {
 
 // The value's pass, once it has been offered for confirmation.
 Pass Confirmed(Field field, std::string& value) {
-  const FieldSpec& spec = FieldOf(field);
+  const FieldRow& row = FieldOf(field);
   Reply reply = Confirm(value);
   if (reply == Reply::Yes) {
-    if (PassesCheck(spec.checkAfter, value)) return Pass::Accepted;
-    ShowFormError(spec.error);
+    if (PassesCheck(row.checkAfter, value)) return Pass::Accepted;
+    ShowFormError(row.error);
     ClearPromptArea();
     return Pass::Invalid;
   }
@@ -71,7 +71,7 @@ Pass Confirmed(Field field, std::string& value) {
 
 }  // namespace
 
-const FieldSpec& FieldOf(Field field) { return kFields[static_cast<int>(field)]; }
+const FieldRow& FieldOf(Field field) { return kFields[static_cast<int>(field)]; }
 
 std::string TrimUpper(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -149,11 +149,11 @@ void PutOnPicture(std::string_view text, int row, int col) {
 }
 
 Pass EnterOnce(Field field, std::string& value) {
-  const FieldSpec& spec = FieldOf(field);
-  ShowExample(spec.example);
-  value = AskFormValue(spec.prompt, spec.maxLen, spec.autoEnter);
-  if (!PassesCheck(spec.check, value)) {
-    ShowFormError(spec.error);
+  const FieldRow& row = FieldOf(field);
+  ShowExample(row.example);
+  value = AskFormValue(row.prompt, row.maxLen, row.autoEnter);
+  if (!PassesCheck(row.check, value)) {
+    ShowFormError(row.error);
     ClearPromptArea();
     return Pass::Invalid;
   }
@@ -187,9 +187,9 @@ void AskPersonalNames(PaymentRecord& p) {
   ClearPromptArea();
   if (p.paymentMethod == "P") return;
   for (;;) {
-    const FieldSpec& spec = FieldOf(Field::JointFirstName);
-    ShowExample(spec.example);
-    p.jointFirstName = AskFormValue(spec.prompt, spec.maxLen, spec.autoEnter);
+    const FieldRow& row = FieldOf(Field::JointFirstName);
+    ShowExample(row.example);
+    p.jointFirstName = AskFormValue(row.prompt, row.maxLen, row.autoEnter);
     if (p.jointFirstName.empty()) {
       // No second person: a last name from an earlier pass goes too.
       p.jointLastName.clear();

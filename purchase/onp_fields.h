@@ -23,7 +23,7 @@ enum class FieldCheck {
   ExpiryDate,        // 4 date digits, the month 01-12
 };
 
-struct FieldSpec {
+struct FieldRow {
   std::string_view example;  // shown as "(For Example: <example>.)"
   std::string_view prompt;
   int maxLen = 0;  // 0: no limit
@@ -51,7 +51,7 @@ enum class Field {
 };
 inline constexpr int kFieldCount = 14;
 
-const FieldSpec& FieldOf(Field field);
+const FieldRow& FieldOf(Field field);
 
 // Leading and trailing blanks removed, a-z upper-cased; every other byte
 // (commas, quotes, CP437 characters) stays as typed.

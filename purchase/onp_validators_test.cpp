@@ -1,5 +1,5 @@
 // The card check digit and the routing checksum against a table made by an
-// independent checker (testdata/make_check_digits.py), then the design's own
+// independent checker (testdata/make_check_digits.py), then worked examples
 // examples.
 #include <gtest/gtest.h>
 
@@ -64,11 +64,14 @@ TEST(CheckDigitOracleTest, EveryNumberOfTheTableGetsTheVerdictItLists) {
 }
 
 TEST(CheckDigitOracleTest, TheDoorsOwnRulesOnlyEverNarrowTheChecker) {
-  for (const OracleRow& row : ReadOracle())
-    if (row.expected) EXPECT_TRUE(row.oracle) << row.number;
+  for (const OracleRow& row : ReadOracle()) {
+    if (row.expected) {
+      EXPECT_TRUE(row.oracle) << row.number;
+    }
+  }
 }
 
-TEST(CardNumberTest, TheDesignsExamples) {
+TEST(CardNumberTest, WorkedExamples) {
   struct Case {
     const char* number;
     bool valid;
@@ -88,7 +91,7 @@ TEST(CardNumberTest, TheDesignsExamples) {
   for (const Case& c : cases) EXPECT_EQ(CardNumberValid(c.number), c.valid) << c.number;
 }
 
-TEST(RoutingNumberTest, TheDesignsExamples) {
+TEST(RoutingNumberTest, WorkedExamples) {
   struct Case {
     const char* number;
     bool valid;
