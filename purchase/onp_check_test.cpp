@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "purchase/onp.h"
+#include "purchase/onp_notices.h"
 #include "purchase/onp_test_fixture.h"
 
 namespace purchase {
@@ -118,6 +119,33 @@ TEST_F(CheckFormTest, WrongAnswersToTheOpeningQuestionsAreNamedInCapitals) {
   EXPECT_EQ(Cells(7, 7, 10), "ACME");
   EXPECT_EQ(Cells(8, 7, 14), "JOHN DOE");
   EXPECT_EQ(Cells(6, 40, 54), "CHECK NO: 12345") << "a five-digit number at column 40";
+}
+
+TEST_F(CheckFormTest, TheDraftNotice) {
+  run.settings.retailerPhone = "Voice (503) 555-0100  Data (503) 555-0101";
+  TypeAfter(1000, "x");
+  ShowDraftNotice(run.settings);
+  const std::pair<int, std::string> rows[] = {
+      {4, "Corvane Business Services, Inc. will be retailing the following"},
+      {5, "purchases to you by using the following banking service to provide the"},
+      {6, " direct electronic funds transfer from your checking account.  If"},
+      {7, "you have any problems please contact us at (503) 555-0100."},
+      {9, "Draftwise(tm) by Tolvern Banking Systems"},
+      {10, "Tolvern Authorized Program #CV4695"},
+      {12, "WARNING:  All checks will be verified online by Tolvern Banking"},
+      {13, "Systems.  Check fraud is a **FELONY** punishable by law.  All fraudulent"},
+      {14, "check writers will be prosecuted and charged a returned check fee!"},
+      {17, "ALL TRANSACTIONS PROCESSED BY TOLVERN BANKING SYSTEMS"},
+  };
+  for (const auto& [row, text] : rows)
+    EXPECT_EQ(Row(row), std::string((80 - text.size()) / 2 - 1, ' ') + text) << "row " << row;
+  for (int row : {8, 11, 15, 16}) EXPECT_EQ(Row(row), "") << "row " << row;
+  EXPECT_EQ(Row(21), std::string(28, ' ') + "Press Enter to Continue");
+  EXPECT_EQ(caller().At(7, 55).attr, MakeAttr(11, 0)) << "the number in cyan";
+  EXPECT_EQ(caller().At(9, 25).attr, MakeAttr(10, 0));
+  int felony = 4 + static_cast<int>(std::string("Systems.  Check fraud is a ").size());
+  EXPECT_EQ(caller().At(13, felony).attr, MakeAttr(12, 0, true)) << "**FELONY** blinks in red";
+  ExpectScreensAgree();
 }
 
 class BankTest : public CheckFormTest {};
