@@ -139,7 +139,8 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
   // The completion notice of a card, with the retailer's lines.
   EXPECT_EQ(Count("Thank you for purchase from this BBS and Corvane Business Services, Inc."), 1u);
-  EXPECT_EQ(Count("Corvane Business Services, Inc., 12 Harbour Road"), 1u);
+  // The retailer's line: once on the card notice, once on the completion.
+  EXPECT_EQ(Count("Corvane Business Services, Inc., 12 Harbour Road"), 2u);
   EXPECT_EQ(Count("Come back soon"), 1u);
   ExpectScreensAgree(call);
 }

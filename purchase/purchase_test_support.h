@@ -47,11 +47,16 @@ class KeyScript {
 
 // The values a test purchase is paid with, as the records must show them.
 struct TestPayment {
+  std::string accountType = "P";  // checks: "P" personal, "B" business
+  std::string companyName;        // business checks
   std::string firstName = "JOHN";
   std::string lastName = "PUBLIC";
+  std::string jointFirstName;     // personal checks: empty for no second person
+  std::string jointLastName;
   std::string street = "12 MAIN ST, APT 4";
   std::string city = "SPRINGFIELD";
   std::string state = "IL";
+  std::string country;            // empty: Enter, which stores "USA"
   std::string zip = "62701";
   std::string phone = "(217) 555-0100";
   std::string cardNumber = "4111111111111111";
@@ -59,22 +64,74 @@ struct TestPayment {
   std::string checkNumber = "1042";
   std::string routingNumber = "011000015";
   std::string accountNumber = "000123456789";
-  std::string ssn = "123-45-6789";
+  std::string ssn = "123-45-6789";  // used when driverLicense is empty
+  std::string driverLicense;
 };
 
-// The keys from the payment-method question to a review answered "Y":
-// method 'P' pays by card, 'C' by check.
-inline void PaymentKeys(KeyScript& keys, char method, const TestPayment& pay = {}) {
-  keys.Then(std::string(1, method));
-  for (const std::string* value : {&pay.firstName, &pay.lastName, &pay.street, &pay.city,
-                                   &pay.state, &pay.zip, &pay.phone})
-    keys.Then(*value + "\r");
-  if (method == 'P') {
-    keys.Then(pay.cardNumber + "\r").Then(pay.cardExpiry + "\r");
-  } else {
-    keys.Then(pay.checkNumber + "\r").Then(pay.routingNumber + "\r");
-    keys.Then(pay.accountNumber + "\r").Then(pay.ssn + "\r");
+inline std::string DigitsOnly(const std::string& text) {
+  std::string digits;
+  for (char ch : text)
+    if (ch >= '0' && ch <= '9') digits += ch;
+  return digits;
+}
+
+// One value of the forms: typed, Enter, and "y" at its confirmation.
+inline void Value(KeyScript& keys, const std::string& value) {
+  keys.Then(value + "\r").Then("y");
+}
+
+// The names, address and telephone questions of both forms.
+inline void CustomerKeys(KeyScript& keys, char method, const TestPayment& pay) {
+  if (method == 'C' && pay.accountType == "B") Value(keys, pay.companyName);
+  Value(keys, pay.firstName);
+  Value(keys, pay.lastName);
+  if (method == 'C' && pay.accountType != "B") {
+    if (pay.jointFirstName.empty()) {
+      keys.Then("\r");
+    } else {
+      Value(keys, pay.jointFirstName);
+      Value(keys, pay.jointLastName);
+    }
   }
+  Value(keys, pay.street);
+  Value(keys, pay.city);
+  // The state ends by itself at its second letter.
+  keys.Then(pay.state.size() >= 2 ? pay.state : pay.state + "\r").Then("y");
+  Value(keys, pay.country);
+  Value(keys, pay.zip);
+  keys.Then(DigitsOnly(pay.phone)).Then("y");
+}
+
+// The identification every review of a check asks first.
+inline void IdentificationKeys(KeyScript& keys, const TestPayment& pay) {
+  if (pay.driverLicense.empty()) {
+    keys.Then("s").Then(DigitsOnly(pay.ssn)).Then("y");
+  } else {
+    keys.Then("d");
+    Value(keys, pay.driverLicense);
+  }
+}
+
+// The keys from the payment-method question to the review question:
+// method 'P' pays by card, 'C' by check. Every value is confirmed at once.
+inline void FormKeys(KeyScript& keys, char method, const TestPayment& pay = {}) {
+  keys.Then(std::string(1, method)).Then(" ");  // the method, then its notice
+  if (method == 'C') keys.Then("y").Then(pay.accountType);  // a check at hand
+  CustomerKeys(keys, method, pay);
+  if (method == 'P') {
+    Value(keys, pay.cardNumber);
+    Value(keys, pay.cardExpiry);
+  } else {
+    Value(keys, pay.checkNumber);
+    Value(keys, pay.routingNumber);
+    Value(keys, pay.accountNumber);
+    IdentificationKeys(keys, pay);
+  }
+}
+
+// The same, with the review answered "Y".
+inline void PaymentKeys(KeyScript& keys, char method, const TestPayment& pay = {}) {
+  FormKeys(keys, method, pay);
   keys.Then("Y");
 }
 

@@ -1,0 +1,319 @@
+// Whole payments through the purchase loop in virtual time: each method and
+// account type, the review pictures cell by cell, the correction menu, the
+// restart and the abort, and the SYSOP.CHG line each payment leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/text_lines.h"
+#include "platform/video_screen.h"
+#include "purchase/flow.h"
+#include "purchase/purchase_test_support.h"
+
+namespace {
+
+using platform::MakeAttr;
+using purchase_test::FormKeys;
+using purchase_test::IdentificationKeys;
+using purchase_test::KeyScript;
+using purchase_test::PaymentKeys;
+using purchase_test::TestPayment;
+using purchase_test::Value;
+using testing_fakes::ScriptedCall;
+
+std::string Cp(int code, int count = 1) { return std::string(count, static_cast<char>(code)); }
+
+std::string Put(std::string line, int col, const std::string& text) {
+  line.resize(80, ' ');
+  line.replace(col - 1, text.size(), text);
+  return line;
+}
+
+std::string Trimmed(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+// Rows 3 to 17 of a payment picture before any value: the credit line,
+// the frame, the date, the payee, the amount box and the item.
+std::vector<std::string> EmptyPicture() {
+  std::vector<std::string> rows(18, std::string(80, ' '));
+  rows[3] = Put("", 17, "All Service by Corvane Business Services, Inc.");
+  rows[5] = Put("", 4, Cp(218) + Cp(196, 70) + Cp(191));
+  for (int row = 6; row <= 16; ++row) rows[row] = Put(Put("", 4, Cp(179)), 75, Cp(179));
+  rows[17] = Put("", 4, Cp(192) + Cp(196, 70) + Cp(217));
+  rows[7] = Put(rows[7], 55, "DATE: 12-22-26");
+  rows[12] = Put(rows[12], 60, Cp(201) + Cp(205, 10) + Cp(187));
+  rows[13] = Put(Put(rows[13], 7, "PAY TO THE ORDER OF: Test BBS"), 60,
+                 Cp(186) + " $25.00   " + Cp(186));
+  rows[14] = Put(Put(rows[14], 7, "FOR: Gold Membership"), 60, Cp(200) + Cp(205, 10) + Cp(188));
+  return rows;
+}
+
+// The colours inside the frame: black on cyan, the payee white and yellow,
+// the amount box's frame white and its shadow dark grey.
+std::uint8_t PictureAttr(int row, int col) {
+  if (row == 13 && col >= 7 && col <= 27) return MakeAttr(15, 3);
+  if (row == 13 && col >= 28 && col <= 35) return MakeAttr(14, 3);
+  bool amountFrame =
+      row >= 12 && row <= 14 && col >= 60 && col <= 71 && (row != 13 || col == 60 || col == 71);
+  if (amountFrame) return MakeAttr(15, 3);
+  bool amountShadow =
+      (row >= 13 && row <= 14 && col >= 72 && col <= 73) || (row == 15 && col >= 62 && col <= 73);
+  if (amountShadow) return MakeAttr(8, 3);
+  return MakeAttr(0, 3);
+}
+
+std::string Lines(const std::vector<std::string>& lines) { return platform::JoinLines(lines); }
+
+class PaymentCall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    call.WriteFile("DOOR.CFG",
+                   Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop", "1", "BBS-0042", "0", "BBS",
+                          "PACKET", "INTRO.TXT", "CLOSING.TXT", "ITEMS.DAT", "ITEMS.TXT", "NO",
+                          "10", "BLOCKED.TXT", "BLOCKED.NOT", "12 Harbour Road",
+                          "Portland, OR  97201", "Voice (503) 555-0100  Data (503) 555-0101"}));
+    call.WriteFile("SFDOORS.DAT",
+                   Lines({"2", "JOHN Q PUBLIC", "SECRET", "JOHN", "38400", "1", "60", "1234",
+                          "BBS\\", "TRUE", "10", "12", "345", "7", "50400", "3600", "FALSE",
+                          "FALSE", "FALSE", "TRUE", "TRUE", "FALSE", "0", "1", "0", "1", "2",
+                          "3", "4", "5", "217-555-0101", "SPRINGFIELD, IL", "FALSE"}));
+    call.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, "01-10-27"}}));
+    call.WriteFile("BBS/SFUSERS.DAT", std::string(4 * 315, 'A'));
+    call.WriteFile("ITEMS.DAT",
+                   "\"Gold Membership\",2500,30,50,365,10,30,NO,NO\r\n"
+                   "Silver,1995,0,0,0,0,0,YES,NO\r\n");
+    call.WriteFile("ITEMS.TXT", "  1. Gold Membership    $25.00\r\n");
+    call.WriteFile("INTRO.TXT", "Welcome\r\n");
+    call.WriteFile("CLOSING.TXT", "Come back soon\r\n");
+    call.WriteFile("BLOCKED.TXT", "SOMEONE ELSE\r\n");
+    call.WriteFile("BLOCKED.NOT", "No\r\n");
+    call.WriteFile("NOTALLOW", "Members only\r\n");
+    std::filesystem::create_directory(call.dir() / "PACKET");
+  }
+
+  // The introduction's key, item 1 chosen and confirmed.
+  static KeyScript ItemChosen() {
+    KeyScript keys;
+    keys.Then("x").Then("1\r").Then("y");
+    return keys;
+  }
+  // After a recorded purchase: no receipt, no other purchase, the two
+  // closing screens.
+  static void Leave(KeyScript& keys) { keys.Then("n").Then("n").Then("x").Then("x"); }
+
+  int Run(const KeyScript& keys) {
+    keys.PlayOn(call);
+    return call.Run("DOOR.CFG /FD", purchase::RunMercador);
+  }
+
+  std::vector<std::string> Charges() { return platform::SplitLines(call.ReadFile("SYSOP.CHG")); }
+
+  std::size_t Count(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = call.sent().find(text); at != std::string::npos;
+         at = call.sent().find(text, at + 1))
+      ++n;
+    return n;
+  }
+
+  void ExpectPicture(const std::vector<std::string>& rows) {
+    for (int row = 3; row <= 17; ++row)
+      EXPECT_EQ(call.CallerRow(row), Trimmed(rows[row])) << "row " << row;
+    for (int row = 5; row <= 17; ++row)
+      for (int col = 4; col <= 75; ++col)
+        ASSERT_EQ(call.callerScreen().At(row, col).attr, PictureAttr(row, col))
+            << "row " << row << " col " << col;
+  }
+
+  ScriptedCall call;
+};
+
+// The line SYSOP.CHG must hold, field by field, for the test payment.
+std::string ChargeLine(const std::vector<std::string>& fields) {
+  std::string line;
+  for (const std::string& field : fields) line += (line.empty() ? "\"" : ",\"") + field + "\"";
+  return line;
+}
+
+TEST_F(PaymentCall, ACardReviewCellByCellThenItsChargeLine) {
+  KeyScript keys = ItemChosen();
+  FormKeys(keys, 'P');
+  call.CarrierDropsAt(keys.now() + 300);  // at the review question
+  Run(keys);
+  std::vector<std::string> rows = EmptyPicture();
+  rows[8] = Put(rows[8], 7, "JOHN PUBLIC");
+  rows[10] = Put(Put(rows[10], 7, "12 MAIN ST, APT 4"), 31, "PH. (217) 555-0100");
+  rows[11] = Put(rows[11], 7, "SPRINGFIELD,IL,USA  62701");
+  rows[16] = Put(Put(Put(Put(rows[16], 7, "CREDIT CARD #: "), 22, "4111111111111111"), 50,
+                     "EXP. DATE: "),
+                 62, "0728");
+  ExpectPicture(rows);
+  EXPECT_EQ(call.CallerRow(20), "Is ALL the above information correct? [Y/N/A]");
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
+}
+
+TEST_F(PaymentCall, ACardPaymentsChargeLine) {
+  KeyScript keys = ItemChosen();
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_EQ(Charges()[0],
+            ChargeLine({"BBS-0042", "P", "2500", "4111111111111111", "(217) 555-0100", "0728",
+                        "JOHN Q PUBLIC", "12 MAIN ST, APT 4", "SPRINGFIELD", "IL", "62701", "USA",
+                        "12-22-2026", "", "JOHN", "PUBLIC", "", "", "", "", "", "", "", "",
+                        "Gold Membership"}));
+  // The sysop's console saw what the caller saw.
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(call.consoleScreen().At(row, col), call.callerScreen().At(row, col))
+          << "row " << row << " col " << col;
+}
+
+TEST_F(PaymentCall, AJointPersonalCheckReviewCellByCellThenItsChargeLine) {
+  TestPayment pay;
+  pay.jointFirstName = "JANE";
+  pay.jointLastName = "PUBLIC";
+  pay.driverLicense = "IL1234567";
+  KeyScript keys = ItemChosen();
+  FormKeys(keys, 'C', pay);
+  call.CarrierDropsAt(keys.now() + 300);
+  Run(keys);
+  std::vector<std::string> rows = EmptyPicture();
+  rows[6] = Put(rows[6], 55, "CHECK NO: 1042");
+  rows[7] = Put(rows[7], 7, "JOHN PUBLIC");
+  rows[8] = Put(rows[8], 7, "JANE PUBLIC");
+  rows[9] = Put(rows[9], 7, "IL1234567");
+  rows[10] = Put(Put(rows[10], 7, "12 MAIN ST, APT 4"), 31, "PH. (217) 555-0100");
+  rows[11] = Put(rows[11], 7, "SPRINGFIELD,IL,USA  62701");
+  rows[16] = Put(rows[16], 6,
+                 Cp(221) + Cp(124) + " 011000015 " + Cp(221) + Cp(124) + " 000123456789" +
+                     std::string(6, ' ') + Cp(199) + Cp(254));
+  ExpectPicture(rows);
+  EXPECT_EQ(call.CallerRow(20), "Is ALL the above information correct? [Y/N/A]");
+}
+
+TEST_F(PaymentCall, EachAccountTypesChargeLine) {
+  TestPayment joint;
+  joint.jointFirstName = "JANE";
+  joint.jointLastName = "ROE";
+  TestPayment business;
+  business.accountType = "B";
+  business.companyName = "ACME, INC.";
+  business.driverLicense = "IL1234567";
+  KeyScript keys = ItemChosen();
+  PaymentKeys(keys, 'C', joint);
+  keys.Then("n").Then("y").Then("2\r").Then("y");  // another purchase
+  PaymentKeys(keys, 'C', business);
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  auto charges = Charges();
+  ASSERT_EQ(charges.size(), 2u);
+  EXPECT_EQ(charges[0],
+            ChargeLine({"BBS-0042", "C", "2500", "", "(217) 555-0100", "", "JOHN Q PUBLIC",
+                        "12 MAIN ST, APT 4", "SPRINGFIELD", "IL", "62701", "USA", "12-22-2026",
+                        "", "JOHN", "PUBLIC", "JANE", "ROE", "011000015", "1042", "000123456789",
+                        "123-45-6789", "", "P", "Gold Membership"}));
+  EXPECT_EQ(charges[1],
+            ChargeLine({"BBS-0042", "C", "1995", "", "(217) 555-0100", "", "JOHN Q PUBLIC",
+                        "12 MAIN ST, APT 4", "SPRINGFIELD", "IL", "62701", "USA", "12-22-2026",
+                        "ACME, INC.", "JOHN", "PUBLIC", "", "", "011000015", "1042",
+                        "000123456789", "", "IL1234567", "B", "Silver"}));
+}
+
+TEST_F(PaymentCall, CorrectionsReachTheChargeLineAndACheckIsIdentifiedAgain) {
+  KeyScript keys = ItemChosen();
+  FormKeys(keys, 'C');
+  keys.Then("N");                                   // corrections wanted
+  keys.Then("c").Then("3125550199").Then("y");      // a new telephone number
+  keys.Then("b");                                   // the address
+  Value(keys, "9 Oak Ln");
+  Value(keys, "Chicago");
+  keys.Then("IL").Then("y");
+  Value(keys, "");
+  Value(keys, "60601");
+  keys.Then("a");                                   // the names, no second person
+  Value(keys, "Jim");
+  Value(keys, "Roe");
+  keys.Then("\r");
+  keys.Then("q");                                   // any other key: the menu again
+  keys.Then("d");                                   // finished: the review again
+  TestPayment licence;
+  licence.driverLicense = "IL7654321";
+  IdentificationKeys(keys, licence);                // asked again; the licence now
+  keys.Then("Y");
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_EQ(Charges()[0],
+            ChargeLine({"BBS-0042", "C", "2500", "", "(312) 555-0199", "", "JOHN Q PUBLIC",
+                        "9 OAK LN", "CHICAGO", "IL", "60601", "USA", "12-22-2026", "", "JIM",
+                        "ROE", "", "", "011000015", "1042", "000123456789", "", "IL7654321", "P",
+                        "Gold Membership"}));
+  EXPECT_EQ(Count("What do you wish to correct?"), 5u);
+  EXPECT_EQ(Count("DRIVER LICENSE / SSN INFORMATION"), 2u);
+}
+
+TEST_F(PaymentCall, RestartingFromTheMenuRecordsNothingAndStartsFromAnEmptyRecord) {
+  TestPayment business;
+  business.accountType = "B";
+  business.companyName = "ACME";
+  KeyScript keys = ItemChosen();
+  FormKeys(keys, 'C', business);
+  keys.Then("n").Then("e");                         // restart from the beginning
+  keys.Then("1\r").Then("y");                       // the catalogue again
+  FormKeys(keys, 'P');
+  keys.Then("n").Wait(31'000);                      // the menu times out: restart
+  keys.Then("1\r").Then("y");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_EQ(Charges()[0],
+            ChargeLine({"BBS-0042", "P", "2500", "4111111111111111", "(217) 555-0100", "0728",
+                        "JOHN Q PUBLIC", "12 MAIN ST, APT 4", "SPRINGFIELD", "IL", "62701", "USA",
+                        "12-22-2026", "", "JOHN", "PUBLIC", "", "", "", "", "", "", "", "",
+                        "Gold Membership"}));
+  EXPECT_EQ(Count("You selected Item 1 for purchase."), 3u);
+}
+
+TEST_F(PaymentCall, AbortingAtTheReviewNeedsYesAndRecordsNothing) {
+  KeyScript keys = ItemChosen();
+  FormKeys(keys, 'P');
+  keys.Then("a").Then("no\r");                      // not confirmed: the review again
+  keys.Then("a").Then("yes\r");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
+  EXPECT_FALSE(call.Exists("ONLINE.LOG"));
+  EXPECT_EQ(Count("Do you really wish to ABORT? (Type YES to ABORT) "), 2u);
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("SFDOORS.DAT"))[10], "10") << "no grant";
+}
+
+TEST_F(PaymentCall, AThirdRoutingQuestionEndsTheDoorWithNothingRecorded) {
+  KeyScript keys = ItemChosen();
+  keys.Then("C").Then(" ").Then("y").Then("P");
+  purchase_test::CustomerKeys(keys, 'C', TestPayment{});
+  Value(keys, "1042");
+  keys.Then("123456789\r").Wait(2500).Then("011000015\r").Then("n");
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
+  EXPECT_EQ(Count("Please enter your 9 digit routing number."), 2u);
+}
+
+TEST_F(PaymentCall, QuotesAndCommasStayInsideTheirFields) {
+  TestPayment pay;
+  pay.street = "1 \"THE OAKS\", UNIT 4";
+  pay.city = "ST. PAUL, MN";
+  KeyScript keys = ItemChosen();
+  PaymentKeys(keys, 'P', pay);
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_NE(Charges()[0].find(",\"1 'THE OAKS', UNIT 4\",\"ST. PAUL, MN\",\"IL\","),
+            std::string::npos)
+      << Charges()[0];
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The credit-card form: its picture, the amount box, the card number with
+// its check digit and the expiry date.
+#include "purchase/onp_card.h"
+
+#include "door/boxit.h"
+#include "door/door_core.h"
+#include "purchase/flow.h"
+#include "purchase/onp.h"
+#include "purchase/onp_fields.h"
+
+namespace purchase {
+
+std::string TodayShort() {
+  std::string date = door::CurrentDateText();  // MM-DD-YYYY
+  return date.substr(0, 6) + date.substr(8, 2);
+}
+
+void DrawCardImage() {
+  ShowHeading();
+  door::BoxIt({.top = 5, .left = 4, .bottom = 17, .right = 75, .style = 1, .borderFg = 0,
+               .borderBg = 3, .fillFg = 0, .fillBg = 3, .shadow = 0});
+  PutOnPicture("DATE: " + TodayShort(), 7, 55);
+  door::PrintText("}PAY TO THE ORDER OF:} {" + door::State().bbsName + "{",
+                  {.fg = 15, .bg = 3, .row = 13, .col = 7, .markup = true});
+  PutOnPicture("CREDIT CARD #: ", 16, 7);
+  PutOnPicture("EXP. DATE: ", 16, 50);
+  door::PrintText("All Service by Corvane Business Services, Inc.",
+                  {.fg = 3, .bg = 0, .row = 3, .centre = true});
+}
+
+std::string AmountText(std::string_view amount) {
+  std::size_t split = amount.size() >= 2 ? amount.size() - 2 : 0;
+  return "$" + std::string(amount.substr(0, split)) + "." + std::string(amount.substr(split));
+}
+
+void DrawAmountBox(std::string_view amount, std::string_view itemName) {
+  door::BoxIt({.top = 12, .left = 60, .bottom = 14, .right = 71, .style = 2, .borderFg = 15,
+               .borderBg = 3, .fillFg = 0, .fillBg = 3, .shadow = 3});
+  PutOnPicture(AmountText(amount), 13, 62);
+  PutOnPicture("FOR: " + std::string(itemName), 14, 7);
+}
+
+// The check digit is judged after the caller confirms the number; the
+// expiry's digits are judged before, and only the digits are kept.
+void AskCardDetails(PaymentRecord& p) {
+  p.cardNumber = EnterField(Field::CardNumber);
+  PutOnPicture(p.cardNumber, 16, 22);
+  ClearPromptArea();
+  p.cardExpiry = DigitsOf(EnterField(Field::CardExpiry));
+  PutOnPicture(p.cardExpiry, 16, 62);
+  ClearPromptArea();
+}
+
+// Positions count from the right; the check digit is position 1, every
+// even position counts its doubled digit's digit sum.
+bool CardNumberValid(std::string_view digits) {
+  constexpr int kDoubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+  std::size_t n = digits.size();
+  if (n < 13) return false;
+  int sum = 0;
+  for (std::size_t p = 2; p <= n; ++p) {
+    char ch = digits[n - p];
+    if (ch < '0' || ch > '9') return false;
+    sum += p % 2 == 0 ? kDoubled[ch - '0'] : ch - '0';
+  }
+  int check = sum % 10 == 0 ? 0 : 10 - sum % 10;
+  return digits[n - 1] == static_cast<char>('0' + check);
+}
+
+std::string DigitsOf(std::string_view text) {
+  std::string digits;
+  for (char ch : text)
+    if (ch >= '0' && ch <= '9') digits += ch;
+  return digits;
+}
+
+bool ExpiryDateValid(std::string_view typed) {
+  std::string digits = DigitsOf(typed);
+  if (digits.size() != 4) return false;
+  int month = (digits[0] - '0') * 10 + (digits[1] - '0');
+  return month >= 1 && month <= 12;
+}
+
+void CardForm(PurchaseRun& run) {
+  PaymentRecord& p = run.payment;
+  DrawCardImage();
+  DrawAmountBox(p.amount, p.itemName);
+  AskPersonalNames(p);
+  AskAddress(p);
+  AskPhone(p);
+  AskCardDetails(p);
+}
+
+}  // namespace purchase

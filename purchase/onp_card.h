@@ -1,0 +1,37 @@
+// The credit-card side of the payment: the card picture, the amount box the
+// check picture and the review share, and the card number and expiry date
+// with their rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "purchase/purchase.h"
+
+namespace purchase {
+
+// The heading and the picture of a card, without values.
+void DrawCardImage();
+
+// "$" + dollars + "." + cents: 2500 shows as $25.00, 50 as $.50.
+std::string AmountText(std::string_view amount);
+
+// The amount box and the item line on the picture.
+void DrawAmountBox(std::string_view amount, std::string_view itemName);
+
+// The card number and expiry date, each written onto the picture.
+void AskCardDetails(PaymentRecord& p);
+
+// The mod-10 check digit over a number of at least 13 digits.
+bool CardNumberValid(std::string_view digits);
+
+// The digits 0-9 of a text in their order.
+std::string DigitsOf(std::string_view text);
+
+// Four date digits, the first two a month 01-12.
+bool ExpiryDateValid(std::string_view typed);
+
+// "MM-DD-YY" for today.
+std::string TodayShort();
+
+}  // namespace purchase

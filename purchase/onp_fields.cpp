@@ -1,0 +1,264 @@
+// The field-entry cycle, written once, and the table of the fields it runs;
+// the names, address and telephone forms on top of it.
+#include "purchase/onp_fields.h"
+
+#include <array>
+
+#include "door/clreol.h"
+#include "door/door_core.h"
+#include "purchase/onp_card.h"
+#include "purchase/onp_layout.h"
+
+namespace purchase {
+namespace {
+
+constexpr std::string_view kNameError = "YOU MUST ENTER A NAME!";
+constexpr std::string_view kCardError = "YOU ENTERED AN INVALID CREDIT CARD NUMBER!";
+
+// One row per field, in the order of Field.
+constexpr std::array<FieldRow, kFieldCount> kFields = {{
+    {"ABC Company, Inc", "Please enter your Company name as it appears on the account: ",
+     0, false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
+    {"JOHN D", "Please enter your first name as it appears on the account: ", 0, false,
+     FieldCheck::NotEmpty, FieldCheck::None, kNameError},
+    {"DOE", "Please enter your last name as it appears on the account: ", 0, false,
+     FieldCheck::NotEmpty, FieldCheck::None, kNameError},
+    {"JOHN D", "Please enter the first name of second person if a join account: ", 0,
+     false, FieldCheck::None, FieldCheck::None, {}},
+    {"DOE", "Please enter the last name of second person on the joint account: ", 0,
+     false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
+    {"123 Anywhere Street", "Please enter your street address: ", 0, false,
+     FieldCheck::NotEmpty, FieldCheck::None, "YOU MUST ENTER AN ADDRESS!"},
+    {"Anywhere", "Please enter your city: ", 0, false, FieldCheck::NotEmpty,
+     FieldCheck::None, "YOU MUST ENTER A CITY!"},
+    {"AL", "Please enter your state abbreviation: ", 2, true, FieldCheck::NotEmpty,
+     FieldCheck::None, "YOU MUST ENTER A STATE!"},
+    {"USA", "Please enter your country abbreviation (For USA press ENTER): ", 0, false,
+     FieldCheck::UsaWhenEmpty, FieldCheck::None, {}},
+    {"12345", "Please enter your zip code: ", 0, false, FieldCheck::AtLeastFive,
+     FieldCheck::None, "YOU ENTERED AN INVALID ZIP FORMAT!"},
+    {"123456789", "Please enter your credit card number: ", 0, false,
+     FieldCheck::NotEmpty, FieldCheck::CardNumber, kCardError},
+    {"04/96", "Please enter the expiration date of your Credit Card: ", 0, false,
+     FieldCheck::ExpiryDate, FieldCheck::None, "INVALID EXPIRATION DATE!"},
+    {"12345", "Please enter your the check number you are using: ", 0, false,
+     FieldCheck::DigitsNotAllZero, FieldCheck::None, "INVALID CHECK NUMBER FORMAT!"},
+    {"123456789", "Please enter the account number (DO NOT INCLUDE CHECK NUMBER): ", 0,
+     false, FieldCheck::DigitsNotAllZero, FieldCheck::None,
+     "INVALID CHECK ACCOUNT FORMAT!"},
+}};
+
+bool AllDigits(std::string_view text) {
+  for (char ch : text)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+// The value's pass, once it has been offered for confirmation.
+Pass Confirmed(Field field, std::string& value) {
+  const FieldRow& row = FieldOf(field);
+  Reply reply = Confirm(value);
+  if (reply == Reply::Yes) {
+    if (PassesCheck(row.checkAfter, value)) return Pass::Accepted;
+    ShowFormError(row.error);
+    ClearPromptArea();
+    return Pass::Invalid;
+  }
+  if (reply == Reply::Other) ShowWrongResponse();
+  ClearPromptArea();
+  return reply == Reply::No ? Pass::Dropped : Pass::WrongReply;
+}
+
+}  // namespace
+
+const FieldRow& FieldOf(Field field) { return kFields[static_cast<int>(field)]; }
+
+std::string TrimUpper(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(' ');
+  std::string out(text.substr(first, last - first + 1));
+  for (char& ch : out)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return out;
+}
+
+bool PassesCheck(FieldCheck check, std::string& value) {
+  switch (check) {
+    case FieldCheck::None:
+      return true;
+    case FieldCheck::NotEmpty:
+      return !value.empty();
+    case FieldCheck::UsaWhenEmpty:
+      if (value.empty()) value = "USA";
+      return true;
+    case FieldCheck::AtLeastFive:
+      return value.size() >= 5;
+    case FieldCheck::DigitsNotAllZero:
+      return AllDigits(value) && value.find_first_not_of('0') != std::string::npos;
+    case FieldCheck::CardNumber:
+      return AllDigits(value) && CardNumberValid(value);
+    case FieldCheck::ExpiryDate:
+      return ExpiryDateValid(value);
+  }
+  return false;
+}
+
+std::string ExampleLine(std::string_view example) {
+  return "`(For Example:` |" + std::string(example) + ".|`)`";
+}
+
+void ClearPromptArea() {
+  for (int row = 18; row <= 22; ++row) door::ClrEol(row, 1, 0);
+}
+
+void ShowExample(std::string_view example) {
+  door::PrintText(ExampleLine(example),
+                  {.fg = 10, .row = 18, .newline = true, .centre = true, .markup = true});
+}
+
+std::string AskFormValue(std::string_view prompt, int maxLen, bool autoEnter, int timeout) {
+  door::InputField({.maxLen = maxLen, .timeout = timeout, .echoFg = 14, .echoBg = 0,
+                    .autoEnter = autoEnter, .prompt = std::string(prompt), .promptFg = 15,
+                    .promptBg = 0, .echo = true});
+  return TrimUpper(door::State().answer);
+}
+
+void ShowFormError(std::string_view text, int seconds, int row) {
+  door::PrintText(text, {.fg = 4, .bg = 0, .beep = true, .row = row, .newline = true,
+                         .centre = true, .caseMode = 1});
+  door::Delay(seconds);
+}
+
+void ShowWrongResponse() { ShowFormError("You entered a wrong response!"); }
+
+// The value is shown without colour marks of its own: a typed "|" or "}"
+// must not recolour the question.
+Reply Confirm(std::string_view value) {
+  door::PrintText("}Is} ", {.fg = 15, .markup = true});
+  door::PrintText(value, {.fg = 13});
+  door::PrintText(" }correct [Y/n]}", {.fg = 15, .markup = true});
+  std::string reply = AskFormValue("? ", 1, true, 30);
+  if (reply.empty() || reply == "Y") return Reply::Yes;
+  if (reply == "N") return Reply::No;
+  return Reply::Other;
+}
+
+void PutOnPicture(std::string_view text, int row, int col) {
+  door::PrintText(text, {.fg = 0, .bg = 3, .row = row, .col = col});
+}
+
+Pass EnterOnce(Field field, std::string& value) {
+  const FieldRow& row = FieldOf(field);
+  ShowExample(row.example);
+  value = AskFormValue(row.prompt, row.maxLen, row.autoEnter);
+  if (!PassesCheck(row.check, value)) {
+    ShowFormError(row.error);
+    ClearPromptArea();
+    return Pass::Invalid;
+  }
+  return Confirmed(field, value);
+}
+
+std::string EnterField(Field field) {
+  std::string value;
+  while (EnterOnce(field, value) != Pass::Accepted) {
+  }
+  return value;
+}
+
+// Every character of the group must be a digit: a blank inside the group
+// would leave the number a digit short.
+bool AskDigitGroup(std::string_view prompt, int row, int col, int length,
+                   std::string& group) {
+  door::InputField({.maxLen = length, .timeout = 60, .echoFg = 14, .echoBg = 0,
+                    .autoEnter = true, .prompt = std::string(prompt), .promptFg = 15,
+                    .promptBg = 0, .promptRow = row, .promptCol = col, .echo = true});
+  group = door::State().answer;
+  return static_cast<int>(group.size()) == length && AllDigits(group);
+}
+
+void AskPersonalNames(PaymentRecord& p) {
+  p.firstName = EnterField(Field::FirstName);
+  PutOnPicture(p.firstName, 7, 7);
+  ClearPromptArea();
+  p.lastName = EnterField(Field::LastName);
+  PutOnPicture(p.firstName + " " + p.lastName, 7, 7);
+  ClearPromptArea();
+  if (p.paymentMethod == "P") return;
+  for (;;) {
+    const FieldRow& row = FieldOf(Field::JointFirstName);
+    ShowExample(row.example);
+    p.jointFirstName = AskFormValue(row.prompt, row.maxLen, row.autoEnter);
+    if (p.jointFirstName.empty()) {
+      // No second person: a last name from an earlier pass goes too.
+      p.jointLastName.clear();
+      ClearPromptArea();
+      return;
+    }
+    Reply reply = Confirm(p.jointFirstName);
+    if (reply == Reply::Yes) break;
+    if (reply == Reply::Other) ShowWrongResponse();
+    ClearPromptArea();
+  }
+  PutOnPicture(p.jointFirstName, 8, 7);
+  ClearPromptArea();
+  p.jointLastName = EnterField(Field::JointLastName);
+  PutOnPicture(p.jointFirstName + " " + p.jointLastName, 8, 7);
+  ClearPromptArea();
+}
+
+void AskBusinessNames(PaymentRecord& p) {
+  p.companyName = EnterField(Field::Company);
+  PutOnPicture(p.companyName, 7, 7);
+  ClearPromptArea();
+  p.firstName = EnterField(Field::FirstName);
+  PutOnPicture(p.firstName, 8, 7);
+  ClearPromptArea();
+  p.lastName = EnterField(Field::LastName);
+  PutOnPicture(p.firstName + " " + p.lastName, 8, 7);
+  ClearPromptArea();
+}
+
+void AskAddress(PaymentRecord& p) {
+  p.street = EnterField(Field::Street);
+  PutOnPicture(p.street, 10, 7);
+  ClearPromptArea();
+  p.city = EnterField(Field::City);
+  PutOnPicture(p.city, 11, 7);
+  ClearPromptArea();
+  p.state = EnterField(Field::State);
+  PutOnPicture(p.city + "," + p.state, 11, 7);
+  ClearPromptArea();
+  p.country = EnterField(Field::Country);
+  PutOnPicture(p.city + "," + p.state + "," + p.country, 11, 7);
+  ClearPromptArea();
+  p.zip = EnterField(Field::Zip);
+  PutOnPicture(CityLine(p), 11, 7);
+  ClearPromptArea();
+}
+
+void AskPhone(PaymentRecord& p) {
+  for (;;) {
+    ShowExample("(123) 456-7890");
+    door::PrintText("Please enter your daytime phone number: ", {.fg = 15, .row = 19, .col = 1});
+    std::string area, exchange, number;
+    if (AskDigitGroup("(", 19, 0, 3, area) && AskDigitGroup(") ", 19, 45, 3, exchange) &&
+        AskDigitGroup("-", 19, 50, 4, number)) {
+      std::string phone = "(" + area + ") " + exchange + "-" + number;
+      Reply reply = Confirm(phone);
+      if (reply == Reply::Yes) {
+        p.phone = phone;
+        break;
+      }
+      if (reply == Reply::Other) ShowWrongResponse();
+    } else {
+      ShowFormError("INVALID PHONE NUMBER FORMAT!");
+    }
+    ClearPromptArea();
+  }
+  PutOnPicture("PH. " + p.phone, 10, 31);
+  ClearPromptArea();
+}
+
+}  // namespace purchase

@@ -1,0 +1,112 @@
+// The shape every payment question shares: an example line under the
+// picture, the prompt, the value's rule and error text, the confirmation,
+// and the place where the accepted value lands on the picture. The fields
+// themselves are rows of one table; the names, address and telephone forms
+// are built from them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "purchase/purchase.h"
+
+namespace purchase {
+
+// The rules a typed value is held to.
+enum class FieldCheck {
+  None,
+  NotEmpty,
+  UsaWhenEmpty,      // never fails: an empty value becomes "USA"
+  AtLeastFive,       // at least 5 characters, any characters
+  DigitsNotAllZero,  // only 0-9, not empty, not all 0
+  CardNumber,        // only 0-9 and the card check digit holds
+  ExpiryDate,        // 4 date digits, the month 01-12
+};
+
+struct FieldRow {
+  std::string_view example;  // shown as "(For Example: <example>.)"
+  std::string_view prompt;
+  int maxLen = 0;  // 0: no limit
+  bool autoEnter = false;
+  FieldCheck check = FieldCheck::None;       // judged before the confirmation
+  FieldCheck checkAfter = FieldCheck::None;  // judged after the caller's "Y"
+  std::string_view error;
+};
+
+enum class Field {
+  Company,
+  FirstName,
+  LastName,
+  JointFirstName,
+  JointLastName,
+  Street,
+  City,
+  State,
+  Country,
+  Zip,
+  CardNumber,
+  CardExpiry,
+  CheckNumber,
+  AccountNumber,
+};
+inline constexpr int kFieldCount = 14;
+
+const FieldRow& FieldOf(Field field);
+
+// Leading and trailing blanks removed, a-z upper-cased; every other byte
+// (commas, quotes, CP437 characters) stays as typed.
+std::string TrimUpper(std::string_view text);
+
+// Whether `value` passes `check`; UsaWhenEmpty fills in "USA".
+bool PassesCheck(FieldCheck check, std::string& value);
+
+// The marked example text of a field.
+std::string ExampleLine(std::string_view example);
+
+// Rows 18 to 22 cleared to black.
+void ClearPromptArea();
+
+// The example line centred on row 18; the cursor goes to row 19.
+void ShowExample(std::string_view example);
+
+// A question of the forms at the cursor: time-out 60 s, yellow echo. Returns
+// the answer trimmed and upper-cased; the raw line stays in the door's answer.
+std::string AskFormValue(std::string_view prompt, int maxLen, bool autoEnter,
+                         int timeout = 60);
+
+// An error in red with a beep, centred and in capitals at `row` (0: the
+// cursor's row), then a pause of `seconds`.
+void ShowFormError(std::string_view text, int seconds = 2, int row = 0);
+
+// "You entered a wrong response!" and its pause.
+void ShowWrongResponse();
+
+enum class Reply { Yes, No, Other };
+
+// "Is <value> correct [Y/n]? ": Enter means yes; a time-out is Other.
+Reply Confirm(std::string_view value);
+
+// Writes a value onto the payment picture: black on cyan.
+void PutOnPicture(std::string_view text, int row, int col);
+
+// One pass of the cycle for `field`. The prompt area is cleared unless the
+// value was accepted.
+enum class Pass { Accepted, Invalid, Dropped, WrongReply };
+Pass EnterOnce(Field field, std::string& value);
+
+// The cycle until a value is accepted.
+std::string EnterField(Field field);
+
+// One group of digits (telephone, social security number): the line as typed
+// must be exactly `length` digits.
+bool AskDigitGroup(std::string_view prompt, int row, int col, int length,
+                   std::string& group);
+
+// The names of the account holder (and, for checks, a second person), of a
+// business account, the postal address, the daytime telephone number.
+void AskPersonalNames(PaymentRecord& p);
+void AskBusinessNames(PaymentRecord& p);
+void AskAddress(PaymentRecord& p);
+void AskPhone(PaymentRecord& p);
+
+}  // namespace purchase
