@@ -107,19 +107,27 @@ class MercadorRun : public ::testing::Test {
   // The payment, through whatever prompts the payment step has: a card
   // purchase by Alice, then "all correct".
   void Pay(PtyDoor& door) {
-    Answer(door, "Pay by C (check) or P (credit card), Q to quit: ", "p");
-    Answer(door, "First name: ", "Alice\r");
-    Answer(door, "Last name: ", "Caller\r");
-    Answer(door, "Street: ", "1 Elm Street\r");
-    Answer(door, "City: ", "Portland\r");
-    Answer(door, "State: ", "OR\r");
-    Answer(door, "Zip: ", "97201\r");
-    Answer(door, "Phone: ", "(503) 555-0142\r");
-    Answer(door, "Card number: ", "4111111111111111\r");
-    Answer(door, "Card expiry (MMYY): ", "1228\r");
+    Answer(door, "for credit card: ", "p");
+    Answer(door, "Press Enter to Continue", "\r");
+    Value(door, "Please enter your first name as it appears on the account: ", "Alice\r");
+    Value(door, "Please enter your last name as it appears on the account: ", "Caller\r");
+    Value(door, "Please enter your street address: ", "1 Elm Street\r");
+    Value(door, "Please enter your city: ", "Portland\r");
+    Value(door, "Please enter your state abbreviation: ", "OR");
+    Value(door, "Please enter your country abbreviation (For USA press ENTER): ", "\r");
+    Value(door, "Please enter your zip code: ", "97201\r");
+    Value(door, "Please enter your daytime phone number: ", "5035550142");
+    Value(door, "Please enter your credit card number: ", "4111111111111111\r");
+    Value(door, "Please enter the expiration date of your Credit Card: ", "1228\r");
     Answer(door, "Is ALL the above information correct? [Y/N/A] ", "");
     boughtAt = std::time(nullptr);
     door.Type("y");
+  }
+
+  // One value of the forms, and "y" when the door asks whether it is right.
+  void Value(PtyDoor& door, const std::string& prompt, const std::string& keys) {
+    Answer(door, prompt, keys);
+    Answer(door, "correct [Y/n]", "y");
   }
 
   // rz at the caller's end of the line, behind a relay, as in a terminal
