@@ -24,8 +24,9 @@ using dropfile::Upper;
 
 enum class Step { kNew, kPay, kReview, kRecord, kPacket, kReceipt, kDownload, kAgain, kFinish };
 
-// The error-log location of the packet directory emptied at start.
+// The error-log locations of the packet directory's checks at start.
 constexpr int kLeftPacketLocation = 270;
+constexpr int kPacketDirLocation = 280;
 
 // The local sysop trying the door out may buy anything.
 constexpr std::int32_t kLocalSysopLevel = 255;
@@ -41,6 +42,18 @@ void RefuseBlockedCaller(PurchaseRun& run) {
     const std::string name = Upper(Trim(line));
     if (!name.empty() && name == caller)
       ShowBlockedNotice(run, run.settings.blockedNoticeFile);
+  }
+}
+
+// Every file of the packet directory is deleted after each download, so it
+// must be a directory of its own: none at all, or the door's home, would
+// take the charge records and the door's files with it.
+void CheckPacketDir(const PurchaseRun& run) {
+  const std::string& dir = run.settings.packetDir;
+  std::error_code error;
+  if (Trim(dir).empty() ||
+      std::filesystem::equivalent(platform::NativePath(dir), run.homeDir, error)) {
+    door::FatalError(kPacketDirLocation, platform::kBadFileName);
   }
 }
 
@@ -145,6 +158,7 @@ void RunMercador() {
   run.homeDir = std::filesystem::current_path(error).string();
   if (error) run.homeDir = ".";
   ReadSettings(run);
+  CheckPacketDir(run);
   if (IsLocalTest()) door::Caller().securityLevel = kLocalSysopLevel;
   ReadExpiry(run);
   // The terminal is asked first: a clear before it would reach an ANSI

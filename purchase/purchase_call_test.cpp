@@ -31,8 +31,9 @@ std::string SfDoorsDat(int recordNumber = 2, int level = 10) {
   return Lines(lines);
 }
 
-std::string Settings(const std::string& notAllow = "NO", int notAllowLevel = 10) {
-  return Lines({"1", "BBS-0042", "0", "BBS", "PACKET", "INTRO.TXT", "CLOSING.TXT",
+std::string Settings(const std::string& notAllow = "NO", int notAllowLevel = 10,
+                     const std::string& packetDir = "PACKET") {
+  return Lines({"1", "BBS-0042", "0", "BBS", packetDir, "INTRO.TXT", "CLOSING.TXT",
                 "ITEMS.DAT", "ITEMS.TXT", notAllow, std::to_string(notAllowLevel),
                 "BLOCKED.TXT", "BLOCKED.NOT", "12 Harbour Road", "Portland, OR  97201",
                 "Voice (503) 555-0100  Data (503) 555-0101"});
@@ -398,21 +399,6 @@ TEST_F(PurchaseCall, WhatAnEarlierCallLeftInThePacketDirectoryIsNotSent) {
   EXPECT_TRUE(sent.empty());  // the packet command here writes nothing
 }
 
-// The packet directory's leftovers are removed at start; a setting that
-// names the door's own directory never empties it.
-TEST_F(PurchaseCall, APacketDirectoryThatIsTheDoorsOwnIsNotEmptiedAtStart) {
-  call.WriteFile("DOOR.CFG", Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) +
-                                 Lines({"1", "BBS-0042", "0", "BBS", ".", "INTRO.TXT",
-                                        "CLOSING.TXT", "ITEMS.DAT", "ITEMS.TXT", "NO", "10",
-                                        "BLOCKED.TXT", "BLOCKED.NOT"}));
-  call.WriteFile("SYSOP.CHG", "an earlier charge\r\n");
-  KeyScript keys;
-  keys.Then("x").Then("0\r");
-  EXPECT_EQ(Run(keys), 0);
-  EXPECT_EQ(call.ReadFile("SYSOP.CHG"), "an earlier charge\r\n");
-  EXPECT_TRUE(call.Exists("ITEMS.DAT"));
-}
-
 TEST_F(PurchaseCall, TimeoutsOnThePacketPathAndTheClosingScreens) {
   KeyScript keys = Choose("2");
   PaymentKeys(keys, 'P');
@@ -462,6 +448,27 @@ TEST_F(PurchaseCall, AnUnwritableChargeFileIsTrappedBeforeAnyGrant) {
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
+}
+
+// The packet directory is emptied after every download: one that is not set,
+// or that is the door's own, is refused at start, before anything is shown
+// or deleted.
+TEST_F(PurchaseCall, APacketDirectoryThatIsNoneOrTheDoorsOwnIsRefused) {
+  for (const char* dir : {"", ".", "./"}) {
+    ScriptedCall refused;
+    std::filesystem::copy(call.dir(), refused.dir(), std::filesystem::copy_options::recursive);
+    refused.WriteFile("DOOR.CFG", Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) +
+                                      Settings("NO", 10, dir));
+    refused.WriteFile("SYSOP.CHG", "\"an earlier charge\"\r\n");
+    KeyScript keys = Choose("1");
+    keys.PlayOn(refused);
+    EXPECT_EQ(refused.Run("DOOR.CFG /FD", purchase::RunMercador), door::kFatalExitCode) << dir;
+    EXPECT_EQ(refused.ReadFile("PCULLIS.ERR").rfind("Portcullis: ERROR #  64  in Line 280 ", 0),
+              0u)
+        << dir << ": " << refused.ReadFile("PCULLIS.ERR");
+    EXPECT_EQ(refused.ReadFile("SYSOP.CHG"), "\"an earlier charge\"\r\n") << dir;
+    EXPECT_TRUE(refused.Exists("ITEMS.DAT")) << dir;
+  }
 }
 
 // A sysop's file that is missing ends the door in the trap, with the error
