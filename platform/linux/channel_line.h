@@ -27,6 +27,7 @@ class ChannelLine final : public platform::Line {
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
   void SetDtr(bool raised) override;
+  bool EndCall() override;
 
  private:
   static constexpr int kIn = 0;
@@ -38,6 +39,8 @@ class ChannelLine final : public platform::Line {
   bool open_ = false;
   bool lost_ = false;
   bool inSocket_ = false;
+  bool outSocket_ = false;
+  int privateOut_ = -1;  // standard output opened again, non-blocking
   bool hungUp_ = false;  // output speed set to 0 by SetDtr(false)
   termios beforeHangUp_{};
   std::unique_ptr<RawMode> raw_;
