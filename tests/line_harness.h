@@ -183,13 +183,14 @@ class LineDoor {
       }
       if (Clock::now() >= deadline) return -1;
       if (keepReading && out_ >= 0) {
-        ReadSome(5);
+        ReadSome(1);
       } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     }
   }
 
+  // When WaitExit saw the process gone (to a millisecond).
   Clock::time_point ended() const { return ended_; }
   const std::string& output() const { return output_; }
 
