@@ -156,7 +156,7 @@ bool LineHasMore() {
   Door& d = Current();
   if (d.state.localMode) return false;
   if (d.port.ComNoCarrier()) CarrierLost();
-  return d.port.ComCharsWaiting() > 0;
+  return d.port.ComBuffered() > 0;
 }
 
 void ResetPort() {

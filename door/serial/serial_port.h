@@ -28,6 +28,9 @@ class SerialPort {
   void ComClose();
   void ComPurgeInput();
   int ComCharsWaiting();
+  // What ComCharsWaiting would count of the bytes already taken from the
+  // line, without asking the line again.
+  int ComBuffered() const { return static_cast<int>(received_.size() - head_); }
   int ComReadChar();
   int ComNoCarrier();
   void ComSetDtr(int raised);
