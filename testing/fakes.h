@@ -61,8 +61,8 @@ class FakeLine final : public platform::Line {
   void DiscardInput() override;
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
-  void SetDtr(bool raised) override;
   bool EndCall() override;
+  void SetDtr(bool raised) override;
 
   // The caller's side.
   // Bytes from the caller at `at` milliseconds into the call.

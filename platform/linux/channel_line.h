@@ -26,8 +26,8 @@ class ChannelLine final : public platform::Line {
   void DiscardInput() override;
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
-  void SetDtr(bool raised) override;
   bool EndCall() override;
+  void SetDtr(bool raised) override;
 
  private:
   static constexpr int kIn = 0;
