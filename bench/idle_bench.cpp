@@ -1,8 +1,9 @@
 // What a door costs while it waits, how fast it echoes, and how fast it
 // notices a hang-up: the programs are run the way a BBS runs a native door,
-// on a pseudo-terminal in channel mode.
+// on a pseudo-terminal in channel mode, and for the hang-up also on a socket
+// pair, two pipes and a pseudo-terminal as the COM device.
 //
-//   idle-bench BIN_DIR EXAMPLE_BBS_DIR [idle-seconds] [keys]
+//   idle-bench BIN_DIR EXAMPLE_BBS_DIR [idle-seconds] [keys] [hang-up runs]
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -21,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/line_harness.h"
 
 namespace {
 
@@ -201,43 +204,71 @@ void EchoLatency(const std::string& bin, const std::string& dir, int keys) {
   std::printf("door / bare: median %.2f, p99 %.2f\n", d.median / b.median, d.p99 / b.p99);
 }
 
-// SIGHUP at the prompt, as a BBS reports the caller's hang-up, to the end
-// of the process (drop file handed back).
-void HangUpTime(const std::string& bin, const std::string& dir, int runs) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    Child door = StartAtPrompt(bin + "/sample-door", dir, "Press a key (G = goodbye): ");
-    auto start = Clock::now();
-    kill(door.pid, SIGHUP);
-    int status = 0;
-    while (waitpid(door.pid, &status, WNOHANG) == 0) {
-      char buffer[4096];
-      pollfd p{door.master, POLLIN, 0};
-      if (poll(&p, 1, 1) > 0 && read(door.master, buffer, sizeof buffer) <= 0) {
+// The caller's hang-up at the prompt to the end of the process (the drop
+// file handed back), on each kind of line: the BBS's SIGHUP, and the line
+// simply closing (a pseudo-terminal's master or the socket closed, the pipe
+// to the door closed while its output is still read).
+void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
+  using line_harness::LineDoor;
+  using line_harness::LineKind;
+  std::printf("hang-up at the prompt to end of process, %d runs each:\n", runs);
+  for (LineKind kind : {LineKind::kPty, LineKind::kSocketPair, LineKind::kPipe,
+                        LineKind::kDevicePty}) {
+    std::printf("  %-11s", line_harness::NameOf(kind));
+    for (bool signal : {true, false}) {
+      std::vector<double> times;
+      int failed = 0;
+      for (int i = 0; i < runs; ++i) {
+        std::vector<std::string> argv{bin + "/sample-door", "DOOR.CFG"};
+        if (kind != LineKind::kDevicePty) argv.push_back("/FD");
+        LineDoor door(kind, argv, dir);
+        if (!door.WaitFor("\x1b[6n", 10000)) {
+          ++failed;
+          continue;
+        }
+        door.Type("\x1b[1;1R");
+        if (!door.WaitFor("Press a key (G = goodbye): ", 10000)) {
+          ++failed;
+          continue;
+        }
+        auto start = Clock::now();
+        if (signal) {
+          door.Signal(SIGHUP);
+        } else {
+          door.CloseLine();
+        }
+        if (door.WaitExit(60000) != 0) ++failed;
+        times.push_back(
+            std::chrono::duration<double, std::milli>(door.ended() - start).count());
       }
+      if (times.empty()) {
+        std::printf("  %s: no run came to its prompt", signal ? "SIGHUP" : "closed");
+        continue;
+      }
+      Stats t = StatsOf(times);
+      std::printf("  %s: median %6.2f ms, max %7.2f ms", signal ? "SIGHUP" : "closed",
+                  t.median, t.max);
+      if (failed > 0) std::printf(" (%d runs failed)", failed);
     }
-    times.push_back(MicrosSince(start) / 1000);
-    close(door.master);
+    std::printf("\n");
   }
-  Stats s = StatsOf(times);
-  std::printf("hang-up to end of process over %d runs: median %.2f ms, max %.2f ms\n", runs,
-              s.median, s.max);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: idle-bench BIN_DIR EXAMPLE_BBS_DIR [idle-seconds] [keys]\n");
+    std::fprintf(stderr, "usage: idle-bench BIN_DIR EXAMPLE_BBS_DIR [idle-seconds] [keys] [runs]\n");
     return 2;
   }
   std::string bin = fs::absolute(argv[1]).string();
   int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
   int keys = argc > 4 ? std::atoi(argv[4]) : 2000;
+  int runs = argc > 5 ? std::atoi(argv[5]) : 20;
   std::string dir = PrepareBbs(argv[2]);
   IdleCost(bin, dir, seconds);
   EchoLatency(bin, dir, keys);
-  HangUpTime(bin, dir, 20);
+  HangUpTimes(bin, dir, runs);
   fs::remove_all(dir);
   return 0;
 }

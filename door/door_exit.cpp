@@ -53,6 +53,23 @@ int HangUpExitCode(DropFileKind kind) {
   return kind == DropFileKind::CallInfoBbs || kind == DropFileKind::UserInfoDat ? 1 : 62;
 }
 
+// A BBS's channel has no modem to command: the door ends the call where the
+// channel lets it (a socket is shut down) and otherwise asks the BBS to.
+// Synchronet names the node directory in SBBSNODE for its native doors and,
+// once the door has gone, hangs up when it finds hangup.now there.
+void EndChannelCall() {
+  Door& d = Current();
+  if (d.port.ComEndCall()) return;
+  std::string node = d.system.GetEnv("SBBSNODE");
+  if (node.empty()) return;
+  if (node.back() != '/' && node.back() != '\\') node += '/';
+  try {
+    platform::ReplaceFile(node + "hangup.now", "");
+  } catch (const platform::FileError&) {
+    // The call then ends when the caller leaves; nothing else to do.
+  }
+}
+
 void HangUp() {
   Door& d = Current();
   DoorState& s = d.state;
@@ -64,6 +81,10 @@ void HangUp() {
             {.fg = 10, .newline = true});
   if (s.localMode) return;
   d.port.ArmCarrierLost(false);
+  if (s.useFossil) {
+    EndChannelCall();
+    return;
+  }
   Delay(2);
   d.port.ComSetDtr(0);
   Delay(2);
@@ -107,7 +128,14 @@ void DoorExit(std::string_view mode) {
   } else {
     if (letter == 'Y') Farewell();
     if (letter == 'G') s.hangUpOnExit = true;
-    writeDropFile();
+    try {
+      writeDropFile();
+    } catch (const DoorEnded&) {
+      // The error trap has ended the run; a caller who said goodbye is
+      // still hung up as he asked.
+      if (s.hangUpOnExit) HangUp();
+      throw;
+    }
   }
   if (s.hangUpOnExit) {
     exitCode = HangUpExitCode(s.dropFileKind);

@@ -199,9 +199,20 @@ bool TimedOut(const Entry& e) {
          TheClock().Now() - e.startMs > std::abs(e.in.timeout) * 1000LL;
 }
 
+// Whether the loop must go round again before it may sleep: bytes are
+// still buffered (a NUL read as "nothing" may have others behind it), or the
+// read just found the caller gone, which ends the door here and now.
+bool LineHasMore() {
+  Door& d = Current();
+  if (d.state.localMode) return false;
+  if (d.port.ComNoCarrier()) CarrierLost();
+  return d.port.ComBuffered() > 0;
+}
+
 void ResetPort() {
   Door& d = Current();
   DoorState& s = d.state;
+  if (d.port.ComNoCarrier()) CarrierLost();  // nothing left to reopen
   d.port.ArmCarrierLost(false);
   d.port.ComClose();
   Delay(2);
@@ -268,7 +279,7 @@ void InputField(const Input& in) {
       s.answer = "-1";
       return;
     }
-    if (received == 0 && key == 0) clock.Wait(NextWake(e));
+    if (received == 0 && key == 0 && !LineHasMore()) clock.Wait(NextWake(e));
   }
 }
 

@@ -49,6 +49,15 @@ class Line {
   // file, an error, a hang-up from the pseudo-terminal, or SIGHUP.
   virtual bool Carrier() = 0;
 
+  // Ends the call from the door's side, as far as the line lets it: lowers
+  // DTR, which shuts a socket down and gives a terminal output speed 0.
+  // True when that ended the call; false when only the BBS at the other end
+  // can (a pseudo-terminal or a pipe ignores it).
+  virtual bool EndCall() {
+    SetDtr(false);
+    return true;
+  }
+
   // Lowers (false) or raises (true) DTR; lowering it hangs up.
   virtual void SetDtr(bool raised) = 0;
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/files.h"
+
 namespace testing_fakes {
 namespace {
 
@@ -77,6 +79,8 @@ FakeLine::FakeLine(FakeClock& clock)
 }
 
 int FakeLine::Open(const platform::LineOptions& options) {
+  if (vanishesOnDrop && !Carrier())
+    throw platform::FileError{platform::kPathNotFound, "/dev/ttyS0"};
   lastOptions = options;
   open_ = true;
   events.push_back("open");
@@ -99,6 +103,7 @@ std::size_t FakeLine::Read(std::span<std::uint8_t> buffer) {
     n += take;
     if (bytes.empty()) incoming_.pop_front();
   }
+  if (n == 0 && clock_.Now() >= closesAt) endOfFile_ = true;
   return n;
 }
 
@@ -116,13 +121,20 @@ bool FakeLine::Write(std::string_view bytes) {
 }
 
 bool FakeLine::Carrier() {
-  return !hungUp_ && clock_.Now() < dropAt && !clock_.StopRequested();
+  return !hungUp_ && !endOfFile_ && clock_.Now() < dropAt &&
+         !clock_.StopRequested();
 }
 
 void FakeLine::SetDtr(bool raised) {
   events.push_back(raised ? "dtr 1" : "dtr 0");
   // A channel ends when DTR drops; a modem still takes its commands.
   if (!raised && lastOptions.channel) hungUp_ = true;
+}
+
+bool FakeLine::EndCall() {
+  events.push_back("end call");
+  if (callEnds) hungUp_ = true;
+  return callEnds;
 }
 
 void FakeLine::Type(Millis at, std::string bytes) {
@@ -136,6 +148,7 @@ void FakeLine::Type(Millis at, std::string bytes) {
 Millis FakeLine::NextEvent() const {
   Millis next = incoming_.empty() ? kNever : incoming_.front().first;
   if (dropAt > clock_.Now()) next = std::min(next, dropAt);
+  if (!endOfFile_) next = std::min(next, closesAt);
   return next;
 }
 

@@ -61,6 +61,7 @@ class FakeLine final : public platform::Line {
   void DiscardInput() override;
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
+  bool EndCall() override;
   void SetDtr(bool raised) override;
   std::string DeviceName() const override { return deviceName; }
   void Lend() override { events.push_back("lend"); }
@@ -72,6 +73,11 @@ class FakeLine final : public platform::Line {
   Millis NextEvent() const;
 
   Millis dropAt = kNever;          // carrier drops here
+  // The line closes here without a signal: the first read after it finds
+  // end of file, and only then is the carrier gone.
+  Millis closesAt = kNever;
+  bool vanishesOnDrop = false;     // once the carrier is gone, Open fails
+  bool callEnds = true;            // EndCall ends the call (a socket)
   bool answersCursorRequest = true;  // an ANSI terminal answers ESC [6n
   int openStatus = platform::kChannelReady;
   std::string sent;                // every byte the door sent
@@ -87,6 +93,7 @@ class FakeLine final : public platform::Line {
   std::deque<std::pair<Millis, std::string>> incoming_;
   platform::AnsiDevice callerDevice_;
   bool hungUp_ = false;
+  bool endOfFile_ = false;
   bool open_ = false;
 };
 

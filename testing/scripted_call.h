@@ -28,6 +28,7 @@ class ScriptedCall {
   void CallerTypes(Millis at, std::string bytes) { system.fakeLine().Type(at, std::move(bytes)); }
   void SysopPresses(Millis at, int key) { system.fakeConsole().Press(at, key); }
   void CarrierDropsAt(Millis at) { system.fakeLine().dropAt = system.fakeClock().At(at); }
+  void LineClosesAt(Millis at) { system.fakeLine().closesAt = system.fakeClock().At(at); }
   void BbsStopsAt(Millis at) { system.fakeClock().stopAt = system.fakeClock().At(at); }
 
   // Runs `program` as the door with `commandLine`; returns the exit code.

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/files.h"
+
 namespace door::serial {
 
 void SerialPort::ComOpen(int port, int& irqOrStatus, int speed,
@@ -13,9 +15,20 @@ void SerialPort::ComOpen(int port, int& irqOrStatus, int speed,
                                 .speed = speed,
                                 .flowControl = flowControl,
                                 .channel = fossil};
-  int status = line_->Open(options);
+  int status = 0;
+  gone_ = false;
+  try {
+    status = line_->Open(options);
+  } catch (const platform::FileError&) {
+    // A device that was open before and cannot be opened again has gone
+    // with the caller (a modem unplugged, a pseudo-terminal closed): the
+    // port is open without carrier. The first open still fails.
+    if (!openedBefore_) throw;
+    gone_ = true;
+  }
   if (fossil) irqOrStatus = status;
   open_ = true;
+  openedBefore_ = true;
   raised_ = false;
   received_.clear();
   head_ = 0;
@@ -23,19 +36,20 @@ void SerialPort::ComOpen(int port, int& irqOrStatus, int speed,
 
 void SerialPort::ComClose() {
   if (!open_) return;
-  line_->Close();
+  if (!gone_) line_->Close();
   open_ = false;
 }
 
 void SerialPort::ComPurgeInput() {
   if (!open_) return;
-  line_->DiscardInput();
+  if (!gone_) line_->DiscardInput();
   received_.clear();
   head_ = 0;
 }
 
 // Moves whatever the backend holds into the receive buffer, without waiting.
 void SerialPort::Fill() {
+  if (gone_) return;
   std::array<std::uint8_t, 512> chunk;
   for (;;) {
     std::size_t n = line_->Read(chunk);
@@ -52,7 +66,7 @@ void SerialPort::Fill() {
 int SerialPort::ComCharsWaiting() {
   if (!open_) return 0;
   Fill();
-  if (!line_->Carrier()) RaiseCarrierLost();
+  if (!Carrier()) RaiseCarrierLost();
   return static_cast<int>(received_.size() - head_);
 }
 
@@ -65,17 +79,24 @@ int SerialPort::ComReadChar() {
 
 int SerialPort::ComNoCarrier() {
   if (!open_) return 0;
-  return line_->Carrier() ? 0 : 1;
+  return Carrier() ? 0 : 1;
 }
 
 void SerialPort::ComSetDtr(int raised) {
-  if (open_) line_->SetDtr(raised != 0);
+  if (open_ && !gone_) line_->SetDtr(raised != 0);
+}
+
+bool SerialPort::ComEndCall() {
+  if (!open_) return false;
+  return gone_ || line_->EndCall();
 }
 
 void SerialPort::ComSend(std::string_view bytes) {
   if (!open_ || bytes.empty()) return;
-  if (!line_->Write(bytes)) RaiseCarrierLost();
+  if (gone_ || !line_->Write(bytes)) RaiseCarrierLost();
 }
+
+bool SerialPort::Carrier() { return !gone_ && line_->Carrier(); }
 
 void SerialPort::RaiseCarrierLost() {
   if (!armed_ || raised_ || !handler_) return;

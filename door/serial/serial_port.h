@@ -19,15 +19,24 @@ class SerialPort {
 
   // Opens port `port`. In channel (FOSSIL) mode `irqOrStatus` receives the
   // driver's status word; otherwise it is the interrupt line and only kept.
-  // Opening arms nothing; the door arms the carrier-loss event itself.
+  // Opening arms nothing; the door arms the carrier-loss event itself. A
+  // device that cannot be opened again after an earlier open is a lost
+  // carrier, not a failure: the port reset of the input loop meets it when
+  // the caller's device vanished with him.
   void ComOpen(int port, int& irqOrStatus, int speed, int flowControl,
                bool fossil);
   void ComClose();
   void ComPurgeInput();
   int ComCharsWaiting();
+  // What ComCharsWaiting would count of the bytes already taken from the
+  // line, without asking the line again.
+  int ComBuffered() const { return static_cast<int>(received_.size() - head_); }
   int ComReadChar();
   int ComNoCarrier();
   void ComSetDtr(int raised);
+  // Ends the call on a BBS's channel where the channel allows it; false
+  // when only the BBS can end it.
+  bool ComEndCall();
   void ComSend(std::string_view bytes);
 
   // The handler the carrier-loss event runs; it is raised once, by ComSend
@@ -41,12 +50,15 @@ class SerialPort {
 
  private:
   void Fill();
+  bool Carrier();
   void RaiseCarrierLost();
 
   platform::Line* line_ = nullptr;
   bool open_ = false;
   bool armed_ = false;
   bool raised_ = false;
+  bool openedBefore_ = false;
+  bool gone_ = false;  // reopened after the device went away
   std::function<void()> handler_;
   std::string received_;
   std::size_t head_ = 0;

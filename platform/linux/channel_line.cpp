@@ -2,6 +2,7 @@
 #include "platform/linux/channel_line.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -22,6 +23,21 @@ bool IsSocket(int fd) {
   return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
+// Standard output opened a second time, non-blocking, so that no write can
+// hold the door past a stop request or a hang-up: the flags of descriptor 1
+// itself belong to the BBS as well and stay as they are. Only a terminal or
+// a pipe is opened again (a file would be written from its start); a socket
+// is written with MSG_DONTWAIT instead, and one already non-blocking needs
+// nothing. -1 when there is nothing to do or the open fails.
+int PrivateOutput() {
+  struct stat info {};
+  if (fstat(1, &info) != 0) return -1;
+  if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode)) return -1;
+  int flags = fcntl(1, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK)) return -1;
+  return open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 }  // namespace
 
 ChannelLine::ChannelLine(RealClock* clock) : clock_(clock) {
@@ -31,6 +47,7 @@ ChannelLine::ChannelLine(RealClock* clock) : clock_(clock) {
 ChannelLine::~ChannelLine() {
   Close();
   raw_.reset();
+  if (privateOut_ >= 0) close(privateOut_);
 }
 
 int ChannelLine::Open(const LineOptions&) {
@@ -40,7 +57,9 @@ int ChannelLine::Open(const LineOptions&) {
   lost_ = false;
   hungUp_ = false;
   inSocket_ = IsSocket(kIn);
+  outSocket_ = IsSocket(kOut);
   if (!raw_) raw_ = std::make_unique<RawMode>(kIn);
+  if (privateOut_ < 0 && !outSocket_) privateOut_ = PrivateOutput();
   if (clock_ != nullptr) clock_->AddWatch(kIn);
   return platform::kChannelReady;
 }
@@ -90,9 +109,15 @@ void ChannelLine::DiscardInput() {
   }
 }
 
+// While the output is full the write sleeps with the signal pipe and the
+// caller's input in the same poll: a stop request or the input's hang-up
+// ends it at once.
 bool ChannelLine::Write(std::string_view bytes) {
   if (!Carrier()) return false;
-  if (WriteFully(kOut, bytes, [this] { return Carrier(); })) return true;
+  int out = privateOut_ >= 0 ? privateOut_ : kOut;
+  if (WriteFully(out, bytes, [this] { return Carrier(); },
+                 {.hangUpFd = kIn, .socket = outSocket_}))
+    return true;
   LoseCarrier();
   return false;
 }
@@ -126,7 +151,7 @@ void ChannelLine::Reclaim() {
 // again); a pipe cannot be hung up.
 void ChannelLine::SetDtr(bool raised) {
   if (!open_) return;
-  if (IsSocket(kOut)) {
+  if (outSocket_) {
     if (!raised) shutdown(kOut, SHUT_RDWR);
     return;
   }
@@ -140,6 +165,17 @@ void ChannelLine::SetDtr(bool raised) {
   beforeHangUp_ = settings;
   cfsetospeed(&settings, B0);
   hungUp_ = tcsetattr(kOut, TCSANOW, &settings) == 0;
+}
+
+// A socket is ended by its shutdown, and a serial terminal (one with modem
+// leads) by output speed 0; a pseudo-terminal or a pipe stays connected
+// until the BBS ends the call.
+bool ChannelLine::EndCall() {
+  if (!open_) return false;
+  SetDtr(false);
+  if (outSocket_) return true;
+  int leads = 0;
+  return isatty(kOut) && ioctl(kOut, TIOCMGET, &leads) == 0;
 }
 
 }  // namespace platform::posix

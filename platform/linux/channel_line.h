@@ -26,6 +26,7 @@ class ChannelLine final : public platform::Line {
   void DiscardInput() override;
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
+  bool EndCall() override;
   void SetDtr(bool raised) override;
   void Lend() override;
   void Reclaim() override;
@@ -40,6 +41,8 @@ class ChannelLine final : public platform::Line {
   bool open_ = false;
   bool lost_ = false;
   bool inSocket_ = false;
+  bool outSocket_ = false;
+  int privateOut_ = -1;  // standard output opened again, non-blocking
   bool hungUp_ = false;  // output speed set to 0 by SetDtr(false)
   termios beforeHangUp_{};
   int lentFlags_[2] = {-1, -1};  // the descriptors' status flags when lent

@@ -4,12 +4,16 @@
 // the test's own output never goes down the channel.
 #include "platform/linux/channel_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/linux/signals.h"
 #include "platform/linux/test_support.h"
@@ -102,6 +106,12 @@ TEST_F(ChannelSocketTest, LoweringDtrShutsTheSocketDown) {
   EXPECT_EQ(read(caller(), &byte, 1), 0) << "the caller sees end of file";
 }
 
+TEST_F(ChannelSocketTest, EndingTheCallShutsTheSocketDown) {
+  EXPECT_TRUE(InChannel([this] { return line_.EndCall(); }));
+  char byte;
+  EXPECT_EQ(read(caller(), &byte, 1), 0) << "the caller sees end of file";
+}
+
 TEST_F(ChannelSocketTest, DiscardInputDropsWhatWaits) {
   Send(caller(), "typed ahead");
   InChannel([this] {
@@ -141,6 +151,57 @@ TEST(ChannelPipeTest, PipesCarryBytesUntilEndOfFileAndCannotBeHungUp) {
   for (int fd : {in[0], out[0], out[1]}) close(fd);
 }
 
+// A pipe cannot be hung up from the door's side: only the BBS can end it.
+TEST(ChannelPipeTest, EndingTheCallOnAPipeIsLeftToTheBbs) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ChannelLine line;
+  bool ended = WithStdio(in[0], out[1], [&] {
+    line.Open({});
+    return line.EndCall();
+  });
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(line.Carrier());
+  for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+}
+
+// Standard output is blocking, as the BBS made it, and nobody reads it: the
+// write waits in poll() and gives up when the caller's input hangs up,
+// while the descriptor keeps the BBS's flags.
+TEST(ChannelPipeTest, ABlockedWriteEndsWhenTheInputHangsUp) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ChannelLine line;
+  std::atomic<bool> done{false}, rescued{false};
+  std::thread caller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    close(in[1]);
+    // Should the write not notice, the reader's end goes after 3 s, so the
+    // test fails instead of hanging.
+    for (int i = 0; i < 300 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) {
+      rescued = true;
+      close(out[0]);
+      out[0] = -1;
+    }
+  });
+  bool written = WithStdio(in[0], out[1], [&] {
+    line.Open({});
+    return line.Write(std::string(1 << 20, 'x'));
+  });
+  done = true;
+  caller.join();
+  EXPECT_FALSE(rescued) << "the write did not notice the hang-up";
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(line.Carrier());
+  EXPECT_EQ(fcntl(out[1], F_GETFL) & O_NONBLOCK, 0) << "the BBS's flags stay";
+  for (int fd : {in[0], out[0], out[1]})
+    if (fd >= 0) close(fd);
+}
+
 TEST(ChannelClosedTest, AClosedStandardInputIsNotReady) {
   ChannelLine line;
   int status = WithStdio(-1, 1, [&] { return line.Open({}); });
@@ -163,6 +224,21 @@ TEST(ChannelTerminalTest, ATerminalOnStandardInputIsRawUntilTheLineGoes) {
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
   EXPECT_EQ(afterClose.c_lflag & (ICANON | ECHO), 0u);
   EXPECT_NE(pty.SlaveSettings().c_lflag & ICANON, 0u);
+}
+
+// Output speed 0 ends nothing on a pseudo-terminal, which has no modem
+// leads: the BBS must end the call.
+TEST(ChannelTerminalTest, EndingTheCallOnAPseudoTerminalIsLeftToTheBbs) {
+  Pty pty;
+  ChannelLine line;
+  bool ended = WithStdio(pty.slave(), pty.slave(), [&] {
+    line.Open({});
+    bool result = line.EndCall();
+    line.Close();
+    return result;
+  });
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(pty.SlaveOutputSpeed(), static_cast<speed_t>(B0));
 }
 
 TEST(ChannelTerminalTest, LoweringDtrOnATerminalSetsOutputSpeedZero) {

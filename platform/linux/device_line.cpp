@@ -74,6 +74,8 @@ void DeviceLine::DiscardInput() {
   if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
 }
 
+// The device is open non-blocking, so a full output waits in poll() with
+// the signal pipe, never in write().
 bool DeviceLine::Write(std::string_view bytes) {
   if (!Carrier()) return false;
   if (WriteFully(fd_, bytes, [this] { return Carrier(); })) return true;
@@ -84,10 +86,14 @@ bool DeviceLine::Write(std::string_view bytes) {
 bool DeviceLine::Carrier() {
   if (fd_ < 0 || lost_ || StopSignalled()) return false;
   int status = 0;
-  // Without modem leads (ENOTTY, EINVAL) the carrier holds until a read
-  // sees the hang-up.
-  if (ioctl(fd_, TIOCMGET, &status) != 0) return true;
-  return (status & TIOCM_CD) != 0;
+  if (ioctl(fd_, TIOCMGET, &status) == 0) return (status & TIOCM_CD) != 0;
+  // Without modem leads (ENOTTY, EINVAL: a pseudo-terminal) the carrier is
+  // the device itself: it holds until the device hangs up. Any other
+  // failure (EIO from a hung-up tty) is the caller gone.
+  if ((errno == ENOTTY || errno == EINVAL) && !PollInput(fd_, 0).hungUp)
+    return true;
+  LoseCarrier();
+  return false;
 }
 
 // A transfer program opens the device itself and sets it up its own way;

@@ -101,6 +101,15 @@ TEST_F(DeviceLineTest, CarrierIsLostWhenTheOtherSideHangsUp) {
   EXPECT_FALSE(line_.Write("anyone?"));
 }
 
+// A pseudo-terminal has no modem leads to ask: its closing master is the
+// carrier gone, seen without a read (the port reset asks before it reads).
+TEST_F(DeviceLineTest, WithoutModemLeadsTheHangUpIsTheCarrierGoneBeforeAnyRead) {
+  line_.Open({.port = 1});
+  EXPECT_TRUE(line_.Carrier());
+  pty_.CloseMaster();
+  EXPECT_FALSE(line_.Carrier());
+}
+
 TEST_F(DeviceLineTest, AStopSignalDropsTheCarrier) {
   line_.Open({.port = 1});
   raise(SIGHUP);

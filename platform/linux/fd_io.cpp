@@ -2,23 +2,44 @@
 // with the BBS keeps the flags it came with, so both kinds are handled.
 #include "platform/linux/fd_io.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "platform/linux/signals.h"
 
 namespace platform::posix {
 namespace {
 
 constexpr int kPatienceMs = 1000;
+constexpr short kTrouble = POLLHUP | POLLERR | POLLNVAL;
 
-// Sleeps until `fd` can take more output. False when it never will.
-bool AwaitWritable(int fd, const std::function<bool()>& carryOn) {
+// Sleeps until `fd` can take more output. False when the write must give
+// up: `fd` or the watched input hung up, or `carryOn` says so after a
+// signal or a second of waiting.
+bool AwaitRoom(int fd, const std::function<bool()>& carryOn,
+               const WriteWatch& watch) {
   for (;;) {
-    pollfd entry{fd, POLLOUT, 0};
-    int ready = poll(&entry, 1, kPatienceMs);
-    if (ready > 0) return !(entry.revents & (POLLERR | POLLHUP | POLLNVAL));
+    pollfd fds[3] = {{fd, POLLOUT, 0},
+                     {SignalWakeFd(), POLLIN, 0},
+                     {watch.hangUpFd, 0, 0}};  // poll skips a negative fd
+    int ready = poll(fds, 3, kPatienceMs);
     if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0) {
+      if (fds[2].revents & kTrouble) return false;
+      if (fds[1].revents & POLLIN) {
+        if (!carryOn()) return false;
+        DrainSignalWake();  // a stop that carryOn did not count
+        continue;
+      }
+      if (fds[0].revents & kTrouble) return false;
+      if (fds[0].revents & POLLOUT) return true;
+    }
     if (!carryOn()) return false;
   }
 }
@@ -26,15 +47,29 @@ bool AwaitWritable(int fd, const std::function<bool()>& carryOn) {
 }  // namespace
 
 bool WriteFully(int fd, std::string_view bytes,
-                const std::function<bool()>& carryOn) {
+                const std::function<bool()>& carryOn,
+                const WriteWatch& watch) {
+  int flags = watch.socket ? 0 : fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  const bool blocking = !watch.socket && !(flags & O_NONBLOCK);
+  bool needRoom = blocking;
   while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (needRoom && !AwaitRoom(fd, carryOn, watch)) return false;
+    std::size_t piece = blocking ? std::min<std::size_t>(bytes.size(), PIPE_BUF)
+                                 : bytes.size();
+    ssize_t n = watch.socket
+                    ? send(fd, bytes.data(), piece, MSG_DONTWAIT | MSG_NOSIGNAL)
+                    : write(fd, bytes.data(), piece);
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
+      // What is left after a short write waits for room: writing it at once
+      // could block.
+      needRoom = blocking || static_cast<std::size_t>(n) < piece;
     } else if (n < 0 && errno == EINTR) {
       if (!carryOn()) return false;
+      needRoom = true;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!AwaitWritable(fd, carryOn)) return false;
+      needRoom = true;
     } else {
       return false;
     }
