@@ -1,4 +1,4 @@
-// The door's view of the clock: the time of day as the design's texts show
+// The door's view of the clock: the time of day as the door's texts show
 // it, and the pauses after messages.
 #pragma once
 
