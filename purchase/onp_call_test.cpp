@@ -8,61 +8,23 @@
 #include "platform/text_lines.h"
 #include "platform/video_screen.h"
 #include "purchase/flow.h"
+#include "purchase/onp_test_support.h"
 #include "purchase/purchase_test_support.h"
 
 namespace {
 
-using platform::MakeAttr;
+using purchase_test::Cp;
+using purchase_test::EmptyPicture;
 using purchase_test::FormKeys;
 using purchase_test::IdentificationKeys;
 using purchase_test::KeyScript;
 using purchase_test::PaymentKeys;
+using purchase_test::PictureAttr;
+using purchase_test::Put;
 using purchase_test::TestPayment;
+using purchase_test::Trimmed;
 using purchase_test::Value;
 using testing_fakes::ScriptedCall;
-
-std::string Cp(int code, int count = 1) { return std::string(count, static_cast<char>(code)); }
-
-std::string Put(std::string line, int col, const std::string& text) {
-  line.resize(80, ' ');
-  line.replace(col - 1, text.size(), text);
-  return line;
-}
-
-std::string Trimmed(std::string line) {
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
-// Rows 3 to 17 of a payment picture before any value: the credit line,
-// the frame, the date, the payee, the amount box and the item.
-std::vector<std::string> EmptyPicture() {
-  std::vector<std::string> rows(18, std::string(80, ' '));
-  rows[3] = Put("", 17, "All Service by Corvane Business Services, Inc.");
-  rows[5] = Put("", 4, Cp(218) + Cp(196, 70) + Cp(191));
-  for (int row = 6; row <= 16; ++row) rows[row] = Put(Put("", 4, Cp(179)), 75, Cp(179));
-  rows[17] = Put("", 4, Cp(192) + Cp(196, 70) + Cp(217));
-  rows[7] = Put(rows[7], 55, "DATE: 12-22-26");
-  rows[12] = Put(rows[12], 60, Cp(201) + Cp(205, 10) + Cp(187));
-  rows[13] = Put(Put(rows[13], 7, "PAY TO THE ORDER OF: Test BBS"), 60,
-                 Cp(186) + " $25.00   " + Cp(186));
-  rows[14] = Put(Put(rows[14], 7, "FOR: Gold Membership"), 60, Cp(200) + Cp(205, 10) + Cp(188));
-  return rows;
-}
-
-// The colours inside the frame: black on cyan, the payee white and yellow,
-// the amount box's frame white and its shadow dark grey.
-std::uint8_t PictureAttr(int row, int col) {
-  if (row == 13 && col >= 7 && col <= 27) return MakeAttr(15, 3);
-  if (row == 13 && col >= 28 && col <= 35) return MakeAttr(14, 3);
-  bool amountFrame =
-      row >= 12 && row <= 14 && col >= 60 && col <= 71 && (row != 13 || col == 60 || col == 71);
-  if (amountFrame) return MakeAttr(15, 3);
-  bool amountShadow =
-      (row >= 13 && row <= 14 && col >= 72 && col <= 73) || (row == 15 && col >= 62 && col <= 73);
-  if (amountShadow) return MakeAttr(8, 3);
-  return MakeAttr(0, 3);
-}
 
 std::string Lines(const std::vector<std::string>& lines) { return platform::JoinLines(lines); }
 
@@ -142,7 +104,7 @@ TEST_F(PaymentCall, ACardReviewCellByCellThenItsChargeLine) {
   FormKeys(keys, 'P');
   call.CarrierDropsAt(keys.now() + 300);  // at the review question
   Run(keys);
-  std::vector<std::string> rows = EmptyPicture();
+  std::vector<std::string> rows = EmptyPicture("Gold Membership");
   rows[8] = Put(rows[8], 7, "JOHN PUBLIC");
   rows[10] = Put(Put(rows[10], 7, "12 MAIN ST, APT 4"), 31, "PH. (217) 555-0100");
   rows[11] = Put(rows[11], 7, "SPRINGFIELD,IL,USA  62701");
@@ -181,7 +143,7 @@ TEST_F(PaymentCall, AJointPersonalCheckReviewCellByCellThenItsChargeLine) {
   FormKeys(keys, 'C', pay);
   call.CarrierDropsAt(keys.now() + 300);
   Run(keys);
-  std::vector<std::string> rows = EmptyPicture();
+  std::vector<std::string> rows = EmptyPicture("Gold Membership");
   rows[6] = Put(rows[6], 55, "CHECK NO: 1042");
   rows[7] = Put(rows[7], 7, "JOHN PUBLIC");
   rows[8] = Put(rows[8], 7, "JANE PUBLIC");

@@ -8,33 +8,18 @@
 #include "purchase/onp_fields.h"
 #include "purchase/onp_notices.h"
 #include "purchase/onp_test_fixture.h"
+#include "purchase/onp_test_support.h"
 
 namespace purchase {
 namespace {
 
 using platform::MakeAttr;
-
-std::string Cp(int code, int count = 1) { return std::string(count, static_cast<char>(code)); }
-
-// Text `text` placed at `col` of an otherwise blank 80-column line.
-std::string Put(std::string line, int col, const std::string& text) {
-  line.resize(80, ' ');
-  line.replace(col - 1, text.size(), text);
-  return line;
-}
-
-std::string Trimmed(std::string line) {
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
-// The card picture's frame: the box from row 5, column 4 to row 17, column 75.
-std::string Framed(int row) {
-  std::string line(80, ' ');
-  if (row == 5) return Put(line, 4, Cp(218) + Cp(196, 70) + Cp(191));
-  if (row == 17) return Put(line, 4, Cp(192) + Cp(196, 70) + Cp(217));
-  return Put(Put(line, 4, Cp(179)), 75, Cp(179));
-}
+using purchase_test::Count;
+using purchase_test::Cp;
+using purchase_test::EmptyPicture;
+using purchase_test::PictureAttr;
+using purchase_test::Put;
+using purchase_test::Trimmed;
 
 const char kCardKeys[] =
     "John\ry" "Doe\ry" "12 Main St, Apt 4\ry" "Springfield\ry" "ILy" "\ry" "62704\ry"
@@ -84,40 +69,19 @@ TEST_F(CardFormTest, TheFilledCardPictureCellByCell) {
   EXPECT_EQ(p.jointFirstName, "");
   EXPECT_EQ(p.accountType, "");
 
-  std::string expected[18];
-  expected[3] = Put("", 17, "All Service by Corvane Business Services, Inc.");
-  expected[4] = "";
-  for (int row = 5; row <= 17; ++row) expected[row] = Framed(row);
-  expected[7] = Put(Put(expected[7], 7, "JOHN DOE"), 55, "DATE: 12-22-26");
+  std::vector<std::string> expected = EmptyPicture("GOLD MEMBERSHIP");
+  expected[7] = Put(expected[7], 7, "JOHN DOE");
   expected[10] = Put(Put(expected[10], 7, "12 MAIN ST, APT 4"), 31, "PH. (217) 555-0134");
   expected[11] = Put(expected[11], 7, "SPRINGFIELD,IL,USA  62704");
-  expected[12] = Put(expected[12], 60, Cp(201) + Cp(205, 10) + Cp(187));
-  expected[13] = Put(Put(expected[13], 7, "PAY TO THE ORDER OF: Test BBS"), 60,
-                     Cp(186) + " $25.00   " + Cp(186));
-  expected[14] = Put(Put(expected[14], 7, "FOR: GOLD MEMBERSHIP"), 60,
-                     Cp(200) + Cp(205, 10) + Cp(188));
   expected[16] = Put(Put(Put(Put(expected[16], 7, "CREDIT CARD #: "), 22, "4111111111111111"),
                          50, "EXP. DATE: "),
                      62, "0427");
   for (int row = 3; row <= 17; ++row) EXPECT_EQ(Row(row), Trimmed(expected[row])) << "row " << row;
   for (int row = 18; row <= 22; ++row) EXPECT_EQ(Row(row), "") << "prompt area row " << row;
 
-  // Colours: black on cyan inside the frame, the payee line in white and
-  // yellow, the amount box's frame white, its shadow dark grey on cyan.
-  auto attrOf = [](int row, int col) {
-    if (row == 13 && col >= 7 && col <= 27) return MakeAttr(15, 3);
-    if (row == 13 && col >= 28 && col <= 35) return MakeAttr(14, 3);
-    bool amountFrame = row >= 12 && row <= 14 && col >= 60 && col <= 71 &&
-                       (row != 13 || col == 60 || col == 71);
-    if (amountFrame) return MakeAttr(15, 3);
-    bool amountShadow = (row >= 13 && row <= 14 && col >= 72 && col <= 73) ||
-                        (row == 15 && col >= 62 && col <= 73);
-    if (amountShadow) return MakeAttr(8, 3);
-    return MakeAttr(0, 3);
-  };
   for (int row = 5; row <= 17; ++row)
     for (int col = 4; col <= 75; ++col)
-      ASSERT_EQ(caller().At(row, col).attr, attrOf(row, col)) << "row " << row << " col " << col;
+      ASSERT_EQ(caller().At(row, col).attr, PictureAttr(row, col)) << "row " << row << " col " << col;
   for (int col = 17; col <= 62; ++col) ASSERT_EQ(caller().At(3, col).attr, MakeAttr(3, 0)) << col;
   ExpectScreensAgree();
 }
@@ -137,18 +101,9 @@ TEST_F(CardFormTest, CardNumbersWithBlanksOrABadCheckDigitAreRefusedAfterTheConf
   EXPECT_EQ(p.cardNumber, "4111111111111111");
   EXPECT_EQ(p.cardExpiry, "0496");
   std::string sent = fixture.TakeSent();
-  std::size_t refusals = 0;
-  for (std::size_t at = sent.find("YOU ENTERED AN INVALID CREDIT CARD NUMBER!");
-       at != std::string::npos;
-       at = sent.find("YOU ENTERED AN INVALID CREDIT CARD NUMBER!", at + 1))
-    ++refusals;
-  EXPECT_EQ(refusals, 4u);
+  EXPECT_EQ(Count(sent, "YOU ENTERED AN INVALID CREDIT CARD NUMBER!"), 4);
   EXPECT_NE(sent.find("YOU ENTERED A WRONG RESPONSE!"), std::string::npos);
-  std::size_t dateRefusals = 0;
-  for (std::size_t at = sent.find("INVALID EXPIRATION DATE!"); at != std::string::npos;
-       at = sent.find("INVALID EXPIRATION DATE!", at + 1))
-    ++dateRefusals;
-  EXPECT_EQ(dateRefusals, 2u) << "13/99 and 4/96";
+  EXPECT_EQ(Count(sent, "INVALID EXPIRATION DATE!"), 2) << "13/99 and 4/96";
   EXPECT_NE(sent.find("\a"), std::string::npos) << "errors beep";
   // Seven 2-second pauses: four card refusals, one wrong reply, two dates.
   EXPECT_GE(fixture.clock().Elapsed() - start, 14000);
@@ -198,11 +153,7 @@ TEST_F(MethodTest, LowerCaseLettersChooseAndOtherKeysAreRefused) {
   EXPECT_EQ(run.payment.paymentMethod, "P");
   EXPECT_GE(fixture.clock().Elapsed() - start, 6000) << "two 3-second pauses";
   std::string sent = fixture.TakeSent();
-  std::size_t refusals = 0;
-  for (std::size_t at = sent.find("You must enter either a"); at != std::string::npos;
-       at = sent.find("You must enter either a", at + 1))
-    ++refusals;
-  EXPECT_EQ(refusals, 2u);
+  EXPECT_EQ(Count(sent, "You must enter either a"), 2);
   EXPECT_EQ(Row(3),
             "   Purchases maybe made through this door using credit cards by purchasing");
 }

@@ -7,31 +7,17 @@
 #include "purchase/onp.h"
 #include "purchase/onp_notices.h"
 #include "purchase/onp_test_fixture.h"
+#include "purchase/onp_test_support.h"
 
 namespace purchase {
 namespace {
 
 using platform::MakeAttr;
-
-std::string Cp(int code, int count = 1) { return std::string(count, static_cast<char>(code)); }
-
-std::string Put(std::string line, int col, const std::string& text) {
-  line.resize(80, ' ');
-  line.replace(col - 1, text.size(), text);
-  return line;
-}
-
-std::string Trimmed(std::string line) {
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++n;
-  return n;
-}
+using purchase_test::Count;
+using purchase_test::Cp;
+using purchase_test::EmptyPicture;
+using purchase_test::Put;
+using purchase_test::Trimmed;
 
 const char kCustomerKeys[] =
     "John\ry" "Doe\ry" "Jane\ry" "Roe\ry" "12 Main St\ry" "Tulsa\ry" "OKy" "\ry" "74103\ry"
@@ -56,27 +42,12 @@ TEST_F(CheckFormTest, TheFilledCheckPictureCellByCell) {
   EXPECT_EQ(p.accountNumber, "987654321");
   EXPECT_EQ(p.cardNumber, "");
 
-  std::string expected[18];
-  expected[3] = Put("", 17, "All Service by Corvane Business Services, Inc.");
-  for (int row = 5; row <= 17; ++row) {
-    if (row == 5) {
-      expected[row] = Put("", 4, Cp(218) + Cp(196, 70) + Cp(191));
-    } else if (row == 17) {
-      expected[row] = Put("", 4, Cp(192) + Cp(196, 70) + Cp(217));
-    } else {
-      expected[row] = Put(Put("", 4, Cp(179)), 75, Cp(179));
-    }
-  }
+  std::vector<std::string> expected = EmptyPicture("GOLD MEMBERSHIP");
   expected[6] = Put(expected[6], 55, "CHECK NO: 1234");
-  expected[7] = Put(Put(expected[7], 7, "JOHN DOE"), 55, "DATE: 12-22-26");
+  expected[7] = Put(expected[7], 7, "JOHN DOE");
   expected[8] = Put(expected[8], 7, "JANE ROE");
   expected[10] = Put(Put(expected[10], 7, "12 MAIN ST"), 31, "PH. (918) 555-0134");
   expected[11] = Put(expected[11], 7, "TULSA,OK,USA  74103");
-  expected[12] = Put(expected[12], 60, Cp(201) + Cp(205, 10) + Cp(187));
-  expected[13] = Put(Put(expected[13], 7, "PAY TO THE ORDER OF: Test BBS"), 60,
-                     Cp(186) + " $25.00   " + Cp(186));
-  expected[14] = Put(Put(expected[14], 7, "FOR: GOLD MEMBERSHIP"), 60,
-                     Cp(200) + Cp(205, 10) + Cp(188));
   expected[16] = Put(expected[16], 6,
                      Cp(221) + Cp(124) + " 011000015 " + Cp(221) + Cp(124) + " 987654321" +
                          std::string(9, ' ') + Cp(199) + Cp(254));

@@ -6,16 +6,12 @@
 
 #include "purchase/onp_layout.h"
 #include "purchase/onp_test_fixture.h"
+#include "purchase/onp_test_support.h"
 
 namespace purchase {
 namespace {
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++n;
-  return n;
-}
+using purchase_test::Count;
 
 class FieldTest : public FormTest {};
 
