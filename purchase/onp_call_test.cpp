@@ -3,8 +3,6 @@
 // restart and the abort, and the SYSOP.CHG line each payment leaves.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/text_lines.h"
 #include "platform/video_screen.h"
 #include "purchase/flow.h"
@@ -24,61 +22,18 @@ using purchase_test::Put;
 using purchase_test::TestPayment;
 using purchase_test::Trimmed;
 using purchase_test::Value;
-using testing_fakes::ScriptedCall;
 
-std::string Lines(const std::vector<std::string>& lines) { return platform::JoinLines(lines); }
-
-class PaymentCall : public ::testing::Test {
+class PaymentCall : public purchase_test::ScratchBbs {
  protected:
   void SetUp() override {
-    call.WriteFile("DOOR.CFG",
-                   Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop", "1", "BBS-0042", "0", "BBS",
-                          "PACKET", "INTRO.TXT", "CLOSING.TXT", "ITEMS.DAT", "ITEMS.TXT", "NO",
-                          "10", "BLOCKED.TXT", "BLOCKED.NOT", "12 Harbour Road",
-                          "Portland, OR  97201", "Voice (503) 555-0100  Data (503) 555-0101"}));
-    call.WriteFile("SFDOORS.DAT",
-                   Lines({"2", "JOHN Q PUBLIC", "SECRET", "JOHN", "38400", "1", "60", "1234",
-                          "BBS\\", "TRUE", "10", "12", "345", "7", "50400", "3600", "FALSE",
-                          "FALSE", "FALSE", "TRUE", "TRUE", "FALSE", "0", "1", "0", "1", "2",
-                          "3", "4", "5", "217-555-0101", "SPRINGFIELD, IL", "FALSE"}));
-    call.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, "01-10-27"}}));
-    call.WriteFile("BBS/SFUSERS.DAT", std::string(4 * 315, 'A'));
+    ScratchBbs::SetUp();
+    // Item 2 comes without a packet: every purchase here ends at its records.
     call.WriteFile("ITEMS.DAT",
                    "\"Gold Membership\",2500,30,50,365,10,30,NO,NO\r\n"
                    "Silver,1995,0,0,0,0,0,YES,NO\r\n");
-    call.WriteFile("ITEMS.TXT", "  1. Gold Membership    $25.00\r\n");
-    call.WriteFile("INTRO.TXT", "Welcome\r\n");
-    call.WriteFile("CLOSING.TXT", "Come back soon\r\n");
-    call.WriteFile("BLOCKED.TXT", "SOMEONE ELSE\r\n");
-    call.WriteFile("BLOCKED.NOT", "No\r\n");
-    call.WriteFile("NOTALLOW", "Members only\r\n");
-    std::filesystem::create_directory(call.dir() / "PACKET");
-  }
-
-  // The introduction's key, item 1 chosen and confirmed.
-  static KeyScript ItemChosen() {
-    KeyScript keys;
-    keys.Then("x").Then("1\r").Then("y");
-    return keys;
-  }
-  // After a recorded purchase: no receipt, no other purchase, the two
-  // closing screens.
-  static void Leave(KeyScript& keys) { keys.Then("n").Then("n").Then("x").Then("x"); }
-
-  int Run(const KeyScript& keys) {
-    keys.PlayOn(call);
-    return call.Run("DOOR.CFG /FD", purchase::RunMercador);
   }
 
   std::vector<std::string> Charges() { return platform::SplitLines(call.ReadFile("SYSOP.CHG")); }
-
-  std::size_t Count(const std::string& text) {
-    std::size_t n = 0;
-    for (std::size_t at = call.sent().find(text); at != std::string::npos;
-         at = call.sent().find(text, at + 1))
-      ++n;
-    return n;
-  }
 
   void ExpectPicture(const std::vector<std::string>& rows) {
     for (int row = 3; row <= 17; ++row)
@@ -88,8 +43,6 @@ class PaymentCall : public ::testing::Test {
         ASSERT_EQ(call.callerScreen().At(row, col).attr, PictureAttr(row, col))
             << "row " << row << " col " << col;
   }
-
-  ScriptedCall call;
 };
 
 // The line SYSOP.CHG must hold, field by field, for the test payment.
@@ -100,7 +53,7 @@ std::string ChargeLine(const std::vector<std::string>& fields) {
 }
 
 TEST_F(PaymentCall, ACardReviewCellByCellThenItsChargeLine) {
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   FormKeys(keys, 'P');
   call.CarrierDropsAt(keys.now() + 300);  // at the review question
   Run(keys);
@@ -117,7 +70,7 @@ TEST_F(PaymentCall, ACardReviewCellByCellThenItsChargeLine) {
 }
 
 TEST_F(PaymentCall, ACardPaymentsChargeLine) {
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
   Leave(keys);
   EXPECT_EQ(Run(keys), 0);
@@ -128,10 +81,7 @@ TEST_F(PaymentCall, ACardPaymentsChargeLine) {
                         "12-22-2026", "", "JOHN", "PUBLIC", "", "", "", "", "", "", "", "",
                         "Gold Membership"}));
   // The sysop's console saw what the caller saw.
-  for (int row = 1; row <= 23; ++row)
-    for (int col = 1; col <= 80; ++col)
-      ASSERT_EQ(call.consoleScreen().At(row, col), call.callerScreen().At(row, col))
-          << "row " << row << " col " << col;
+  ExpectScreensAgree();
 }
 
 TEST_F(PaymentCall, AJointPersonalCheckReviewCellByCellThenItsChargeLine) {
@@ -139,7 +89,7 @@ TEST_F(PaymentCall, AJointPersonalCheckReviewCellByCellThenItsChargeLine) {
   pay.jointFirstName = "JANE";
   pay.jointLastName = "PUBLIC";
   pay.driverLicense = "IL1234567";
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   FormKeys(keys, 'C', pay);
   call.CarrierDropsAt(keys.now() + 300);
   Run(keys);
@@ -165,7 +115,7 @@ TEST_F(PaymentCall, EachAccountTypesChargeLine) {
   business.accountType = "B";
   business.companyName = "ACME, INC.";
   business.driverLicense = "IL1234567";
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   PaymentKeys(keys, 'C', joint);
   keys.Then("n").Then("y").Then("2\r").Then("y");  // another purchase
   PaymentKeys(keys, 'C', business);
@@ -186,7 +136,7 @@ TEST_F(PaymentCall, EachAccountTypesChargeLine) {
 }
 
 TEST_F(PaymentCall, CorrectionsReachTheChargeLineAndACheckIsIdentifiedAgain) {
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   FormKeys(keys, 'C');
   keys.Then("N");                                   // corrections wanted
   keys.Then("c").Then("3125550199").Then("y");      // a new telephone number
@@ -222,7 +172,7 @@ TEST_F(PaymentCall, RestartingFromTheMenuRecordsNothingAndStartsFromAnEmptyRecor
   TestPayment business;
   business.accountType = "B";
   business.companyName = "ACME";
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   FormKeys(keys, 'C', business);
   keys.Then("n").Then("e");                         // restart from the beginning
   keys.Then("1\r").Then("y");                       // the catalogue again
@@ -242,7 +192,7 @@ TEST_F(PaymentCall, RestartingFromTheMenuRecordsNothingAndStartsFromAnEmptyRecor
 }
 
 TEST_F(PaymentCall, AbortingAtTheReviewNeedsYesAndRecordsNothing) {
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   FormKeys(keys, 'P');
   keys.Then("a").Then("no\r");                      // not confirmed: the review again
   keys.Then("a").Then("yes\r");
@@ -254,7 +204,7 @@ TEST_F(PaymentCall, AbortingAtTheReviewNeedsYesAndRecordsNothing) {
 }
 
 TEST_F(PaymentCall, AThirdRoutingQuestionEndsTheDoorWithNothingRecorded) {
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   keys.Then("C").Then(" ").Then("y").Then("P");
   purchase_test::CustomerKeys(keys, 'C', TestPayment{});
   Value(keys, "1042");
@@ -268,7 +218,7 @@ TEST_F(PaymentCall, QuotesAndCommasStayInsideTheirFields) {
   TestPayment pay;
   pay.street = "1 \"THE OAKS\", UNIT 4";
   pay.city = "ST. PAUL, MN";
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P', pay);
   Leave(keys);
   EXPECT_EQ(Run(keys), 0);

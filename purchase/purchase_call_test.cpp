@@ -14,99 +14,24 @@
 
 namespace {
 
+using purchase_test::DoorCfg;
 using purchase_test::KeyScript;
+using purchase_test::Lines;
 using purchase_test::PaymentKeys;
+using purchase_test::Settings;
+using purchase_test::SfDoorsDat;
 using testing_fakes::ScriptedCall;
-
-std::string Lines(const std::vector<std::string>& lines) {
-  return platform::JoinLines(lines);
-}
-
-std::string SfDoorsDat(int recordNumber = 2, int level = 10) {
-  std::vector<std::string> lines = {
-      std::to_string(recordNumber), "JOHN Q PUBLIC", "SECRET", "JOHN", "38400", "1", "60",
-      "1234", "BBS\\", "TRUE", std::to_string(level), "12", "345", "7", "50400", "3600",
-      "FALSE", "FALSE", "FALSE", "TRUE", "TRUE", "FALSE", "0", "1", "0", "1", "2", "3", "4",
-      "5", "217-555-0101", "SPRINGFIELD, IL", "FALSE"};
-  return Lines(lines);
-}
-
-std::string Settings(const std::string& notAllow = "NO", int notAllowLevel = 10,
-                     const std::string& packetDir = "PACKET") {
-  return Lines({"1", "BBS-0042", "0", "BBS", packetDir, "INTRO.TXT", "CLOSING.TXT",
-                "ITEMS.DAT", "ITEMS.TXT", notAllow, std::to_string(notAllowLevel),
-                "BLOCKED.TXT", "BLOCKED.NOT", "12 Harbour Road", "Portland, OR  97201",
-                "Voice (503) 555-0100  Data (503) 555-0101"});
-}
 
 std::string Centred(const std::string& text) {
   return std::string((80 - text.size()) / 2 - 1, ' ') + text;
 }
 
-class PurchaseCall : public ::testing::Test {
- protected:
-  void SetUp() override {
-    call.WriteFile("DOOR.CFG", Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + Settings());
-    call.WriteFile("SFDOORS.DAT", SfDoorsDat());
-    SetExpiry("01-10-27");
-    std::string users;
-    for (char fill : {'A', 'B', 'C', 'D'}) users += std::string(315, fill);
-    call.WriteFile("BBS/SFUSERS.DAT", users);
-    call.WriteFile("ITEMS.DAT",
-                   "\"Gold Membership\",2500,30,50,365,10,30,NO,NO\r\n"
-                   "\"Registration, Pro\",1995,0,0,0,0,0,YES,\"sh makepacket.sh\"\r\n"
-                   "Elite,5000,60,100,30,50,30,NO,NO\r\n");
-    call.WriteFile("ITEMS.TXT", "  1. Gold Membership    $25.00\r\n\r\n  2. Registration\r\n");
-    call.WriteFile("INTRO.TXT", "Welcome to the store\r\n");
-    call.WriteFile("CLOSING.TXT", "Come back soon\r\n");
-    call.WriteFile("BLOCKED.TXT", "SOMEONE ELSE\r\n");
-    call.WriteFile("BLOCKED.NOT", "You may not buy here\r\n");
-    call.WriteFile("NOTALLOW", "Members only, sorry\r\n");
-    std::filesystem::create_directory(call.dir() / "PACKET");
-  }
-
-  void SetExpiry(const std::string& line25) {
-    call.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, line25}}));
-  }
-
-  int Run(const KeyScript& keys, const std::string& commandLine = "DOOR.CFG /FD") {
-    keys.PlayOn(call);
-    return call.Run(commandLine, purchase::RunMercador);
-  }
-
-  std::string Line(const std::string& file, int number) {
-    auto lines = platform::SplitLines(call.ReadFile(file));
-    return number <= static_cast<int>(lines.size()) ? lines[number - 1] : "<none>";
-  }
-  std::size_t Count(const std::string& text) {
-    std::size_t n = 0;
-    for (std::size_t at = call.sent().find(text); at != std::string::npos;
-         at = call.sent().find(text, at + 1))
-      ++n;
-    return n;
-  }
-
-  // The intro's key, item `item` chosen and confirmed.
-  static KeyScript Choose(const std::string& item, KeyScript keys = KeyScript()) {
-    keys.Then("x").Then(item + "\r").Then("y");
-    return keys;
-  }
-
-  ScriptedCall call;
-};
-
-// Rows 1-23 of the console show what the caller's screen shows.
-void ExpectScreensAgree(const ScriptedCall& call) {
-  for (int row = 1; row <= 23; ++row)
-    for (int col = 1; col <= 80; ++col)
-      ASSERT_EQ(call.consoleScreen().At(row, col), call.callerScreen().At(row, col))
-          << "row " << row << " col " << col;
-}
+class PurchaseCall : public purchase_test::ScratchBbs {};
 
 TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
-  keys.Then("n").Then("n").Then("x").Then("x");
+  Leave(keys);
   EXPECT_EQ(Run(keys), 0);
   // The charge record: owner-only, one line of 25 fields.
   const std::string chg = call.ReadFile("SYSOP.CHG");
@@ -143,7 +68,7 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   // The retailer's line: once on the card notice, once on the completion.
   EXPECT_EQ(Count("Corvane Business Services, Inc., 12 Harbour Road"), 2u);
   EXPECT_EQ(Count("Come back soon"), 1u);
-  ExpectScreensAgree(call);
+  ExpectScreensAgree();
 }
 
 // Each contact line of the notice keeps its row when one before it is
@@ -151,7 +76,7 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
 TEST_F(PurchaseCall, AContactLineLeftOutMovesNoOther) {
   std::string settings = Settings();
   settings.replace(settings.find("12 Harbour Road"), 15, "");
-  call.WriteFile("DOOR.CFG", Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + settings);
+  call.WriteFile("DOOR.CFG", DoorCfg("SFDOORS.DAT", settings));
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
   keys.Then("n").Then("n");
@@ -266,8 +191,7 @@ TEST_F(PurchaseCall, AnEmptyBlockListRefusesNobody) {
 }
 
 TEST_F(PurchaseCall, NotAllowHangsUpOnACallerWhoBoughtNothing) {
-  call.WriteFile("DOOR.CFG",
-                 Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + Settings("yes", 10));
+  call.WriteFile("DOOR.CFG", DoorCfg("SFDOORS.DAT", Settings("yes", 10)));
   KeyScript keys;
   keys.Then("x").Then("\r");  // Enter alone quits the catalogue
   const int code = Run(keys);
@@ -276,11 +200,10 @@ TEST_F(PurchaseCall, NotAllowHangsUpOnACallerWhoBoughtNothing) {
 }
 
 TEST_F(PurchaseCall, NotAllowLetsACallerGoWhosePurchaseRaisedTheLevel) {
-  call.WriteFile("DOOR.CFG",
-                 Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + Settings("yes", 10));
+  call.WriteFile("DOOR.CFG", DoorCfg("SFDOORS.DAT", Settings("yes", 10)));
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'C');
-  keys.Then("n").Then("n").Then("x").Then("x");
+  Leave(keys);
   EXPECT_EQ(Run(keys), 0);
   EXPECT_EQ(Count("Members only, sorry"), 0u);
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
@@ -457,8 +380,7 @@ TEST_F(PurchaseCall, APacketDirectoryThatIsNoneOrTheDoorsOwnIsRefused) {
   for (const char* dir : {"", ".", "./"}) {
     ScriptedCall refused;
     std::filesystem::copy(call.dir(), refused.dir(), std::filesystem::copy_options::recursive);
-    refused.WriteFile("DOOR.CFG", Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) +
-                                      Settings("NO", 10, dir));
+    refused.WriteFile("DOOR.CFG", DoorCfg("SFDOORS.DAT", Settings("NO", 10, dir)));
     refused.WriteFile("SYSOP.CHG", "\"an earlier charge\"\r\n");
     KeyScript keys = Choose("1");
     keys.PlayOn(refused);
@@ -489,9 +411,8 @@ TEST_F(PurchaseCall, AMissingSysopFileEndsInTheTrap) {
 }
 
 TEST_F(PurchaseCall, ASettingThatIsNotANumberEndsInTheTrap) {
-  call.WriteFile("DOOR.CFG",
-                 Lines({"SFDOORS.DAT", "Test BBS", "Sam", "Sysop"}) + Settings("NO", 10).replace(
-                     Settings().find("\r\n10\r\n"), 6, "\r\nten\r\n"));
+  call.WriteFile("DOOR.CFG", DoorCfg("SFDOORS.DAT", Settings("NO", 10).replace(
+                                 Settings().find("\r\n10\r\n"), 6, "\r\nten\r\n")));
   Run(KeyScript());
   EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  13 "), std::string::npos);
   EXPECT_EQ(Count("ENTER: "), 0u);
@@ -500,7 +421,7 @@ TEST_F(PurchaseCall, ASettingThatIsNotANumberEndsInTheTrap) {
 TEST_F(PurchaseCall, LocalTestModeSellsAnythingAndWritesOnlyTheTwoRecords) {
   KeyScript keys = Choose("3");  // level 50 needed: the local sysop has 255
   PaymentKeys(keys, 'P');
-  keys.Then("n").Then("n").Then("x").Then("x");
+  Leave(keys);
   keys.PressOn(call);
   EXPECT_EQ(call.Run("DOOR.CFG LOCAL", purchase::RunMercador), 0);
   EXPECT_NE(call.ReadFile("SYSOP.CHG").find("\"SysOp\""), std::string::npos);
@@ -511,11 +432,11 @@ TEST_F(PurchaseCall, LocalTestModeSellsAnythingAndWritesOnlyTheTwoRecords) {
 }
 
 TEST_F(PurchaseCall, WithADoorSysDropFileTheExpiryGoesBackInIt) {
-  call.WriteFile("DOOR.CFG", Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}) + Settings());
+  call.WriteFile("DOOR.CFG", DoorCfg("DOOR.SYS"));
   call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{25, "01/10/27"}, {15, "10"}}));
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
-  keys.Then("n").Then("n").Then("x").Then("x");
+  Leave(keys);
   EXPECT_EQ(Run(keys), 0);
   EXPECT_EQ(Line("DOOR.SYS", 25), "01/10/28");
   EXPECT_EQ(Line("DOOR.SYS", 15), "50");
@@ -526,7 +447,7 @@ TEST_F(PurchaseCall, WithADoorSysDropFileTheExpiryGoesBackInIt) {
 // The BBS's own mark for an expiry that never comes goes back as the BBS
 // wrote it: a caller who buys nothing, or buys no days, keeps it.
 TEST_F(PurchaseCall, WithADoorSysDropFileNeverExpiringStaysAsTheBbsWroteIt) {
-  call.WriteFile("DOOR.CFG", Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}) + Settings());
+  call.WriteFile("DOOR.CFG", DoorCfg("DOOR.SYS"));
   call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{25, "12/31/99"}, {15, "10"}}));
   KeyScript keys;
   keys.Then("x").Then("0\r");
@@ -547,13 +468,13 @@ TEST_F(PurchaseCall, WithPcboardTheExpiryGoesBackInTheUserRecord) {
   dat[29] = "CALLER";
   dat[77] = "-1";
   const std::string record = dropfile::testdata::UserRecordImage();
-  call.WriteFile("DOOR.CFG", Lines({"PCBOARD.SYS", "Test BBS", "Sam", "Sysop"}) + Settings());
+  call.WriteFile("DOOR.CFG", DoorCfg("PCBOARD.SYS"));
   call.WriteFile("pcboard.sys", pcbSys);
   call.WriteFile("pcboard.dat", Lines(dat));
   call.WriteFile("users", std::string(400, 'A') + record + std::string(400, 'C'));
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
-  keys.Then("n").Then("n").Then("x").Then("x");
+  Leave(keys);
   EXPECT_EQ(Run(keys), 0);
   const std::string users = call.ReadFile("users");
   ASSERT_EQ(users.size(), 1200u);
