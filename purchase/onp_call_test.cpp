@@ -52,6 +52,12 @@ std::string ChargeLine(const std::vector<std::string>& fields) {
   return line;
 }
 
+// The fields of the test payment by card for item 1.
+const std::vector<std::string> kCardCharge = {
+    "BBS-0042", "P", "2500", "4111111111111111", "(217) 555-0100", "0728", "JOHN Q PUBLIC",
+    "12 MAIN ST, APT 4", "SPRINGFIELD", "IL", "62701", "USA", "12-22-2026", "", "JOHN", "PUBLIC",
+    "", "", "", "", "", "", "", "", "Gold Membership"};
+
 TEST_F(PaymentCall, ACardReviewCellByCellThenItsChargeLine) {
   KeyScript keys = Choose("1");
   FormKeys(keys, 'P');
@@ -75,11 +81,7 @@ TEST_F(PaymentCall, ACardPaymentsChargeLine) {
   Leave(keys);
   EXPECT_EQ(Run(keys), 0);
   ASSERT_EQ(Charges().size(), 1u);
-  EXPECT_EQ(Charges()[0],
-            ChargeLine({"BBS-0042", "P", "2500", "4111111111111111", "(217) 555-0100", "0728",
-                        "JOHN Q PUBLIC", "12 MAIN ST, APT 4", "SPRINGFIELD", "IL", "62701", "USA",
-                        "12-22-2026", "", "JOHN", "PUBLIC", "", "", "", "", "", "", "", "",
-                        "Gold Membership"}));
+  EXPECT_EQ(Charges()[0], ChargeLine(kCardCharge));
   // The sysop's console saw what the caller saw.
   ExpectScreensAgree();
 }
@@ -183,11 +185,7 @@ TEST_F(PaymentCall, RestartingFromTheMenuRecordsNothingAndStartsFromAnEmptyRecor
   Leave(keys);
   EXPECT_EQ(Run(keys), 0);
   ASSERT_EQ(Charges().size(), 1u);
-  EXPECT_EQ(Charges()[0],
-            ChargeLine({"BBS-0042", "P", "2500", "4111111111111111", "(217) 555-0100", "0728",
-                        "JOHN Q PUBLIC", "12 MAIN ST, APT 4", "SPRINGFIELD", "IL", "62701", "USA",
-                        "12-22-2026", "", "JOHN", "PUBLIC", "", "", "", "", "", "", "", "",
-                        "Gold Membership"}));
+  EXPECT_EQ(Charges()[0], ChargeLine(kCardCharge));
   EXPECT_EQ(Count("You selected Item 1 for purchase."), 3u);
 }
 
