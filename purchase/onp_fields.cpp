@@ -69,6 +69,13 @@ Pass Confirmed(Field field, std::string& value) {
   return reply == Reply::No ? Pass::Dropped : Pass::WrongReply;
 }
 
+// A value taken: onto the picture, and the prompt area cleared for the next
+// question.
+void ShowOnPicture(std::string_view text, int row, int col) {
+  PutOnPicture(text, row, col);
+  ClearPromptArea();
+}
+
 }  // namespace
 
 const FieldRow& FieldOf(Field field) { return kFields[static_cast<int>(field)]; }
@@ -180,11 +187,9 @@ bool AskDigitGroup(std::string_view prompt, int row, int col, int length,
 
 void AskPersonalNames(PaymentRecord& p) {
   p.firstName = EnterField(Field::FirstName);
-  PutOnPicture(p.firstName, 7, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.firstName, 7, 7);
   p.lastName = EnterField(Field::LastName);
-  PutOnPicture(p.firstName + " " + p.lastName, 7, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.firstName + " " + p.lastName, 7, 7);
   if (p.paymentMethod == "P") return;
   for (;;) {
     const FieldRow& row = FieldOf(Field::JointFirstName);
@@ -201,41 +206,31 @@ void AskPersonalNames(PaymentRecord& p) {
     if (reply == Reply::Other) ShowWrongResponse();
     ClearPromptArea();
   }
-  PutOnPicture(p.jointFirstName, 8, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.jointFirstName, 8, 7);
   p.jointLastName = EnterField(Field::JointLastName);
-  PutOnPicture(p.jointFirstName + " " + p.jointLastName, 8, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.jointFirstName + " " + p.jointLastName, 8, 7);
 }
 
 void AskBusinessNames(PaymentRecord& p) {
   p.companyName = EnterField(Field::Company);
-  PutOnPicture(p.companyName, 7, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.companyName, 7, 7);
   p.firstName = EnterField(Field::FirstName);
-  PutOnPicture(p.firstName, 8, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.firstName, 8, 7);
   p.lastName = EnterField(Field::LastName);
-  PutOnPicture(p.firstName + " " + p.lastName, 8, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.firstName + " " + p.lastName, 8, 7);
 }
 
 void AskAddress(PaymentRecord& p) {
   p.street = EnterField(Field::Street);
-  PutOnPicture(p.street, 10, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.street, 10, 7);
   p.city = EnterField(Field::City);
-  PutOnPicture(p.city, 11, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.city, 11, 7);
   p.state = EnterField(Field::State);
-  PutOnPicture(p.city + "," + p.state, 11, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.city + "," + p.state, 11, 7);
   p.country = EnterField(Field::Country);
-  PutOnPicture(p.city + "," + p.state + "," + p.country, 11, 7);
-  ClearPromptArea();
+  ShowOnPicture(p.city + "," + p.state + "," + p.country, 11, 7);
   p.zip = EnterField(Field::Zip);
-  PutOnPicture(CityLine(p), 11, 7);
-  ClearPromptArea();
+  ShowOnPicture(CityLine(p), 11, 7);
 }
 
 void AskPhone(PaymentRecord& p) {
@@ -257,8 +252,7 @@ void AskPhone(PaymentRecord& p) {
     }
     ClearPromptArea();
   }
-  PutOnPicture("PH. " + p.phone, 10, 31);
-  ClearPromptArea();
+  ShowOnPicture("PH. " + p.phone, 10, 31);
 }
 
 }  // namespace purchase
