@@ -3,9 +3,9 @@
 // restart and the abort, and the SYSOP.CHG line each payment leaves.
 #include <gtest/gtest.h>
 
-#include "platform/text_lines.h"
-#include "platform/video_screen.h"
-#include "purchase/flow.h"
+#include <string>
+#include <vector>
+
 #include "purchase/onp_test_support.h"
 #include "purchase/purchase_test_support.h"
 
@@ -32,8 +32,6 @@ class PaymentCall : public purchase_test::ScratchBbs {
                    "\"Gold Membership\",2500,30,50,365,10,30,NO,NO\r\n"
                    "Silver,1995,0,0,0,0,0,YES,NO\r\n");
   }
-
-  std::vector<std::string> Charges() { return platform::SplitLines(call.ReadFile("SYSOP.CHG")); }
 
   void ExpectPicture(const std::vector<std::string>& rows) {
     for (int row = 3; row <= 17; ++row)
@@ -198,7 +196,7 @@ TEST_F(PaymentCall, AbortingAtTheReviewNeedsYesAndRecordsNothing) {
   EXPECT_FALSE(call.Exists("SYSOP.CHG"));
   EXPECT_FALSE(call.Exists("ONLINE.LOG"));
   EXPECT_EQ(Count("Do you really wish to ABORT? (Type YES to ABORT) "), 2u);
-  EXPECT_EQ(platform::SplitLines(call.ReadFile("SFDOORS.DAT"))[10], "10") << "no grant";
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "10") << "no grant";
 }
 
 TEST_F(PaymentCall, AThirdRoutingQuestionEndsTheDoorWithNothingRecorded) {

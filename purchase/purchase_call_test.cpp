@@ -241,7 +241,7 @@ TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
   keys.Then("my bbs\r").Then("y");            // the packet again, a second receipt
   call.CarrierDropsAt(keys.now() + 500);      // at the protocol menu again
   Run(keys);
-  auto chg = platform::SplitLines(call.ReadFile("SYSOP.CHG"));
+  auto chg = Charges();
   ASSERT_EQ(chg.size(), 2u);
   EXPECT_NE(chg[1].find("\"C\",\"1995\",\"\""), std::string::npos);
   EXPECT_NE(chg[1].find("\"Registration, Pro\""), std::string::npos);
@@ -273,7 +273,7 @@ TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
   keys.Then("my bbs\r").Then("n").Then("a");  // no receipt: the packet alone
   keys.Then("n").Then("x").Then("x");
   EXPECT_EQ(Run(keys), 0);
-  EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 2u);
+  EXPECT_EQ(Charges().size(), 2u);
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
   EXPECT_EQ(Line("SFDOORS.DAT", 16), "3600");  // 30 bonus minutes replaced by 0
@@ -299,7 +299,7 @@ TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
   EXPECT_EQ(Count("You are unable to make that selection."), 1u);
   EXPECT_EQ(Count("You must enter either a"), 1u);
   EXPECT_EQ(Count("Do you wish to make an additional purchase? [y/n] "), 2u);
-  EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 1u);
+  EXPECT_EQ(Charges().size(), 1u);
 }
 
 // A caller who hung up before the transfer ended left a receipt and a

@@ -209,6 +209,8 @@ class ScratchBbs : public ::testing::Test {
     auto lines = platform::SplitLines(call.ReadFile(file));
     return number <= static_cast<int>(lines.size()) ? lines[number - 1] : "<none>";
   }
+  // The lines of SYSOP.CHG: one a recorded payment.
+  std::vector<std::string> Charges() { return platform::SplitLines(call.ReadFile("SYSOP.CHG")); }
   // How many times the door sent `text` to the caller.
   std::size_t Count(const std::string& text) {
     return static_cast<std::size_t>(purchase_test::Count(call.sent(), text));
