@@ -150,6 +150,15 @@ TEST_F(BankTest, TheRoutingNumberAllowsNineCharactersAndNoColon) {
   EXPECT_EQ(Count(fixture.TakeSent(), "INVALID ROUTING NUMBER FORMAT!"), 1);
 }
 
+TEST_F(BankTest, ABlankBesideEightDigitsIsNoNineDigitRoutingNumber) {
+  // "10000001" meets the weighted sum over its eight digits; a blank makes
+  // the line nine characters long, but a routing number is nine digits.
+  Type("1\ry" "10000001 \r" " 10000001\r");
+  EXPECT_TRUE(EndsDoor([&] { AskBankDetails(run); }));
+  EXPECT_EQ(Count(fixture.TakeSent(), "INVALID ROUTING NUMBER FORMAT!"), 2);
+  EXPECT_EQ(run.payment.routingNumber, "");
+}
+
 TEST_F(BankTest, ThreeStartsOfTheRoutingQuestionEndTheDoor) {
   Type("1\ry" "123456789\r" "011000015\rn");
   EXPECT_TRUE(EndsDoor([&] { AskBankDetails(run); }));
