@@ -141,7 +141,9 @@ void OpenPort() {
   Door& d = Current();
   DoorState& s = d.state;
   int status = s.irq;
-  d.port.Attach(&d.system.line(s.useFossil));
+  platform::Line& line = d.system.line(s.useFossil);
+  if (s.useFossil) line.UseHandle(s.lineHandle);
+  d.port.Attach(&line);
   Trapped(kPortLocation,
           [&] { d.port.ComOpen(s.comPort, status, 0, 3, s.useFossil); });
   if (s.useFossil && status != platform::kChannelReady) FossilNotReady();
@@ -176,6 +178,8 @@ void DoorStart() {
   CompleteFirstName(d.caller);
   s.localMode = s.baudText == "LOCAL";
   d.entrySecurityLevel = d.caller.securityLevel;
+  // DOOR32.SYS names the line itself, channel or serial port.
+  channel = s.useFossil;
   d.console.SetBackend(&d.system.console(
       s.localMode ? platform::ConsoleRole::kLocalCall
                   : platform::ConsoleRole::kRemoteCall,

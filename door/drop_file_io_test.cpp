@@ -209,15 +209,17 @@ TEST(DropFileCall, GtUserBbsTakesPortAndNodeFromTheConfigurationFile) {
   }
 }
 
-// Kind 5 is never read and has no writer; a kind no reader set (none read)
-// shows the sysop the write error, and the exit goes on.
+// Kind 5 is never read and has no writer, GTUSER.BBS (9) and DOOR32.SYS
+// (11) are not handed back; a kind no reader set (none read) shows the sysop
+// the write error, and the exit goes on.
 TEST(DropFileCall, KindsWithoutAWriterLeaveTheFileAlone) {
   struct KindCase {
     int kind;
     bool error;
   };
   for (const KindCase& c : {KindCase{5, false}, KindCase{9, false},
-                            KindCase{0, true}, KindCase{11, true}}) {
+                            KindCase{11, false}, KindCase{0, true},
+                            KindCase{12, true}}) {
     ScriptedCall call;
     call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
     call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{19, "7"}}));
