@@ -109,8 +109,7 @@ void ReadTextFormat(const TextFormat& format, const std::string& path) {
 }
 
 // A DOOR32.SYS that names no usable line leaves the door no caller: the
-// sysop is told which line of the file is wrong, on the console and in the
-// BBS's log, before the error trap ends the door.
+// error trap tells the sysop which line of the file is wrong.
 void ReadDoor32Sys(const std::string& path) {
   DoorState& s = State();
   s.dropFileKind = DropFileKind::Door32Sys;
@@ -119,13 +118,7 @@ void ReadDoor32Sys(const std::string& path) {
   try {
     dropfile::ReadDoor32Sys(lines, s, Caller(), TheClock().Local());
   } catch (const dropfile::FormatError& e) {
-    LocalConsole& console = Current().console;
-    console.ClearRows(1, platform::kScreenRows, platform::MakeAttr(7, 0));
-    console.PutText(19, 1, e.what.substr(0, 80), platform::MakeAttr(12, 0));
-    Current().system.ReportFailure("Unusable " + path + ": " + e.what,
-                                   CommandLineHas("/FD"));
-    Delay(3, true);
-    FatalError(kDoor32SysLocation, e.code);
+    FatalError(kDoor32SysLocation, e.code, e.what);
   }
 }
 

@@ -606,3 +606,58 @@ TEST_F(UsersSysCall, WithoutPcboardSysTheSysopIsToldAndNothingIsLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+// DOOR32.SYS as Synchronet writes it for a native stdio door.
+const char kDoor32Stdio[] =
+    "0\n-1\n38400\nSynchronet BBS for Linux  Version 3.20\n14\nJane Roe\n"
+    "Jayro\n90\n59\n1\n2\n";
+
+// The door reads it at start, greets the caller by its names, takes the
+// channel whatever the command line said, and leaves the file as it was.
+TEST(DropFileCall, Door32SysStartsAChannelCallAndIsNotHandedBack) {
+  for (const char* commandLine : {"DOOR.CFG /FD", "DOOR.CFG"}) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText("door32.sys"));
+    call.WriteFile("door32.sys", kDoor32Stdio);
+    bool channel = false;
+    int handle = 0, kind = 0;
+    EXPECT_EQ(call.Run(commandLine, Door("G", [&] {
+                         channel = door::State().useFossil;
+                         handle = door::State().lineHandle;
+                         kind = static_cast<int>(door::State().dropFileKind);
+                       })),
+              62)
+        << commandLine;
+    EXPECT_TRUE(channel) << commandLine;
+    EXPECT_EQ(handle, -1) << commandLine;
+    EXPECT_EQ(kind, 11) << commandLine;
+    EXPECT_NE(call.sent().find("Thanks for calling, Jane!"), std::string::npos)
+        << commandLine;
+    EXPECT_EQ(call.ReadFile("door32.sys"), kDoor32Stdio) << "not handed back";
+    EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << commandLine;
+  }
+}
+
+TEST(DropFileCall, AnUnusableDoor32SysEndsInTheTrapSayingWhy) {
+  ScriptedCall call;
+  call.WriteFile("DOOR.CFG", ConfigText("DOOR32.SYS"));
+  call.WriteFile("DOOR32.SYS", "2\nsocket\n38400\n");
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 3);
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(5, 32), 0), 0u)
+      << call.ReadFile("PCULLIS.ERR");
+  EXPECT_EQ(call.ConsoleRow(20).find("Illegal Function Call"), 19u);
+  EXPECT_EQ(call.ConsoleRow(22), "DOOR32.SYS has 3 lines; it needs 11");
+  EXPECT_EQ(call.ReadFile("DOOR32.SYS"), "2\nsocket\n38400\n");
+}
+
+TEST(DropFileCall, AMissingDoor32SysIsFileNotFoundAtItsLocation) {
+  ScriptedCall call;
+  call.WriteFile("DOOR.CFG", ConfigText("DOOR32.SYS"));
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 3);
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(53, 32), 0), 0u)
+      << call.ReadFile("PCULLIS.ERR");
+}
+
+}  // namespace
