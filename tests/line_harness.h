@@ -175,6 +175,9 @@ class LineDoor {
 
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
+  // The caller's end where the door's output arrives (for a caller that
+  // reads and times it itself).
+  int callerOutput() const { return out_; }
   LineKind kind() const { return kind_; }
 
   // Reads until `needle` has appeared in the output (true) or `ms` passed.
