@@ -100,7 +100,11 @@ void FatalError(int location, int code, std::string_view detail) {
         FatalLogLine(location, code, CurrentDateText(), CurrentTimeText());
     std::string report = line + " (" + std::string(text) + ")";
     if (!detail.empty()) report += ": " + std::string(detail);
-    d.system.ReportFailure(report, CommandLineHas("/FD"));
+    // DOOR32.SYS puts the caller on the channel without "/FD".
+    const bool channel =
+        CommandLineHas("/FD") || d.state.useFossil ||
+        d.state.dropFileKind == dropfile::DropFileKind::Door32Sys;
+    d.system.ReportFailure(report, channel);
     platform::AppendFile("PCULLIS.ERR", line + "\r\n");
   } catch (const DoorEnded&) {
     throw;

@@ -189,3 +189,34 @@ TEST(TcpLineRun, AHangUpAtThePromptEndsTheDoorAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Synchronet's DOOR32.SYS for a native standard-I/O door: the caller on the
+// door's pseudo-terminal. Even without "/FD" nothing meant for the sysop's
+// console (its alternate screen, its status line) reaches the caller.
+TEST(Door32StdioRun, TheCallerOnStandardIoSeesOnlyTheDoor) {
+  for (const char* fd : {"/FD", ""}) {
+    ScratchDir dir;
+    dir.Write("DOOR.CFG", "door32.sys\nTest BBS\nPat\nSysop\n");
+    const std::string sys =
+        "0\n-1\n38400\nSynchronet BBS for Linux  Version 3.20\n14\n"
+        "Jane Roe\nJayro\n90\n59\n1\n2\n";
+    dir.Write("door32.sys", sys);
+    std::vector<std::string> argv{kDoor, "DOOR.CFG"};
+    if (*fd != '\0') argv.push_back(fd);
+    PtyDoor door(argv, dir.path(), {{"DOOR_TELNET", ""}});
+    ASSERT_TRUE(door.WaitFor("\x1b[6n")) << door.output();
+    EXPECT_EQ(door.output().rfind("\x1b[6n", 0), 0u) << fd << door.output();
+    door.Type("\x1b[12;1R");
+    ASSERT_TRUE(door.WaitFor(kPrompt)) << door.output();
+    EXPECT_NE(door.output().find("Hello, Jane!"), std::string::npos);
+    door.Type("x");
+    EXPECT_EQ(door.WaitExit(), 0) << fd;
+    EXPECT_NE(door.output().find("Please wait while "), std::string::npos);
+    EXPECT_EQ(door.output().find("\x1b[?1049h"), std::string::npos) << fd;
+    EXPECT_EQ(dir.Read("door32.sys"), sys) << "not handed back";
+  }
+}
+
+}  // namespace
