@@ -32,7 +32,7 @@ class Line {
   virtual int Open(const LineOptions& options) = 0;
 
   // A channel only: the descriptor the BBS named as the caller's line (a
-  // socket, from DOOR32.SYS), used by the next Open when it is an open
+  // socket, from DOOR32.SYS), taken by the first Open when it is an open
   // socket; -1, or anything else, is standard input and output.
   virtual void UseHandle(int /*handle*/) {}
 

@@ -88,7 +88,11 @@ ChannelLine::~ChannelLine() {
 // The socket the BBS named, when it is one; anything else (-1, a closed
 // descriptor, a descriptor that is no socket) leaves the caller on
 // standard input and output, where BBSes that name no socket put him.
+// Chosen at the first Open, for the whole call: a number that was closed
+// then may be one of the door's own files by the next port reset.
 void ChannelLine::ChooseDescriptors() {
+  if (chosen_) return;
+  chosen_ = true;
   if (handle_ >= 0 && IsOpen(handle_) && IsSocket(handle_)) {
     in_ = out_ = handle_;
   } else {

@@ -41,6 +41,8 @@ class ChannelLine final : public platform::Line {
   void SetDtr(bool raised) override;
   void Lend() override;
   void Reclaim() override;
+  // Takes effect at the first Open only; the line keeps its descriptors
+  // for the call.
   void UseHandle(int handle) override { handle_ = handle; }
 
   // Whether the line speaks telnet (since the last Open).
@@ -61,6 +63,7 @@ class ChannelLine final : public platform::Line {
 
   RealClock* clock_;
   int handle_ = -1;  // the descriptor the BBS named; -1: standard I/O
+  bool chosen_ = false;  // in_ and out_ are set for the call
   int in_ = kStdin;
   int out_ = kStdout;
   std::unique_ptr<TelnetDecoder> decoder_;
