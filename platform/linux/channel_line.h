@@ -51,8 +51,8 @@ class ChannelLine final : public platform::Line {
  private:
   static constexpr int kStdin = 0;
   static constexpr int kStdout = 1;
-  // Bytes read at most by one Read of a telnet line that gave no data yet:
-  // a flood of negotiations cannot hold the door in one call.
+  // Reads one Read of a telnet line makes at most while they give no data
+  // (only negotiation): a flood of it cannot hold the door in one call.
   static constexpr int kTelnetReadTries = 16;
 
   void ChooseDescriptors();
