@@ -8,6 +8,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 command -v sz >/dev/null || need+=(lrzsz)  # sx, sb, sz and rz: the packet download
+command -v telnet >/dev/null || need+=(telnet)  # the caller of the run over TCP
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/pty.h ] || need+=(libc6-dev)
 # Only one test needs tmux (the local console on a real terminal), and it

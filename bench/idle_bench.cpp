@@ -1,6 +1,7 @@
 // What a door costs while it waits, how fast it echoes, and how fast it
 // notices a hang-up: the programs are run the way a BBS runs a native door,
-// on a pseudo-terminal in channel mode, and for the hang-up also on a socket
+// on a pseudo-terminal in channel mode and on a TCP connection on 127.0.0.1
+// named in DOOR32.SYS (telnet on), and for the hang-up also on a socket
 // pair, two pipes and a pseudo-terminal as the COM device.
 //
 //   idle-bench BIN_DIR EXAMPLE_BBS_DIR [idle-seconds] [keys] [hang-up runs]
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -95,7 +97,25 @@ std::string PrepareBbs(const std::string& example) {
   std::string sys = text.str();
   sys.replace(0, sys.find('\r'), "COM1:");
   std::ofstream(dir + "/DOOR.SYS", std::ios::binary) << sys;
+  // The same BBS handing the door a telnet socket.
+  std::ofstream(dir + "/DOOR32.CFG", std::ios::binary)
+      << "door32.sys\nExample BBS\nPat\nSysop\n";
+  std::ofstream(dir + "/door32.sys", std::ios::binary) << line_harness::TcpDoor32Sys();
   return dir;
+}
+
+// A door on a TCP connection (telnet on), at `prompt`, the caller having
+// answered the offers and the terminal check as a telnet client does.
+std::unique_ptr<line_harness::LineDoor> StartOnTcp(const std::string& door,
+                                                   const std::string& dir,
+                                                   const std::string& prompt) {
+  auto line = std::make_unique<line_harness::LineDoor>(
+      line_harness::LineKind::kTcp, std::vector<std::string>{door, "DOOR32.CFG", "/FD"},
+      dir);
+  if (!line->WaitFor("\x1b[6n", 10000)) std::fprintf(stderr, "no terminal check on tcp\n");
+  line->Type("\xff\xfd\x01\xff\xfd\x03\x1b[1;1R");
+  if (!line->WaitFor(prompt, 10000)) std::fprintf(stderr, "no prompt on tcp\n");
+  return line;
 }
 
 Child StartAtPrompt(const std::string& door, const std::string& dir, const std::string& prompt) {
@@ -128,17 +148,29 @@ Usage UsageOf(pid_t pid) {
   return usage;
 }
 
+void PrintIdle(const char* where, int seconds, const Usage& before, const Usage& after) {
+  double cpu = after.cpuSeconds - before.cpuSeconds;
+  std::printf("idle at the prompt for %d s (%s): CPU %.6f s (%.5f %% of a core), "
+              "%ld context switches (%.3f a second)\n",
+              seconds, where, cpu, cpu / seconds * 100, after.switches - before.switches,
+              static_cast<double>(after.switches - before.switches) / seconds);
+}
+
 void IdleCost(const std::string& bin, const std::string& dir, int seconds) {
   Child door = StartAtPrompt(bin + "/sample-door", dir, "Press a key (G = goodbye): ");
   Usage before = UsageOf(door.pid);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   Usage after = UsageOf(door.pid);
   Finish(door);
-  double cpu = after.cpuSeconds - before.cpuSeconds;
-  std::printf("idle at the prompt for %d s: CPU %.6f s (%.5f %% of a core), "
-              "%ld context switches (%.3f a second)\n",
-              seconds, cpu, cpu / seconds * 100, after.switches - before.switches,
-              static_cast<double>(after.switches - before.switches) / seconds);
+  PrintIdle("pty", seconds, before, after);
+}
+
+void IdleCostTcp(const std::string& bin, const std::string& dir, int seconds) {
+  auto door = StartOnTcp(bin + "/sample-door", dir, "Press a key (G = goodbye): ");
+  Usage before = UsageOf(door->pid());
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  Usage after = UsageOf(door->pid());
+  PrintIdle("tcp-telnet", seconds, before, after);
 }
 
 struct Stats {
@@ -187,21 +219,49 @@ std::vector<double> BareTimes(int keys) {
   return times;
 }
 
+// A plain echo loop on a TCP connection on the loopback address.
+std::vector<double> BareTcpTimes(int keys) {
+  auto [door, caller] = line_harness::LoopbackConnection();
+  if (door < 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    char ch;
+    while (read(door, &ch, 1) == 1)
+      if (write(door, &ch, 1) != 1) break;
+    _exit(0);
+  }
+  close(door);
+  std::vector<double> times = EchoTimes(caller, keys, "");
+  close(caller);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return times;
+}
+
+void PrintEcho(const char* where, const char* bareWhere, int keys,
+               const std::vector<double>& echo, const std::vector<double>& bare) {
+  if (echo.size() < static_cast<std::size_t>(keys) || bare.empty()) {
+    std::printf("echo (%s): only %zu of %d keys came back\n", where, echo.size(), keys);
+    return;
+  }
+  Stats d = StatsOf(echo), b = StatsOf(bare);
+  std::printf("key to echo over %d keys (%s): door median %.1f us, p99 %.1f us, max %.1f us\n",
+              keys, where, d.median, d.p99, d.max);
+  std::printf("bare %s round trip: median %.1f us, p99 %.1f us, max %.1f us\n", bareWhere,
+              b.median, b.p99, b.max);
+  std::printf("door / bare (%s): median %.2f, p99 %.2f\n", where, d.median / b.median,
+              d.p99 / b.p99);
+}
+
 void EchoLatency(const std::string& bin, const std::string& dir, int keys) {
   Child door = StartAtPrompt(bin + "/echo-door", dir, "> ");
   std::vector<double> echo = EchoTimes(door.master, keys, "\x1b[0m");
   Finish(door);
-  std::vector<double> bare = BareTimes(keys);
-  if (echo.size() < static_cast<std::size_t>(keys) || bare.empty()) {
-    std::printf("echo: only %zu of %d keys came back\n", echo.size(), keys);
-    return;
-  }
-  Stats d = StatsOf(echo), b = StatsOf(bare);
-  std::printf("key to echo over %d keys: door median %.1f us, p99 %.1f us, max %.1f us\n",
-              keys, d.median, d.p99, d.max);
-  std::printf("bare pseudo-terminal round trip: median %.1f us, p99 %.1f us, max %.1f us\n",
-              b.median, b.p99, b.max);
-  std::printf("door / bare: median %.2f, p99 %.2f\n", d.median / b.median, d.p99 / b.p99);
+  PrintEcho("pty", "pseudo-terminal", keys, echo, BareTimes(keys));
+  auto tcp = StartOnTcp(bin + "/echo-door", dir, "> ");
+  std::vector<double> tcpEcho = EchoTimes(tcp->callerOutput(), keys, "\x1b[0m");
+  tcp.reset();
+  PrintEcho("tcp-telnet", "loopback TCP", keys, tcpEcho, BareTcpTimes(keys));
 }
 
 // The caller's hang-up at the prompt to the end of the process (the drop
@@ -213,13 +273,14 @@ void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
   using line_harness::LineKind;
   std::printf("hang-up at the prompt to end of process, %d runs each:\n", runs);
   for (LineKind kind : {LineKind::kPty, LineKind::kSocketPair, LineKind::kPipe,
-                        LineKind::kDevicePty}) {
+                        LineKind::kDevicePty, LineKind::kTcp}) {
     std::printf("  %-11s", line_harness::NameOf(kind));
     for (bool signal : {true, false}) {
       std::vector<double> times;
       int failed = 0;
       for (int i = 0; i < runs; ++i) {
-        std::vector<std::string> argv{bin + "/sample-door", "DOOR.CFG"};
+        std::vector<std::string> argv{bin + "/sample-door",
+                                      kind == LineKind::kTcp ? "DOOR32.CFG" : "DOOR.CFG"};
         if (kind != LineKind::kDevicePty) argv.push_back("/FD");
         LineDoor door(kind, argv, dir);
         if (!door.WaitFor("\x1b[6n", 10000)) {
@@ -267,6 +328,7 @@ int main(int argc, char** argv) {
   int runs = argc > 5 ? std::atoi(argv[5]) : 20;
   std::string dir = PrepareBbs(argv[2]);
   IdleCost(bin, dir, seconds);
+  IdleCostTcp(bin, dir, seconds);
   EchoLatency(bin, dir, keys);
   HangUpTimes(bin, dir, runs);
   fs::remove_all(dir);

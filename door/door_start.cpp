@@ -135,13 +135,32 @@ void FossilNotReady() {
   DoorExit("Y");
 }
 
+// Whether the configuration file names a DOOR32.SYS, looked at before
+// anything is shown: that file puts the caller on the BBS's channel (or
+// names a socket), so until it has been read the console must not be
+// standard output, even without "/FD". A file that cannot be read says no
+// here; reading it for real reports why.
+bool ConfigNamesDoor32(const std::string& configPath) {
+  if (configPath.empty()) return false;
+  try {
+    const std::vector<std::string> lines =
+        platform::SplitLines(platform::ReadFile(configPath));
+    return !lines.empty() && dropfile::KindForPath(Upper(Trim(lines[0]))) ==
+                                 dropfile::DropFileKind::Door32Sys;
+  } catch (const platform::FileError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void OpenPort() {
   Door& d = Current();
   DoorState& s = d.state;
   int status = s.irq;
-  d.port.Attach(&d.system.line(s.useFossil));
+  platform::Line& line = d.system.line(s.useFossil);
+  if (s.useFossil) line.UseHandle(s.lineHandle);
+  d.port.Attach(&line);
   Trapped(kPortLocation,
           [&] { d.port.ComOpen(s.comPort, status, 0, 3, s.useFossil); });
   if (s.useFossil && status != platform::kChannelReady) FossilNotReady();
@@ -155,8 +174,11 @@ void DoorStart() {
   s.commandLine = Upper(s.commandLine);
   const std::string& line = s.commandLine;
   bool channel = CommandLineHas("/FD");
-  d.console.SetBackend(
-      &d.system.console(platform::ConsoleRole::kBeforeDropFile, channel));
+  const bool door32 =
+      !CommandLineHas("LOCAL") &&
+      ConfigNamesDoor32(Trim(line.substr(0, line.find(' '))));
+  d.console.SetBackend(&d.system.console(
+      platform::ConsoleRole::kBeforeDropFile, channel || door32));
   if (d.system.DosMajorVersion() < 3) RefuseOldDos();
   s.sysopTimeAdjust = 0;
   s.doorStartMinute = MinuteOfDay();
@@ -176,6 +198,8 @@ void DoorStart() {
   CompleteFirstName(d.caller);
   s.localMode = s.baudText == "LOCAL";
   d.entrySecurityLevel = d.caller.securityLevel;
+  // DOOR32.SYS names the line itself, channel or serial port.
+  channel = s.useFossil;
   d.console.SetBackend(&d.system.console(
       s.localMode ? platform::ConsoleRole::kLocalCall
                   : platform::ConsoleRole::kRemoteCall,

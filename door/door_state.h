@@ -30,6 +30,9 @@ struct DoorState {
   int comPort = 0;
   int irq = 0;
   bool useFossil = false;
+  // The socket a BBS named as the caller's line in DOOR32.SYS; -1: the
+  // caller is on standard input and output (or on the device of comPort).
+  int lineHandle = -1;
   std::string baudText;
   std::string lockedBaudText;
   bool ansiTerminal = false;

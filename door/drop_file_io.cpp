@@ -30,6 +30,7 @@ constexpr int kUserFileLocation = 52;
 constexpr int kUsersSysLocation = 55;
 constexpr int kUserFileWriteLocation = 56;
 constexpr int kCallerLogLocation = 58;
+constexpr int kDoor32SysLocation = 32;
 
 using TextReader = void (*)(const std::vector<std::string>&, DoorState&,
                             dropfile::CallerRecord&,
@@ -59,6 +60,8 @@ constexpr TextFormat kTextFormats[] = {
     {DropFileKind::GtUserBbs, 45, dropfile::ReadGtUserBbs, nullptr},
     {DropFileKind::TriBbsSys, 73, dropfile::ReadTriBbsSys,
      dropfile::WriteTriBbsSys},
+    {DropFileKind::Door32Sys, kDoor32SysLocation, dropfile::ReadDoor32Sys,
+     nullptr},
 };
 
 const TextFormat* TextFormatOf(DropFileKind kind) {
@@ -103,6 +106,20 @@ void ReadTextFormat(const TextFormat& format, const std::string& path) {
   const std::vector<std::string> lines = ReadLines(path, format.location);
   Trapped(format.location,
           [&] { format.read(lines, State(), Caller(), TheClock().Local()); });
+}
+
+// A DOOR32.SYS that names no usable line leaves the door no caller: the
+// error trap tells the sysop which line of the file is wrong.
+void ReadDoor32Sys(const std::string& path) {
+  DoorState& s = State();
+  s.dropFileKind = DropFileKind::Door32Sys;
+  checkDropFileExists(path, kDoor32SysLocation);
+  const std::vector<std::string> lines = ReadLines(path, kDoor32SysLocation);
+  try {
+    dropfile::ReadDoor32Sys(lines, s, Caller(), TheClock().Local());
+  } catch (const dropfile::FormatError& e) {
+    FatalError(kDoor32SysLocation, e.code, e.what);
+  }
 }
 
 void ReadUserInfoDat() {
@@ -319,13 +336,16 @@ void readDropFile() {
     case DropFileKind::UserInfoDat:
       ReadUserInfoDat();
       return;
+    case DropFileKind::Door32Sys:
+      ReadDoor32Sys(path);
+      return;
     default:
       ReadTextFormat(*TextFormatOf(kind), path);
   }
 }
 
-// Kind 5 is never set by a reader and has no writer; GTUSER.BBS is not read
-// back by its BBS. Any other kind without a writer means no drop file was
+// Kind 5 is never set by a reader and has no writer; GTUSER.BBS and
+// DOOR32.SYS are not read back by their BBSes. Any other kind without a writer means no drop file was
 // read, and the sysop is told.
 void writeDropFile() {
   const DoorState& s = State();
@@ -334,7 +354,9 @@ void writeDropFile() {
     WritePcboardFiles();
     return;
   }
-  if (kind == DropFileKind::GtUserBbs || static_cast<int>(kind) == 5) return;
+  if (kind == DropFileKind::GtUserBbs || kind == DropFileKind::Door32Sys ||
+      static_cast<int>(kind) == 5)
+    return;
   const TextFormat* format = TextFormatOf(kind);
   if (format == nullptr || format->write == nullptr) {
     ShowWriteError();

@@ -209,15 +209,17 @@ TEST(DropFileCall, GtUserBbsTakesPortAndNodeFromTheConfigurationFile) {
   }
 }
 
-// Kind 5 is never read and has no writer; a kind no reader set (none read)
-// shows the sysop the write error, and the exit goes on.
+// Kind 5 is never read and has no writer, GTUSER.BBS (9) and DOOR32.SYS
+// (11) are not handed back; a kind no reader set (none read) shows the sysop
+// the write error, and the exit goes on.
 TEST(DropFileCall, KindsWithoutAWriterLeaveTheFileAlone) {
   struct KindCase {
     int kind;
     bool error;
   };
   for (const KindCase& c : {KindCase{5, false}, KindCase{9, false},
-                            KindCase{0, true}, KindCase{11, true}}) {
+                            KindCase{11, false}, KindCase{0, true},
+                            KindCase{12, true}}) {
     ScriptedCall call;
     call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
     call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{19, "7"}}));
@@ -601,6 +603,61 @@ TEST_F(UsersSysCall, WithoutPcboardSysTheSysopIsToldAndNothingIsLogged) {
     EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
     EXPECT_EQ(call.ReadFile("users.sys"), usersSys);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// DOOR32.SYS as Synchronet writes it for a native stdio door.
+const char kDoor32Stdio[] =
+    "0\n-1\n38400\nSynchronet BBS for Linux  Version 3.20\n14\nJane Roe\n"
+    "Jayro\n90\n59\n1\n2\n";
+
+// The door reads it at start, greets the caller by its names, takes the
+// channel whatever the command line said, and leaves the file as it was.
+TEST(DropFileCall, Door32SysStartsAChannelCallAndIsNotHandedBack) {
+  for (const char* commandLine : {"DOOR.CFG /FD", "DOOR.CFG"}) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText("door32.sys"));
+    call.WriteFile("door32.sys", kDoor32Stdio);
+    bool channel = false;
+    int handle = 0, kind = 0;
+    EXPECT_EQ(call.Run(commandLine, Door("G", [&] {
+                         channel = door::State().useFossil;
+                         handle = door::State().lineHandle;
+                         kind = static_cast<int>(door::State().dropFileKind);
+                       })),
+              62)
+        << commandLine;
+    EXPECT_TRUE(channel) << commandLine;
+    EXPECT_EQ(handle, -1) << commandLine;
+    EXPECT_EQ(kind, 11) << commandLine;
+    EXPECT_NE(call.sent().find("Thanks for calling, Jane!"), std::string::npos)
+        << commandLine;
+    EXPECT_EQ(call.ReadFile("door32.sys"), kDoor32Stdio) << "not handed back";
+    EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << commandLine;
+  }
+}
+
+TEST(DropFileCall, AnUnusableDoor32SysEndsInTheTrapSayingWhy) {
+  ScriptedCall call;
+  call.WriteFile("DOOR.CFG", ConfigText("DOOR32.SYS"));
+  call.WriteFile("DOOR32.SYS", "2\nsocket\n38400\n");
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 3);
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(5, 32), 0), 0u)
+      << call.ReadFile("PCULLIS.ERR");
+  EXPECT_EQ(call.ConsoleRow(20).find("Illegal Function Call"), 19u);
+  EXPECT_EQ(call.ConsoleRow(22), "DOOR32.SYS has 3 lines; it needs 11");
+  EXPECT_EQ(call.ReadFile("DOOR32.SYS"), "2\nsocket\n38400\n");
+}
+
+TEST(DropFileCall, AMissingDoor32SysIsFileNotFoundAtItsLocation) {
+  ScriptedCall call;
+  call.WriteFile("DOOR.CFG", ConfigText("DOOR32.SYS"));
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 3);
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(53, 32), 0), 0u)
+      << call.ReadFile("PCULLIS.ERR");
 }
 
 }  // namespace

@@ -76,8 +76,10 @@ void ShowErrorPanel() {
   BigBanner("ERROR!", '#', 8, 20, kErrorBanner);
 }
 
+void FatalError(int location, int code) { FatalError(location, code, ""); }
+
 // Anything that fails in here is not trapped again: the process ends.
-void FatalError(int location, int code) {
+void FatalError(int location, int code, std::string_view detail) {
   Door& d = Current();
   d.port.ArmCarrierLost(false);  // the drop file is not handed back from here
   try {
@@ -90,11 +92,19 @@ void FatalError(int location, int code) {
     d.console.PutText(20, 20, text, platform::MakeAttr(12, 0, true));
     d.console.PutText(20, 20 + static_cast<int>(text.size()),
                       "  Aborting.......", platform::MakeAttr(15, 0));
+    if (!detail.empty())
+      d.console.PutText(22, 1, detail.substr(0, platform::kScreenCols),
+                        platform::MakeAttr(15, 0));
     Delay(2, true);
     std::string line =
         FatalLogLine(location, code, CurrentDateText(), CurrentTimeText());
-    d.system.ReportFailure(line + " (" + std::string(text) + ")",
-                           CommandLineHas("/FD"));
+    std::string report = line + " (" + std::string(text) + ")";
+    if (!detail.empty()) report += ": " + std::string(detail);
+    // DOOR32.SYS puts the caller on the channel without "/FD".
+    const bool channel =
+        CommandLineHas("/FD") || d.state.useFossil ||
+        d.state.dropFileKind == dropfile::DropFileKind::Door32Sys;
+    d.system.ReportFailure(report, channel);
     platform::AppendFile("PCULLIS.ERR", line + "\r\n");
   } catch (const DoorEnded&) {
     throw;

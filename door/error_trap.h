@@ -19,6 +19,11 @@ inline constexpr int kFatalExitCode = 3;
 // door turns local first so the report reaches the console.
 [[noreturn]] void FatalError(int location, int code);
 
+// The same, with a line that says what was wrong (shown under the error
+// text and added to the log's report): for failures whose number alone
+// would leave the sysop guessing.
+[[noreturn]] void FatalError(int location, int code, std::string_view detail);
+
 // The error log line: "Portcullis: ERROR # " code " in Line" location " ON "
 // date " AT " time, numbers in their print form.
 std::string FatalLogLine(int location, int code, const std::string& date,

@@ -11,7 +11,8 @@
 namespace dropfile {
 
 // The format in use. The numbers are fixed: other parts store and compare
-// them (1 and 2 are the PCBoard kinds; 5 is never used).
+// them (1 and 2 are the PCBoard kinds; 5 is never used). DOOR32.SYS came
+// later and has a number after the others.
 enum class DropFileKind : int {
   None = 0,
   PcboardSys = 1,
@@ -23,6 +24,7 @@ enum class DropFileKind : int {
   UserInfoDat = 8,
   GtUserBbs = 9,
   TriBbsSys = 10,
+  Door32Sys = 11,
 };
 
 // A line the door does not interpret but must write back: the trimmed text,

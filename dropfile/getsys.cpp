@@ -122,6 +122,7 @@ constexpr EndingRule kEndingRules[] = {
     {"USERINFO.DAT", DropFileKind::UserInfoDat, false},
     {"GTUSER.BBS", DropFileKind::GtUserBbs, false},
     {"TRIBBS.SYS", DropFileKind::TriBbsSys, false},
+    {"DOOR32.SYS", DropFileKind::Door32Sys, false},
 };
 
 bool Matches(std::string_view path, const EndingRule& rule) {

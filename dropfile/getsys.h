@@ -70,4 +70,14 @@ void ReadGtUserBbs(const std::vector<std::string>& lines,
                    door::DoorState& door, CallerRecord& caller,
                    const platform::CivilTime& now);
 
+// DOOR32.SYS (11 lines): the caller's names, level, minutes and emulation,
+// and the line the BBS connected him on (door.useFossil for a channel,
+// door.lineHandle for a socket, door.comPort for a serial port). What the
+// format does not carry takes the defaults of the formats without it. A file
+// the door cannot use (too few lines, no comm type or handle, a serial port
+// it cannot drive) is a FormatError that says why.
+void ReadDoor32Sys(const std::vector<std::string>& lines,
+                   door::DoorState& door, CallerRecord& caller,
+                   const platform::CivilTime& now);
+
 }  // namespace dropfile

@@ -1,5 +1,5 @@
-// Fuzz target for the drop-file readers and writers. The first byte picks a
-// format, the rest is the file as the BBS wrote it. A reader may refuse a
+// Fuzz target for the drop-file readers and writers (DOOR32.SYS as the
+// door takes it among them). The first byte picks a format, the rest is the file as the BBS wrote it. A reader may refuse a
 // file only with FormatError. What a writer makes of a file must read back
 // to the same writing, and the PCBoard writers, with nothing changed, may
 // touch no byte outside the fields the door owns. Built by fuzz/ with
@@ -203,6 +203,31 @@ void FuzzPcboardDat(std::string_view file) {
   dropfile::CallerLogRecord(r.images.callerLogBase);
 }
 
+// DOOR32.SYS as start-up reads it: refused only with FormatError, and a
+// file that is read names one line the door can open: a serial port it can
+// drive, or the channel (on a socket only for comm type 2).
+void FuzzDoor32(std::string_view file) {
+  Read r;
+  r.door.lineHandle = 12345;
+  try {
+    dropfile::ReadDoor32Sys(dropfile::DropFileLines(file), r.door, r.caller,
+                            kNow);
+  } catch (const dropfile::FormatError& e) {
+    Require(!e.what.empty());
+    return;
+  }
+  Require(r.door.dropFileKind == DropFileKind::Door32Sys);
+  Require(r.door.lineHandle != 12345);
+  if (r.door.useFossil) {
+    Require(r.door.comPort == 1);
+  } else {
+    Require(r.door.comPort >= 1 && r.door.comPort <= 15);
+    Require(r.door.lineHandle == -1);
+  }
+  Require(r.door.baudText != "LOCAL" && !r.door.localMode);
+  Require(r.caller.keptLines.empty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -211,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view file(reinterpret_cast<const char*>(data + 1),
                               size - 1);
   const int formats = static_cast<int>(std::size(kTextFormats));
-  const int pick = data[0] % (formats + 6);
+  const int pick = data[0] % (formats + 7);
   if (pick < formats) {
     FuzzText(kTextFormats[pick], file);
   } else if (pick == formats) {
@@ -224,8 +249,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FuzzUserRecord(file);
   } else if (pick == formats + 4) {
     FuzzUsersSys(file);
-  } else {
+  } else if (pick == formats + 5) {
     FuzzPcboardDat(file);
+  } else {
+    FuzzDoor32(file);
   }
   return 0;
 }

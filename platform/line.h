@@ -31,6 +31,11 @@ class Line {
   // that cannot be opened reports the failure as a platform::FileError.
   virtual int Open(const LineOptions& options) = 0;
 
+  // A channel only: the descriptor the BBS named as the caller's line (a
+  // socket, from DOOR32.SYS), taken by the first Open when it is an open
+  // socket; -1, or anything else, is standard input and output.
+  virtual void UseHandle(int /*handle*/) {}
+
   // Puts the line settings back as found; never hangs up.
   virtual void Close() = 0;
 

@@ -1,11 +1,15 @@
 // Runs a door program on each kind of line a BBS hands a native door: a
 // pseudo-terminal, a socket pair or two pipes on standard input and output
-// (channel mode), or a pseudo-terminal named as the COM port (device mode).
+// (channel mode), a TCP connection on 127.0.0.1 handed over as descriptor
+// kTcpHandle (named in DOOR32.SYS; the door speaks telnet on it), or a
+// pseudo-terminal named as the COM port (device mode).
 // The test plays the caller at the other end and can hang up either way: a
 // signal from the BBS, or the line simply closing.
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -17,12 +21,45 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
 namespace line_harness {
 
-enum class LineKind { kPty, kSocketPair, kPipe, kDevicePty };
+enum class LineKind { kPty, kSocketPair, kPipe, kDevicePty, kTcp };
+
+// The descriptor a door on LineKind::kTcp finds its caller's socket on.
+inline constexpr int kTcpHandle = 5;
+
+// DOOR32.SYS of a telnet call on kTcpHandle, for a door on LineKind::kTcp.
+inline std::string TcpDoor32Sys() {
+  return "2\n" + std::to_string(kTcpHandle) +
+         "\n38400\nTest BBS\n1\nAlice Smith\nalice\n50\n60\n1\n1\n";
+}
+
+// A connection on the loopback address: the door's end and the caller's
+// (both -1 when it could not be made).
+inline std::pair<int, int> LoopbackConnection() {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int door = -1, caller = -1;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+      listen(listener, 1) == 0 &&
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(caller, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+      door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+  }
+  close(listener);
+  if (door < 0 && caller >= 0) close(caller);
+  if (door < 0) caller = -1;
+  return {door, caller};
+}
 
 inline const char* NameOf(LineKind kind) {
   switch (kind) {
@@ -30,6 +67,7 @@ inline const char* NameOf(LineKind kind) {
     case LineKind::kSocketPair: return "socketpair";
     case LineKind::kPipe: return "pipe";
     case LineKind::kDevicePty: return "device-pty";
+    case LineKind::kTcp: return "tcp-telnet";
   }
   return "?";
 }
@@ -47,6 +85,7 @@ class LineDoor {
       : kind_(kind) {
     int childIn = -1, childOut = -1;
     int devSlave = -1;
+    int tcpDoor = -1;
     std::string devicePath;
     switch (kind) {
       case LineKind::kPty:
@@ -72,6 +111,14 @@ class LineDoor {
         childIn = childOut = fds[1];
         break;
       }
+      case LineKind::kTcp: {
+        auto [door, caller] = LoopbackConnection();
+        if (door < 0) return;
+        tcpDoor = door;
+        in_ = out_ = caller;
+        childIn = childOut = open("/dev/null", O_RDWR | O_CLOEXEC);
+        break;
+      }
       case LineKind::kPipe: {
         int toDoor[2], fromDoor[2];
         if (pipe2(toDoor, O_CLOEXEC) != 0 || pipe2(fromDoor, O_CLOEXEC) != 0) return;
@@ -92,6 +139,9 @@ class LineDoor {
       setsid();
       dup2(childIn, 0);
       dup2(childOut, 1);
+      // The socket stays open across the exec, where DOOR32.SYS says.
+      if (tcpDoor == kTcpHandle) fcntl(kTcpHandle, F_SETFD, 0);
+      if (tcpDoor >= 0 && tcpDoor != kTcpHandle) dup2(tcpDoor, kTcpHandle);
       int err = kind == LineKind::kPty
                     ? childOut
                     : open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -107,6 +157,7 @@ class LineDoor {
     }
     if (childIn >= 0) close(childIn);
     if (childOut >= 0 && childOut != childIn) close(childOut);
+    if (tcpDoor >= 0) close(tcpDoor);
     slave_ = devSlave;
   }
 
@@ -124,6 +175,9 @@ class LineDoor {
 
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
+  // The caller's end where the door's output arrives (for a caller that
+  // reads and times it itself).
+  int callerOutput() const { return out_; }
   LineKind kind() const { return kind_; }
 
   // Reads until `needle` has appeared in the output (true) or `ms` passed.

@@ -44,8 +44,8 @@ struct SetUpRun {
 };
 
 // The programs setup.sh may look for, as far as this machine has them.
-const std::vector<std::string> kTools = {"cmake", "g++", "make", "id", "tmux",
-                                         "sz",    "rz",  "sx",   "sb"};
+const std::vector<std::string> kTools = {"cmake", "g++", "make", "id",    "tmux",
+                                         "sz",    "rz",  "sx",   "sb",    "telnet"};
 
 // Runs setup.sh as a user without root, with the tools on its PATH but for
 // those `missing`.

@@ -2,13 +2,18 @@
 #include "platform/linux/channel_line.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/linux/fd_io.h"
 #include "platform/linux/signals.h"
@@ -21,6 +26,36 @@ bool IsOpen(int fd) { return fcntl(fd, F_GETFL) != -1; }
 bool IsSocket(int fd) {
   struct stat info {};
   return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// A TCP socket, over IPv4 or IPv6: the only channel a telnet client is on
+// by itself (a pipe, a pseudo-terminal or a local socket carries bytes a
+// BBS has already taken out of telnet).
+bool IsTcpSocket(int fd) {
+  if (!IsSocket(fd)) return false;
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return false;
+  if (address.ss_family != AF_INET && address.ss_family != AF_INET6)
+    return false;
+  int type = 0;
+  socklen_t typeLength = sizeof type;
+  return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 &&
+         type == SOCK_STREAM;
+}
+
+// DOOR_TELNET as the sysop set it: on, off, or (unset or anything else)
+// left to the kind of channel.
+std::optional<bool> TelnetForced() {
+  const char* value = std::getenv("DOOR_TELNET");
+  if (value == nullptr) return std::nullopt;
+  std::string word(value);
+  std::transform(word.begin(), word.end(), word.begin(),
+                 [](unsigned char ch) { return std::tolower(ch); });
+  if (word == "on" || word == "yes" || word == "1") return true;
+  if (word == "off" || word == "no" || word == "0") return false;
+  return std::nullopt;
 }
 
 // Standard output opened a second time, non-blocking, so that no write can
@@ -50,18 +85,46 @@ ChannelLine::~ChannelLine() {
   if (privateOut_ >= 0) close(privateOut_);
 }
 
+// The socket the BBS named, when it is one; anything else (-1, a closed
+// descriptor, a descriptor that is no socket) leaves the caller on
+// standard input and output, where BBSes that name no socket put him.
+// Chosen at the first Open, for the whole call: a number that was closed
+// then may be one of the door's own files by the next port reset.
+void ChannelLine::ChooseDescriptors() {
+  if (chosen_) return;
+  chosen_ = true;
+  if (handle_ >= 0 && IsOpen(handle_) && IsSocket(handle_)) {
+    in_ = out_ = handle_;
+  } else {
+    in_ = kStdin;
+    out_ = kStdout;
+  }
+}
+
 int ChannelLine::Open(const LineOptions&) {
   Close();
-  if (!IsOpen(kIn) || !IsOpen(kOut)) return 0;
+  ChooseDescriptors();
+  if (!IsOpen(in_) || !IsOpen(out_)) return 0;
   open_ = true;
   lost_ = false;
   hungUp_ = false;
-  inSocket_ = IsSocket(kIn);
-  outSocket_ = IsSocket(kOut);
-  if (!raw_) raw_ = std::make_unique<RawMode>(kIn);
-  if (privateOut_ < 0 && !outSocket_) privateOut_ = PrivateOutput();
-  if (clock_ != nullptr) clock_->AddWatch(kIn);
+  inSocket_ = IsSocket(in_);
+  outSocket_ = IsSocket(out_);
+  if (!raw_) raw_ = std::make_unique<RawMode>(in_);
+  if (privateOut_ < 0 && !outSocket_ && out_ == kStdout)
+    privateOut_ = PrivateOutput();
+  if (clock_ != nullptr) clock_->AddWatch(in_);
+  StartTelnet();
   return platform::kChannelReady;
+}
+
+// Telnet starts with the first Open and lasts the call: a port reset closes
+// and reopens the line, and the client must not be asked again.
+void ChannelLine::StartTelnet() {
+  if (decoder_) return;
+  if (!TelnetForced().value_or(IsTcpSocket(in_))) return;
+  decoder_ = std::make_unique<TelnetDecoder>();
+  if (!WriteRaw(TelnetOpening())) LoseCarrier();
 }
 
 // The terminal stays raw until the door ends: the input loop closes and
@@ -69,27 +132,26 @@ int ChannelLine::Open(const LineOptions&) {
 // echo the caller's keys back to him meanwhile.
 void ChannelLine::Close() {
   if (!open_) return;
-  if (clock_ != nullptr) clock_->RemoveWatch(kIn);
+  if (clock_ != nullptr) clock_->RemoveWatch(in_);
   open_ = false;
 }
 
 void ChannelLine::LoseCarrier() {
-  if (!lost_ && clock_ != nullptr) clock_->RemoveWatch(kIn);
+  if (!lost_ && clock_ != nullptr) clock_->RemoveWatch(in_);
   lost_ = true;
 }
 
 // Reads only what poll() reports, so a blocking descriptor never blocks; a
 // socket is read with MSG_DONTWAIT besides, in case another process took
 // the bytes first.
-std::size_t ChannelLine::Read(std::span<std::uint8_t> buffer) {
-  if (!open_ || lost_ || buffer.empty()) return 0;
-  InputState state = PollInput(kIn, 0);
+std::size_t ChannelLine::ReadRaw(std::span<std::uint8_t> buffer) {
+  InputState state = PollInput(in_, 0);
   if (!state.readable) {
     if (state.hungUp) LoseCarrier();
     return 0;
   }
-  ssize_t n = inSocket_ ? recv(kIn, buffer.data(), buffer.size(), MSG_DONTWAIT)
-                        : read(kIn, buffer.data(), buffer.size());
+  ssize_t n = inSocket_ ? recv(in_, buffer.data(), buffer.size(), MSG_DONTWAIT)
+                        : read(in_, buffer.data(), buffer.size());
   if (n > 0) return static_cast<std::size_t>(n);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
     return 0;
@@ -98,10 +160,37 @@ std::size_t ChannelLine::Read(std::span<std::uint8_t> buffer) {
   return 0;
 }
 
+// On telnet the caller's data comes out of the decoder (never more bytes
+// than were read, so it fits the buffer), and the answers it owes go back
+// at once. Bytes that were all negotiation give no data; the next ones
+// are tried, a few times, so that 0 means nothing is there.
+std::size_t ChannelLine::Read(std::span<std::uint8_t> buffer) {
+  if (!open_ || lost_ || buffer.empty()) return 0;
+  if (!decoder_) return ReadRaw(buffer);
+  for (int tries = 0; tries < kTelnetReadTries; ++tries) {
+    std::size_t n = ReadRaw(buffer);
+    if (n == 0) return 0;
+    std::string data;
+    std::string replies;
+    decoder_->Feed(
+        std::string_view(reinterpret_cast<const char*>(buffer.data()), n),
+        data, replies);
+    if (!replies.empty() && !WriteRaw(replies)) {
+      LoseCarrier();
+      return 0;
+    }
+    if (!data.empty()) {
+      std::memcpy(buffer.data(), data.data(), data.size());
+      return data.size();
+    }
+  }
+  return 0;
+}
+
 void ChannelLine::DiscardInput() {
   if (!open_) return;
-  if (isatty(kIn)) {
-    tcflush(kIn, TCIFLUSH);
+  if (isatty(in_)) {
+    tcflush(in_, TCIFLUSH);
     return;
   }
   std::uint8_t scrap[4096];
@@ -112,12 +201,15 @@ void ChannelLine::DiscardInput() {
 // While the output is full the write sleeps with the signal pipe and the
 // caller's input in the same poll: a stop request or the input's hang-up
 // ends it at once.
+bool ChannelLine::WriteRaw(std::string_view bytes) {
+  int out = privateOut_ >= 0 ? privateOut_ : out_;
+  return WriteFully(out, bytes, [this] { return Carrier(); },
+                    {.hangUpFd = in_, .socket = outSocket_});
+}
+
 bool ChannelLine::Write(std::string_view bytes) {
   if (!Carrier()) return false;
-  int out = privateOut_ >= 0 ? privateOut_ : kOut;
-  if (WriteFully(out, bytes, [this] { return Carrier(); },
-                 {.hangUpFd = kIn, .socket = outSocket_}))
-    return true;
+  if (decoder_ ? WriteRaw(TelnetEncode(bytes)) : WriteRaw(bytes)) return true;
   LoseCarrier();
   return false;
 }
@@ -130,20 +222,20 @@ bool ChannelLine::Carrier() { return open_ && !lost_ && !StopSignalled(); }
 // settings, non-blocking descriptors) is put back when it has ended.
 void ChannelLine::Lend() {
   if (!open_) return;
-  lentFlags_[0] = fcntl(kIn, F_GETFL);
-  lentFlags_[1] = fcntl(kOut, F_GETFL);
+  lentFlags_[0] = fcntl(in_, F_GETFL);
+  lentFlags_[1] = fcntl(out_, F_GETFL);
 }
 
 void ChannelLine::Reclaim() {
   if (!open_) return;
   if (raw_ && raw_->terminal()) {
-    while (tcsetattr(kIn, TCSANOW, &raw_->raw()) != 0 && errno == EINTR) {
+    while (tcsetattr(in_, TCSANOW, &raw_->raw()) != 0 && errno == EINTR) {
     }
   }
-  if (lentFlags_[0] != -1) fcntl(kIn, F_SETFL, lentFlags_[0]);
-  if (lentFlags_[1] != -1) fcntl(kOut, F_SETFL, lentFlags_[1]);
+  if (lentFlags_[0] != -1) fcntl(in_, F_SETFL, lentFlags_[0]);
+  if (lentFlags_[1] != -1) fcntl(out_, F_SETFL, lentFlags_[1]);
   lentFlags_[0] = lentFlags_[1] = -1;
-  if (PollInput(kIn, 0).hungUp) LoseCarrier();
+  if (PollInput(in_, 0).hungUp) LoseCarrier();
 }
 
 // Ends the connection where the channel can be ended: a socket is shut
@@ -152,19 +244,19 @@ void ChannelLine::Reclaim() {
 void ChannelLine::SetDtr(bool raised) {
   if (!open_) return;
   if (outSocket_) {
-    if (!raised) shutdown(kOut, SHUT_RDWR);
+    if (!raised) shutdown(out_, SHUT_RDWR);
     return;
   }
   if (raised) {
-    if (hungUp_) tcsetattr(kOut, TCSANOW, &beforeHangUp_);
+    if (hungUp_) tcsetattr(out_, TCSANOW, &beforeHangUp_);
     hungUp_ = false;
     return;
   }
   termios settings{};
-  if (hungUp_ || tcgetattr(kOut, &settings) != 0) return;
+  if (hungUp_ || tcgetattr(out_, &settings) != 0) return;
   beforeHangUp_ = settings;
   cfsetospeed(&settings, B0);
-  hungUp_ = tcsetattr(kOut, TCSANOW, &settings) == 0;
+  hungUp_ = tcsetattr(out_, TCSANOW, &settings) == 0;
 }
 
 // A socket is ended by its shutdown, and a serial terminal (one with modem
@@ -175,7 +267,7 @@ bool ChannelLine::EndCall() {
   SetDtr(false);
   if (outSocket_) return true;
   int leads = 0;
-  return isatty(kOut) && ioctl(kOut, TIOCMGET, &leads) == 0;
+  return isatty(out_) && ioctl(out_, TIOCMGET, &leads) == 0;
 }
 
 }  // namespace platform::posix

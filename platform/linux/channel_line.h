@@ -1,14 +1,25 @@
 // The channel a BBS hands a native door: the caller on standard input and
-// standard output (a socket, a pipe or a pseudo-terminal). The descriptors'
-// flags are shared with the BBS and are left as they are; input is read only
-// when poll() says it is there.
+// standard output (a socket, a pipe or a pseudo-terminal), or on a socket
+// the BBS names by its descriptor (DOOR32.SYS). The descriptors' flags are
+// shared with the BBS and are left as they are; input is read only when
+// poll() says it is there.
+//
+// On a TCP socket the caller's client speaks telnet, and the line speaks it
+// back, so the door above sees plain bytes: the opening offers, the answers
+// to the client's negotiations, commands kept out of the keys, a 255 byte
+// doubled on its way out. DOOR_TELNET forces telnet on ("on", "yes", "1") or
+// off ("off", "no", "0") on any channel.
 #pragma once
 
 #include <termios.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/line.h"
+#include "platform/telnet.h"
 #include "platform/linux/raw_mode.h"
 #include "platform/linux/real_clock.h"
 
@@ -30,14 +41,32 @@ class ChannelLine final : public platform::Line {
   void SetDtr(bool raised) override;
   void Lend() override;
   void Reclaim() override;
+  // Takes effect at the first Open only; the line keeps its descriptors
+  // for the call.
+  void UseHandle(int handle) override { handle_ = handle; }
+
+  // Whether the line speaks telnet (since the last Open).
+  bool telnet() const { return decoder_ != nullptr; }
 
  private:
-  static constexpr int kIn = 0;
-  static constexpr int kOut = 1;
+  static constexpr int kStdin = 0;
+  static constexpr int kStdout = 1;
+  // Reads one Read of a telnet line makes at most while they give no data
+  // (only negotiation): a flood of it cannot hold the door in one call.
+  static constexpr int kTelnetReadTries = 16;
 
+  void ChooseDescriptors();
+  void StartTelnet();
+  std::size_t ReadRaw(std::span<std::uint8_t> buffer);
+  bool WriteRaw(std::string_view bytes);
   void LoseCarrier();
 
   RealClock* clock_;
+  int handle_ = -1;  // the descriptor the BBS named; -1: standard I/O
+  bool chosen_ = false;  // in_ and out_ are set for the call
+  int in_ = kStdin;
+  int out_ = kStdout;
+  std::unique_ptr<TelnetDecoder> decoder_;
   bool open_ = false;
   bool lost_ = false;
   bool inSocket_ = false;
