@@ -147,6 +147,7 @@ void OpenPort() {
   if (s.useFossil && status != platform::kChannelReady) FossilNotReady();
   d.port.SetCarrierLostHandler([] { CarrierLost(); });
   d.port.ArmCarrierLost(true);
+  if (ForcedUtf8() >= 0) SetCallerUtf8(ForcedUtf8() == 1);
 }
 
 void DoorStart() {

@@ -120,7 +120,9 @@ TEST_F(SampleCall, TheTerminalIsAskedBeforeTheFirstClear) {
   std::string sent = call.sent();
   EXPECT_EQ(sent.rfind("\x1b[6n", 0), 0u) << "the request comes first";
   EXPECT_EQ(sent.find('\f'), std::string::npos);
-  EXPECT_EQ(sent.find("\x1b[1;37;40m\x1b[2J"), 4u) << "then the clear";
+  const std::string question = "\x1b[1;1H\xC3\xA9\x1b[6n\x1b[1;1H  \x1b[1;1H";
+  EXPECT_EQ(sent.find(question), 4u) << "then the UTF-8 question";
+  EXPECT_EQ(sent.find("\x1b[1;37;40m\x1b[2J"), 4 + question.size()) << "then the clear";
   EXPECT_EQ(call.CallerRow(1), "");
   EXPECT_EQ(call.CallerRow(2), Centred(34, "Hello, JOHN!"));
 }

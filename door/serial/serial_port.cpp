@@ -32,6 +32,7 @@ void SerialPort::ComOpen(int port, int& irqOrStatus, int speed,
   raised_ = false;
   received_.clear();
   head_ = 0;
+  decoder_ = {};
 }
 
 void SerialPort::ComClose() {
@@ -45,6 +46,7 @@ void SerialPort::ComPurgeInput() {
   if (!gone_) line_->DiscardInput();
   received_.clear();
   head_ = 0;
+  decoder_ = {};
 }
 
 // Moves whatever the backend holds into the receive buffer, without waiting.
@@ -58,7 +60,12 @@ void SerialPort::Fill() {
       received_.clear();
       head_ = 0;
     }
-    received_.append(reinterpret_cast<const char*>(chunk.data()), n);
+    std::string_view bytes(reinterpret_cast<const char*>(chunk.data()), n);
+    if (utf8_) {
+      decoder_.Feed(bytes, received_);
+    } else {
+      received_.append(bytes);
+    }
     if (n < chunk.size()) break;
   }
 }
@@ -93,7 +100,17 @@ bool SerialPort::ComEndCall() {
 
 void SerialPort::ComSend(std::string_view bytes) {
   if (!open_ || bytes.empty()) return;
+  if (utf8_) {
+    translated_.clear();
+    platform::AppendUtf8Output(translated_, bytes, platform::Cp437Bytes::kScreen);
+    bytes = translated_;
+  }
   if (gone_ || !line_->Write(bytes)) RaiseCarrierLost();
+}
+
+void SerialPort::SetUtf8(bool on) {
+  utf8_ = on;
+  decoder_ = {};
 }
 
 bool SerialPort::Carrier() { return !gone_ && line_->Carrier(); }
