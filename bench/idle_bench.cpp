@@ -98,10 +98,16 @@ std::string PrepareBbs(const std::string& example) {
   return dir;
 }
 
-Child StartAtPrompt(const std::string& door, const std::string& dir, const std::string& prompt) {
+// The door started and its terminal check answered as an ANSI terminal
+// that reads CP437 (its character of two bytes moved the cursor two
+// columns) or UTF-8 (one column).
+Child StartAtPrompt(const std::string& door, const std::string& dir, const std::string& prompt,
+                    bool utf8 = false) {
   Child child = Spawn({door, "DOOR.CFG", "/FD"}, dir);
   if (!ReadUntil(child.master, "\x1b[6n")) std::fprintf(stderr, "no terminal check\n");
   Type(child.master, "\x1b[1;1R");
+  if (!ReadUntil(child.master, "\xC3\xA9\x1b[6n")) std::fprintf(stderr, "no UTF-8 question\n");
+  Type(child.master, utf8 ? "\x1b[1;2R" : "\x1b[1;3R");
   if (!ReadUntil(child.master, prompt)) std::fprintf(stderr, "no prompt\n");
   return child;
 }
@@ -128,16 +134,16 @@ Usage UsageOf(pid_t pid) {
   return usage;
 }
 
-void IdleCost(const std::string& bin, const std::string& dir, int seconds) {
-  Child door = StartAtPrompt(bin + "/sample-door", dir, "Press a key (G = goodbye): ");
+void IdleCost(const std::string& bin, const std::string& dir, int seconds, bool utf8) {
+  Child door = StartAtPrompt(bin + "/sample-door", dir, "Press a key (G = goodbye): ", utf8);
   Usage before = UsageOf(door.pid);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   Usage after = UsageOf(door.pid);
   Finish(door);
   double cpu = after.cpuSeconds - before.cpuSeconds;
-  std::printf("idle at the prompt for %d s: CPU %.6f s (%.5f %% of a core), "
+  std::printf("idle at the prompt for %d s (%s caller): CPU %.6f s (%.5f %% of a core), "
               "%ld context switches (%.3f a second)\n",
-              seconds, cpu, cpu / seconds * 100, after.switches - before.switches,
+              seconds, utf8 ? "UTF-8" : "CP437", cpu, cpu / seconds * 100, after.switches - before.switches,
               static_cast<double>(after.switches - before.switches) / seconds);
 }
 
@@ -151,11 +157,13 @@ Stats StatsOf(std::vector<double> samples) {
   return {at(0.5), at(0.99), samples.back()};
 }
 
-// Key to echo: each key is typed and timed until its echo has arrived.
-std::vector<double> EchoTimes(int master, int keys, const std::string& after) {
+// Key to echo: each key is typed and timed until its echo has arrived. A
+// UTF-8 caller types e acute, which comes back as the same two bytes.
+std::vector<double> EchoTimes(int master, int keys, const std::string& after,
+                              bool utf8 = false) {
   std::vector<double> times;
   for (int i = 0; i < keys; ++i) {
-    std::string key(1, static_cast<char>('a' + i % 26));
+    std::string key = utf8 ? "\xC3\xA9" : std::string(1, static_cast<char>('a' + i % 26));
     auto start = Clock::now();
     Type(master, key);
     if (!ReadUntil(master, key + after, 2000)) break;
@@ -191,6 +199,9 @@ void EchoLatency(const std::string& bin, const std::string& dir, int keys) {
   Child door = StartAtPrompt(bin + "/echo-door", dir, "> ");
   std::vector<double> echo = EchoTimes(door.master, keys, "\x1b[0m");
   Finish(door);
+  Child utf8Door = StartAtPrompt(bin + "/echo-door", dir, "> ", true);
+  std::vector<double> utf8Echo = EchoTimes(utf8Door.master, keys, "\x1b[0m", true);
+  Finish(utf8Door);
   std::vector<double> bare = BareTimes(keys);
   if (echo.size() < static_cast<std::size_t>(keys) || bare.empty()) {
     std::printf("echo: only %zu of %d keys came back\n", echo.size(), keys);
@@ -199,6 +210,14 @@ void EchoLatency(const std::string& bin, const std::string& dir, int keys) {
   Stats d = StatsOf(echo), b = StatsOf(bare);
   std::printf("key to echo over %d keys: door median %.1f us, p99 %.1f us, max %.1f us\n",
               keys, d.median, d.p99, d.max);
+  if (utf8Echo.size() == static_cast<std::size_t>(keys)) {
+    Stats u = StatsOf(utf8Echo);
+    std::printf("key to echo, UTF-8 caller typing a letter of two bytes: median %.1f us, "
+                "p99 %.1f us, max %.1f us\n",
+                u.median, u.p99, u.max);
+  } else {
+    std::printf("echo: only %zu of %d UTF-8 keys came back\n", utf8Echo.size(), keys);
+  }
   std::printf("bare pseudo-terminal round trip: median %.1f us, p99 %.1f us, max %.1f us\n",
               b.median, b.p99, b.max);
   std::printf("door / bare: median %.2f, p99 %.2f\n", d.median / b.median, d.p99 / b.p99);
@@ -227,6 +246,11 @@ void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
           continue;
         }
         door.Type("\x1b[1;1R");
+        if (!door.WaitFor("\xC3\xA9\x1b[6n", 10000)) {
+          ++failed;
+          continue;
+        }
+        door.Type("\x1b[1;3R");
         if (!door.WaitFor("Press a key (G = goodbye): ", 10000)) {
           ++failed;
           continue;
@@ -266,7 +290,8 @@ int main(int argc, char** argv) {
   int keys = argc > 4 ? std::atoi(argv[4]) : 2000;
   int runs = argc > 5 ? std::atoi(argv[5]) : 20;
   std::string dir = PrepareBbs(argv[2]);
-  IdleCost(bin, dir, seconds);
+  IdleCost(bin, dir, seconds, false);
+  IdleCost(bin, dir, seconds, true);
   EchoLatency(bin, dir, keys);
   HangUpTimes(bin, dir, runs);
   fs::remove_all(dir);
