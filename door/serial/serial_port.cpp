@@ -6,6 +6,11 @@
 #include "platform/files.h"
 
 namespace door::serial {
+namespace {
+
+constexpr std::size_t kKeptTranslation = 64 * 1024;
+
+}  // namespace
 
 void SerialPort::ComOpen(int port, int& irqOrStatus, int speed,
                          int flowControl, bool fossil) {
@@ -105,7 +110,10 @@ void SerialPort::ComSend(std::string_view bytes) {
     platform::AppendUtf8Output(translated_, bytes, platform::Cp437Bytes::kScreen);
     bytes = translated_;
   }
-  if (gone_ || !line_->Write(bytes)) RaiseCarrierLost();
+  bool sent = !gone_ && line_->Write(bytes);
+  // A whole ANSI screen is kept no longer than its send.
+  if (translated_.capacity() > kKeptTranslation) std::string().swap(translated_);
+  if (!sent) RaiseCarrierLost();
 }
 
 void SerialPort::SetUtf8(bool on) {
