@@ -78,6 +78,22 @@ void Type(int fd, const std::string& bytes) {
   if (write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
 }
 
+// Answers the door's cursor-position request as an ANSI terminal with its
+// cursor at the top left, then the UTF-8 question that follows, whose
+// character of two bytes moves a CP437 terminal two columns and a UTF-8
+// terminal one.
+void AnswerUtf8Question(int fd, bool utf8) {
+  Type(fd, "\x1b[1;1R");
+  if (!ReadUntil(fd, "\xC3\xA9\x1b[6n")) std::fprintf(stderr, "no UTF-8 question\n");
+  Type(fd, utf8 ? "\x1b[1;2R" : "\x1b[1;3R");
+}
+
+// The whole terminal check, from the door's first request on.
+void AnswerTerminalCheck(int fd, bool utf8) {
+  if (!ReadUntil(fd, "\x1b[6n")) std::fprintf(stderr, "no terminal check\n");
+  AnswerUtf8Question(fd, utf8);
+}
+
 void Finish(Child& child) {
   kill(child.pid, SIGKILL);
   waitpid(child.pid, nullptr, 0);
@@ -98,16 +114,10 @@ std::string PrepareBbs(const std::string& example) {
   return dir;
 }
 
-// The door started and its terminal check answered as an ANSI terminal
-// that reads CP437 (its character of two bytes moved the cursor two
-// columns) or UTF-8 (one column).
-Child StartAtPrompt(const std::string& door, const std::string& dir, const std::string& prompt,
-                    bool utf8 = false) {
+Child StartAtPrompt(const std::string& door, const std::string& dir, const std::string& prompt) {
   Child child = Spawn({door, "DOOR.CFG", "/FD"}, dir);
   if (!ReadUntil(child.master, "\x1b[6n")) std::fprintf(stderr, "no terminal check\n");
-  Type(child.master, "\x1b[1;1R");
-  if (!ReadUntil(child.master, "\xC3\xA9\x1b[6n")) std::fprintf(stderr, "no UTF-8 question\n");
-  Type(child.master, utf8 ? "\x1b[1;2R" : "\x1b[1;3R");
+  AnswerUtf8Question(child.master, false);
   if (!ReadUntil(child.master, prompt)) std::fprintf(stderr, "no prompt\n");
   return child;
 }
@@ -134,16 +144,16 @@ Usage UsageOf(pid_t pid) {
   return usage;
 }
 
-void IdleCost(const std::string& bin, const std::string& dir, int seconds, bool utf8) {
-  Child door = StartAtPrompt(bin + "/sample-door", dir, "Press a key (G = goodbye): ", utf8);
+void IdleCost(const std::string& bin, const std::string& dir, int seconds) {
+  Child door = StartAtPrompt(bin + "/sample-door", dir, "Press a key (G = goodbye): ");
   Usage before = UsageOf(door.pid);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   Usage after = UsageOf(door.pid);
   Finish(door);
   double cpu = after.cpuSeconds - before.cpuSeconds;
-  std::printf("idle at the prompt for %d s (%s caller): CPU %.6f s (%.5f %% of a core), "
+  std::printf("idle at the prompt for %d s: CPU %.6f s (%.5f %% of a core), "
               "%ld context switches (%.3f a second)\n",
-              seconds, utf8 ? "UTF-8" : "CP437", cpu, cpu / seconds * 100, after.switches - before.switches,
+              seconds, cpu, cpu / seconds * 100, after.switches - before.switches,
               static_cast<double>(after.switches - before.switches) / seconds);
 }
 
@@ -199,9 +209,6 @@ void EchoLatency(const std::string& bin, const std::string& dir, int keys) {
   Child door = StartAtPrompt(bin + "/echo-door", dir, "> ");
   std::vector<double> echo = EchoTimes(door.master, keys, "\x1b[0m");
   Finish(door);
-  Child utf8Door = StartAtPrompt(bin + "/echo-door", dir, "> ", true);
-  std::vector<double> utf8Echo = EchoTimes(utf8Door.master, keys, "\x1b[0m", true);
-  Finish(utf8Door);
   std::vector<double> bare = BareTimes(keys);
   if (echo.size() < static_cast<std::size_t>(keys) || bare.empty()) {
     std::printf("echo: only %zu of %d keys came back\n", echo.size(), keys);
@@ -210,14 +217,6 @@ void EchoLatency(const std::string& bin, const std::string& dir, int keys) {
   Stats d = StatsOf(echo), b = StatsOf(bare);
   std::printf("key to echo over %d keys: door median %.1f us, p99 %.1f us, max %.1f us\n",
               keys, d.median, d.p99, d.max);
-  if (utf8Echo.size() == static_cast<std::size_t>(keys)) {
-    Stats u = StatsOf(utf8Echo);
-    std::printf("key to echo, UTF-8 caller typing a letter of two bytes: median %.1f us, "
-                "p99 %.1f us, max %.1f us\n",
-                u.median, u.p99, u.max);
-  } else {
-    std::printf("echo: only %zu of %d UTF-8 keys came back\n", utf8Echo.size(), keys);
-  }
   std::printf("bare pseudo-terminal round trip: median %.1f us, p99 %.1f us, max %.1f us\n",
               b.median, b.p99, b.max);
   std::printf("door / bare: median %.2f, p99 %.2f\n", d.median / b.median, d.p99 / b.p99);
@@ -250,7 +249,7 @@ void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
           ++failed;
           continue;
         }
-        door.Type("\x1b[1;3R");
+        door.Type("\x1b[1;3R");  // the UTF-8 question, answered as CP437
         if (!door.WaitFor("Press a key (G = goodbye): ", 10000)) {
           ++failed;
           continue;
@@ -278,6 +277,36 @@ void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
   }
 }
 
+// A caller on a UTF-8 terminal: what the door costs while it waits, and
+// how fast it echoes a letter of two bytes, which it decodes and encodes.
+void Utf8Caller(const std::string& bin, const std::string& dir, int seconds, int keys) {
+  Child door = Spawn({bin + "/sample-door", "DOOR.CFG", "/FD"}, dir);
+  AnswerTerminalCheck(door.master, true);
+  if (!ReadUntil(door.master, "Press a key (G = goodbye): ")) std::fprintf(stderr, "no prompt\n");
+  Usage before = UsageOf(door.pid);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  Usage after = UsageOf(door.pid);
+  Finish(door);
+  double cpu = after.cpuSeconds - before.cpuSeconds;
+  std::printf("idle at the prompt for %d s, UTF-8 caller: CPU %.6f s (%.5f %% of a core), "
+              "%ld context switches (%.3f a second)\n",
+              seconds, cpu, cpu / seconds * 100, after.switches - before.switches,
+              static_cast<double>(after.switches - before.switches) / seconds);
+  Child echo = Spawn({bin + "/echo-door", "DOOR.CFG", "/FD"}, dir);
+  AnswerTerminalCheck(echo.master, true);
+  if (!ReadUntil(echo.master, "> ")) std::fprintf(stderr, "no prompt\n");
+  std::vector<double> times = EchoTimes(echo.master, keys, "\x1b[0m", true);
+  Finish(echo);
+  if (times.size() < static_cast<std::size_t>(keys)) {
+    std::printf("echo, UTF-8 caller: only %zu of %d keys came back\n", times.size(), keys);
+    return;
+  }
+  Stats t = StatsOf(times);
+  std::printf("key to echo over %d keys, UTF-8 caller typing e acute: median %.1f us, "
+              "p99 %.1f us, max %.1f us\n",
+              keys, t.median, t.p99, t.max);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,10 +319,10 @@ int main(int argc, char** argv) {
   int keys = argc > 4 ? std::atoi(argv[4]) : 2000;
   int runs = argc > 5 ? std::atoi(argv[5]) : 20;
   std::string dir = PrepareBbs(argv[2]);
-  IdleCost(bin, dir, seconds, false);
-  IdleCost(bin, dir, seconds, true);
+  IdleCost(bin, dir, seconds);
   EchoLatency(bin, dir, keys);
   HangUpTimes(bin, dir, runs);
+  Utf8Caller(bin, dir, seconds, keys);
   fs::remove_all(dir);
   return 0;
 }
