@@ -80,6 +80,22 @@ void Type(int fd, const std::string& bytes) {
   if (write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
 }
 
+// Answers the door's cursor-position request as an ANSI terminal with its
+// cursor at the top left, then the UTF-8 question that follows, whose
+// character of two bytes moves a CP437 terminal two columns and a UTF-8
+// terminal one.
+void AnswerUtf8Question(int fd, bool utf8) {
+  Type(fd, "\x1b[1;1R");
+  if (!ReadUntil(fd, "\xC3\xA9\x1b[6n")) std::fprintf(stderr, "no UTF-8 question\n");
+  Type(fd, utf8 ? "\x1b[1;2R" : "\x1b[1;3R");
+}
+
+// The whole terminal check, from the door's first request on.
+void AnswerTerminalCheck(int fd, bool utf8) {
+  if (!ReadUntil(fd, "\x1b[6n")) std::fprintf(stderr, "no terminal check\n");
+  AnswerUtf8Question(fd, utf8);
+}
+
 void Finish(Child& child) {
   kill(child.pid, SIGKILL);
   waitpid(child.pid, nullptr, 0);
@@ -121,7 +137,7 @@ std::unique_ptr<line_harness::LineDoor> StartOnTcp(const std::string& door,
 Child StartAtPrompt(const std::string& door, const std::string& dir, const std::string& prompt) {
   Child child = Spawn({door, "DOOR.CFG", "/FD"}, dir);
   if (!ReadUntil(child.master, "\x1b[6n")) std::fprintf(stderr, "no terminal check\n");
-  Type(child.master, "\x1b[1;1R");
+  AnswerUtf8Question(child.master, false);
   if (!ReadUntil(child.master, prompt)) std::fprintf(stderr, "no prompt\n");
   return child;
 }
@@ -183,11 +199,13 @@ Stats StatsOf(std::vector<double> samples) {
   return {at(0.5), at(0.99), samples.back()};
 }
 
-// Key to echo: each key is typed and timed until its echo has arrived.
-std::vector<double> EchoTimes(int master, int keys, const std::string& after) {
+// Key to echo: each key is typed and timed until its echo has arrived. A
+// UTF-8 caller types e acute, which comes back as the same two bytes.
+std::vector<double> EchoTimes(int master, int keys, const std::string& after,
+                              bool utf8 = false) {
   std::vector<double> times;
   for (int i = 0; i < keys; ++i) {
-    std::string key(1, static_cast<char>('a' + i % 26));
+    std::string key = utf8 ? "\xC3\xA9" : std::string(1, static_cast<char>('a' + i % 26));
     auto start = Clock::now();
     Type(master, key);
     if (!ReadUntil(master, key + after, 2000)) break;
@@ -288,6 +306,11 @@ void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
           continue;
         }
         door.Type("\x1b[1;1R");
+        if (!door.WaitFor("\xC3\xA9\x1b[6n", 10000)) {
+          ++failed;
+          continue;
+        }
+        door.Type("\x1b[1;3R");  // the UTF-8 question, answered as CP437
         if (!door.WaitFor("Press a key (G = goodbye): ", 10000)) {
           ++failed;
           continue;
@@ -315,6 +338,36 @@ void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
   }
 }
 
+// A caller on a UTF-8 terminal: what the door costs while it waits, and
+// how fast it echoes a letter of two bytes, which it decodes and encodes.
+void Utf8Caller(const std::string& bin, const std::string& dir, int seconds, int keys) {
+  Child door = Spawn({bin + "/sample-door", "DOOR.CFG", "/FD"}, dir);
+  AnswerTerminalCheck(door.master, true);
+  if (!ReadUntil(door.master, "Press a key (G = goodbye): ")) std::fprintf(stderr, "no prompt\n");
+  Usage before = UsageOf(door.pid);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  Usage after = UsageOf(door.pid);
+  Finish(door);
+  double cpu = after.cpuSeconds - before.cpuSeconds;
+  std::printf("idle at the prompt for %d s, UTF-8 caller: CPU %.6f s (%.5f %% of a core), "
+              "%ld context switches (%.3f a second)\n",
+              seconds, cpu, cpu / seconds * 100, after.switches - before.switches,
+              static_cast<double>(after.switches - before.switches) / seconds);
+  Child echo = Spawn({bin + "/echo-door", "DOOR.CFG", "/FD"}, dir);
+  AnswerTerminalCheck(echo.master, true);
+  if (!ReadUntil(echo.master, "> ")) std::fprintf(stderr, "no prompt\n");
+  std::vector<double> times = EchoTimes(echo.master, keys, "\x1b[0m", true);
+  Finish(echo);
+  if (times.size() < static_cast<std::size_t>(keys)) {
+    std::printf("echo, UTF-8 caller: only %zu of %d keys came back\n", times.size(), keys);
+    return;
+  }
+  Stats t = StatsOf(times);
+  std::printf("key to echo over %d keys, UTF-8 caller typing e acute: median %.1f us, "
+              "p99 %.1f us, max %.1f us\n",
+              keys, t.median, t.p99, t.max);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -331,6 +384,7 @@ int main(int argc, char** argv) {
   IdleCostTcp(bin, dir, seconds);
   EchoLatency(bin, dir, keys);
   HangUpTimes(bin, dir, runs);
+  Utf8Caller(bin, dir, seconds, keys);
   fs::remove_all(dir);
   return 0;
 }

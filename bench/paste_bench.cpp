@@ -102,7 +102,8 @@ void PasteCost(const std::string& bin, const std::string& dir, int kilobytes) {
   Child door = Spawn({bin + "/echo-door", "DOOR.CFG", "/FD"}, dir);
   fd = door.master;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  bool ok = Exchange(fd, "", "\x1b[6n") && Exchange(fd, "\x1b[1;1R", kPrompt);
+  bool ok = Exchange(fd, "", "\x1b[6n") && Exchange(fd, "\x1b[1;1R", "\xC3\xA9\x1b[6n") &&
+            Exchange(fd, "\x1b[1;3R", kPrompt);
   double before = CpuSecondsOf(door.pid);
   auto start = Clock::now();
   std::string paste(static_cast<std::size_t>(kilobytes) * 1024, 'x');

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "door/door.h"
 #include "door/status_line.h"
@@ -144,10 +145,86 @@ AnsiPair AnsiColour(int fg, int bg) {
   return door::AnsiColour(fg, bg, State().colourAllowed);
 }
 
-// Two tries of the cursor-position request. The answer (ESC "[" row ";" col
-// "R") starts with "[", and the first "[" is enough to know the terminal;
-// the rest of the answer is read up to its "R" (or the try's 2 seconds), so
-// an answer that comes in pieces never turns into the caller's first keys.
+namespace {
+
+// What came back to a cursor-position request within its time: the answer
+// is ESC "[" row ";" col "R".
+struct CursorReport {
+  bool answered = false;  // a "[" came: the terminal speaks ANSI
+  bool complete = false;  // the answer came up to its "R"
+  int row = 0;
+  int col = 0;
+};
+
+// Reads the answer to a request just sent, for at most `ms`. The rest of
+// the answer is read up to its "R" (or the time), so an answer that comes
+// in pieces never turns into the caller's first keys.
+CursorReport ReadCursorReport(platform::Millis ms) {
+  Door& d = Current();
+  platform::Clock& clock = d.system.clock();
+  platform::Millis deadline = clock.Now() + ms;
+  CursorReport report;
+  std::string numbers;
+  for (;;) {
+    while (d.port.ComCharsWaiting() > 0) {
+      int ch = d.port.ComReadChar();
+      if (!report.answered) {
+        report.answered = ch == '[';
+        continue;
+      }
+      if (ch == 'R') {
+        report.complete = true;
+        std::size_t semicolon = numbers.find(';');
+        if (semicolon != std::string::npos) {
+          report.row = std::atoi(numbers.substr(0, semicolon).c_str());
+          report.col = std::atoi(numbers.substr(semicolon + 1).c_str());
+        }
+        return report;
+      }
+      if (numbers.size() < 16) numbers += static_cast<char>(ch);
+    }
+    platform::Millis now = clock.Now();
+    if (now >= deadline || clock.StopRequested()) return report;
+    Pause(deadline - now);
+  }
+}
+
+// The two UTF-8 bytes of "e" with an acute accent. A UTF-8 terminal shows
+// them as one character; a CP437 terminal (or any that reads a byte as a
+// character) shows two.
+constexpr std::string_view kTwoByteCharacter = "\xC3\xA9";
+
+// Writes the character at column 1 of the cursor's row `row`, asks where the
+// cursor went, and erases it again. Column 2 means UTF-8. Starting at column
+// 1 keeps a terminal's last column, where a wrap waits, out of the count.
+bool TerminalReadsUtf8(int row) {
+  Door& d = Current();
+  std::string home = "\x1b[" + std::to_string(std::max(row, 1)) + ";1H";
+  d.port.ComPurgeInput();
+  d.port.ComSend(home + std::string(kTwoByteCharacter) + "\x1b[6n");
+  CursorReport report = ReadCursorReport(2000);
+  d.port.ComSend(home + "  " + home);
+  return report.complete && report.col == 2;
+}
+
+}  // namespace
+
+int ForcedUtf8() {
+  std::string value = Current().system.GetEnv(kUtf8Variable);
+  if (value == "1") return 1;
+  if (value == "0") return 0;
+  return -1;
+}
+
+void SetCallerUtf8(bool utf8) {
+  Door& d = Current();
+  d.state.utf8Terminal = utf8;
+  d.port.SetUtf8(utf8);
+}
+
+// Two tries of the cursor-position request; the first "[" is enough to know
+// the terminal. An ANSI terminal whose answer came whole is then asked about
+// UTF-8, unless DOOR_UTF8 settles it.
 void DetectTerminal() {
   Door& d = Current();
   DoorState& s = d.state;
@@ -155,28 +232,16 @@ void DetectTerminal() {
     s.ansiTerminal = true;
     return;
   }
-  platform::Clock& clock = d.system.clock();
+  // Unless settled, the question is asked in raw bytes.
+  int forced = ForcedUtf8();
+  SetCallerUtf8(forced == 1);
   for (int attempt = 0; attempt < 2; ++attempt) {
     d.port.ComPurgeInput();
     d.port.ComSend("\x1b[6n");
-    platform::Millis deadline = clock.Now() + 2000;
-    bool answered = false;
-    for (;;) {
-      while (d.port.ComCharsWaiting() > 0) {
-        int ch = d.port.ComReadChar();
-        if (ch == '[') answered = true;
-        if (answered && ch == 'R') {
-          s.ansiTerminal = true;
-          d.port.ComPurgeInput();
-          return;
-        }
-      }
-      platform::Millis now = clock.Now();
-      if (now >= deadline || clock.StopRequested()) break;
-      Pause(deadline - now);
-    }
-    if (answered) {
+    CursorReport report = ReadCursorReport(2000);
+    if (report.answered) {
       s.ansiTerminal = true;
+      if (forced < 0) SetCallerUtf8(report.complete && TerminalReadsUtf8(report.row));
       d.port.ComPurgeInput();
       return;
     }

@@ -63,6 +63,22 @@ class CallerHold {
 };
 
 // Asks the caller's terminal for its cursor position; an answer means ANSI.
+// An ANSI terminal is then asked whether it reads UTF-8: one character of
+// two UTF-8 bytes is written at column 1 and the position asked again; a
+// terminal that moved one column reads UTF-8, one that moved two (a byte a
+// column) or did not answer reads CP437. The character is erased again. A
+// silent or plain terminal is CP437. DOOR_UTF8 settles it without asking.
 void DetectTerminal();
+
+// The environment variable that settles the caller's character set without
+// asking the terminal: "1" UTF-8, "0" CP437; unset or any other value asks.
+inline constexpr std::string_view kUtf8Variable = "DOOR_UTF8";
+
+// 1 or 0 when kUtf8Variable settles the character set, -1 when it does not.
+int ForcedUtf8();
+
+// Sets the caller's character set: DoorState.utf8Terminal and the line's
+// translation both ways.
+void SetCallerUtf8(bool utf8);
 
 }  // namespace door

@@ -355,12 +355,125 @@ TEST_F(DisplayTest, TheConsoleMatchesTheCallersScreen) {
   EXPECT_EQ(caller.RowText(4), "Choose: 1 or 2");
 }
 
+// What the UTF-8 question puts on the line after an answer from row 12:
+// the character of two UTF-8 bytes at column 1, the request, and two blanks
+// that erase it.
+std::string Utf8Question(int row) {
+  std::string home = E + "[" + std::to_string(row) + ";1H";
+  return home + "\xC3\xA9" + E + "[6n" + home + "  " + home;
+}
+
 TEST_F(DisplayTest, AnAnsweringTerminalIsFoundQuickly) {
   f.state().ansiTerminal = false;
   DetectTerminal();
   EXPECT_TRUE(f.state().ansiTerminal);
   EXPECT_LT(f.clock().Elapsed(), 2000);
-  EXPECT_EQ(f.TakeSent(), E + "[6n");
+  EXPECT_EQ(f.TakeSent(), E + "[6n" + Utf8Question(1));
+}
+
+// The terminal check and the UTF-8 question on terminals of each kind, the
+// caller's cursor on row 12 column 30 before it.
+TEST_F(DisplayTest, TheUtf8QuestionOnEachKindOfTerminal) {
+  struct Case {
+    const char* name;
+    bool answers;           // the terminal answers cursor requests
+    bool utf8Terminal;      // it reads UTF-8
+    const char* variable;   // DOOR_UTF8, or null when not set
+    bool ansi;
+    bool utf8;
+    std::string sent;
+  };
+  const std::string ask = E + "[6n";
+  const Case cases[] = {
+      {"a CP437 terminal moves two columns", true, false, nullptr, true, false,
+       ask + Utf8Question(12)},
+      {"a UTF-8 terminal moves one", true, true, nullptr, true, true, ask + Utf8Question(12)},
+      {"DOOR_UTF8=1 settles it on a CP437 terminal", true, false, "1", true, true, ask},
+      {"DOOR_UTF8=0 settles it on a UTF-8 terminal", true, true, "0", true, false, ask},
+      {"DOOR_UTF8=1 on a silent terminal", false, false, "1", false, true, ask + ask},
+      {"a silent terminal is CP437", false, true, nullptr, false, false, ask + ask},
+      {"another value of DOOR_UTF8 asks", true, true, "yes", true, true,
+       ask + Utf8Question(12)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorFixture t;
+    t.state().ansiTerminal = false;
+    t.line().answersCursorRequest = c.answers;
+    t.line().callerTerminal.utf8 = c.utf8Terminal;
+    t.line().callerTerminal.device().MoveCursor(12, 30);
+    if (c.variable != nullptr) t.system.env["DOOR_UTF8"] = c.variable;
+    DetectTerminal();
+    EXPECT_EQ(t.state().ansiTerminal, c.ansi);
+    EXPECT_EQ(t.state().utf8Terminal, c.utf8);
+    EXPECT_EQ(t.door().port.utf8(), c.utf8);
+    EXPECT_EQ(t.TakeSent(), c.sent);
+    EXPECT_EQ(t.line().callerScreen.RowText(12), "") << "the character is erased";
+    EXPECT_EQ(t.line().callerTerminal.malformed, 0);
+    if (c.answers) {
+      EXPECT_LT(t.clock().Elapsed(), 200);
+    }
+  }
+}
+
+// The answer decides how the door's CP437 goes out, and how keys come in.
+TEST_F(DisplayTest, TheAnswerSetsTheLineBothWays) {
+  for (bool utf8 : {false, true}) {
+    DoorFixture t;
+    t.line().callerTerminal.utf8 = utf8;
+    DetectTerminal();
+    t.TakeSent();
+    PrintText("\xC9\xCD\xBB \x10", {.row = 3, .col = 1});
+    EXPECT_EQ(t.TakeSent(), Position(3, 1) + kWhite +
+                                (utf8 ? "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xE2\x96\xBA"
+                                      : "\xC9\xCD\xBB \x10") +
+                                kReset);
+    EXPECT_EQ(t.line().callerScreen.RowText(3), "\xC9\xCD\xBB \x10");
+    t.line().Type(t.clock().Elapsed() + 100, utf8 ? "\xE2\x95\x94" : "\xC9");
+    t.clock().Advance(200);
+    EXPECT_EQ(t.door().port.ComReadChar(), 0xC9);
+  }
+}
+
+TEST_F(DisplayTest, ATerminalThatAnswersOnlyTheFirstRequestIsCp437) {
+  f.line().answersCursorRequest = false;
+  f.state().ansiTerminal = false;
+  f.line().Type(40, E + "[5;10R");
+  DetectTerminal();
+  EXPECT_TRUE(f.state().ansiTerminal);
+  EXPECT_FALSE(f.state().utf8Terminal);
+  EXPECT_EQ(f.clock().Elapsed(), 2040) << "the question waits 2 seconds";
+  EXPECT_EQ(f.TakeSent(), E + "[6n" + Utf8Question(5));
+}
+
+TEST_F(DisplayTest, AnyAnswerButColumnTwoIsCp437) {
+  for (const char* answer : {"[5;3R", "[5;7R", "[5R", "[5;12R", "[5;2"}) {
+    DoorFixture t;
+    t.line().answersCursorRequest = false;
+    t.line().Type(40, E + "[5;10R");
+    t.line().Type(100, E + answer);
+    DetectTerminal();
+    EXPECT_TRUE(t.state().ansiTerminal) << answer;
+    EXPECT_FALSE(t.state().utf8Terminal) << answer;
+  }
+  DoorFixture t;
+  t.line().answersCursorRequest = false;
+  t.line().Type(40, E + "[5;10R");
+  t.line().Type(100, E + "[5;2R");
+  DetectTerminal();
+  EXPECT_TRUE(t.state().utf8Terminal) << "column 2 is UTF-8";
+}
+
+// Asked again, a UTF-8 terminal is asked in raw bytes again, not in the
+// translation the first answer chose.
+TEST_F(DisplayTest, AskedAgainAUtf8TerminalStillReadsUtf8) {
+  f.line().callerTerminal.utf8 = true;
+  DetectTerminal();
+  ASSERT_TRUE(f.state().utf8Terminal);
+  f.TakeSent();
+  DetectTerminal();
+  EXPECT_TRUE(f.state().utf8Terminal);
+  EXPECT_NE(f.TakeSent().find("H\xC3\xA9" + E + "[6n"), std::string::npos);
 }
 
 TEST_F(DisplayTest, ASilentTerminalCostsTwoTriesAndKeepsTheDropFilesValue) {
@@ -380,9 +493,11 @@ TEST_F(DisplayTest, TheSecondTryCanStillFindTheTerminal) {
   f.line().answersCursorRequest = false;
   f.state().ansiTerminal = false;
   f.line().Type(2500, E + "[24;80R");
+  f.line().Type(2540, E + "[24;3R");  // and to the UTF-8 question: CP437
   DetectTerminal();
   EXPECT_TRUE(f.state().ansiTerminal);
-  EXPECT_EQ(f.clock().Elapsed(), 2500);
+  EXPECT_FALSE(f.state().utf8Terminal);
+  EXPECT_EQ(f.clock().Elapsed(), 2540);
 }
 
 // The cursor report may come in pieces; all of it belongs to the check, and
@@ -392,10 +507,11 @@ TEST_F(DisplayTest, AnAnswerInTwoPiecesIsTakenWholeAndNotTyped) {
   f.state().ansiTerminal = false;
   f.line().Type(40, E + "[24;");
   f.line().Type(300, "80R");
+  f.line().Type(340, E + "[24;3R");  // the UTF-8 question's answer
   f.line().Type(1000, "ok\r");
   DetectTerminal();
   EXPECT_TRUE(f.state().ansiTerminal);
-  EXPECT_EQ(f.clock().Elapsed(), 300) << "it ends with the R";
+  EXPECT_EQ(f.clock().Elapsed(), 340) << "each ends with its R";
   EXPECT_EQ(Received(f, 1000), "ok\r");
 }
 
@@ -408,7 +524,7 @@ TEST_F(DisplayTest, AnAnswerWithoutItsEndIsWaitedForUpToTheLimit) {
   DetectTerminal();
   EXPECT_TRUE(f.state().ansiTerminal);
   EXPECT_EQ(f.clock().Elapsed(), 2000);
-  EXPECT_EQ(f.TakeSent(), E + "[6n") << "one request was enough";
+  EXPECT_EQ(f.TakeSent(), E + "[6n") << "one request was enough, and no question";
   EXPECT_EQ(Received(f, 2500), "y\r");
 }
 

@@ -166,6 +166,8 @@ void OpenPort() {
   if (s.useFossil && status != platform::kChannelReady) FossilNotReady();
   d.port.SetCarrierLostHandler([] { CarrierLost(); });
   d.port.ArmCarrierLost(true);
+  // DOOR_UTF8 holds from the first byte sent, for a door that never asks.
+  if (int forced = ForcedUtf8(); forced >= 0) SetCallerUtf8(forced == 1);
 }
 
 void DoorStart() {

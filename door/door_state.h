@@ -36,6 +36,8 @@ struct DoorState {
   std::string baudText;
   std::string lockedBaudText;
   bool ansiTerminal = false;
+  // The caller's terminal reads UTF-8: the line translates both ways.
+  bool utf8Terminal = false;
   bool colourAllowed = false;
 
   // The caller's cursor: row 1-23, column 1-80.

@@ -119,7 +119,10 @@ void Backspace(Entry& e) {
 }
 
 // Backspace, and DEL, which most terminals send for it: a DEL in an answer
-// is never wanted.
+// is never wanted. Every other character from 32 on is typed, the CP437
+// letters, signs and box drawing of 128-255 too: a caller on a CP437
+// terminal sends their bytes, one on a UTF-8 terminal the characters, which
+// the line turns into those bytes. A name with an accent is a name.
 bool IsErase(int ch) { return ch == 8 || ch == 127; }
 
 void Finish(Entry& e) {
@@ -151,7 +154,7 @@ bool TakeArrivedKeys(Entry& e, int first) {
       Backspace(e);
     } else if (ch == 13) {
       done = true;
-    } else if (ch >= 32 && ch <= 127) {
+    } else if (ch >= 32) {
       done = Accept(e, static_cast<char>(ch));
     }
     if (done) {
@@ -259,8 +262,7 @@ void InputField(const Input& in) {
     } else if (received == 13 || (key != 0 && local == 13)) {
       Finish(e);
       return;
-    } else if ((local >= 32 || received >= 32) && local <= 127 &&
-               received <= 127) {
+    } else if (local >= 32 || received >= 32) {
       if (Accept(e, static_cast<char>(local >= 32 ? local : received))) {
         Finish(e);
         return;

@@ -325,27 +325,102 @@ TEST_F(InputTest, ALocalKeyWinsOverASimultaneousCallerCharacter) {
   EXPECT_EQ(Field({}), "L");
 }
 
-TEST_F(InputTest, CharactersAbove127AreRefusedAndDelIsNoText) {
+// CP437 letters, signs and box drawing (128-255) are typed like any other
+// character; controls and DEL are no text.
+TEST_F(InputTest, CharactersAbove127AreTypedAndDelIsNoText) {
   struct Case {
     std::string typed;
     int localKey;  // pressed at the same moment as the first character
     std::string answer;
   };
   const Case cases[] = {
-      {"a\x80" "b\r", 0, "ab"},
-      {"\xff\xe9\r", 0, ""},
+      {"a\x80" "b\r", 0, "a\x80" "b"},
+      {"\xff\xe9\r", 0, "\xff\xe9"},
+      {"Caf\x82 \xC9\xCD\xBB\r", 0, "Caf\x82 \xC9\xCD\xBB"},
       {"\x7f\r", 0, ""},                // DEL on an empty entry erases nothing
       {"x\x01y\r", 0, "xy"},            // control characters are not text
-      {"\x80\r", 'L', ""},              // one side above 127 refuses both
+      {"\x80\r", 'L', "L"},             // the local key is taken first
+      {"\r", 0x82, "\x82"},             // the sysop types one too
   };
   for (const Case& c : cases) {
     DoorFixture door;
     Prepare(door);
-    door.line().Type(1000, c.typed);
     if (c.localKey != 0) door.console().Press(1000, c.localKey);
+    door.line().Type(c.localKey == 0x82 ? 2000 : 1000, c.typed);
     InputField({});
     EXPECT_EQ(door.state().answer, c.answer) << c.typed;
   }
+}
+
+TEST_F(InputTest, AHighCharacterIsEchoedOnBothScreensInItsColumn) {
+  DoorFixture door;
+  Prepare(door);
+  door.line().Type(1000, "\x82\xC9\r");
+  InputField({.echoFg = 14, .prompt = "City: ", .promptRow = 3, .promptCol = 1});
+  EXPECT_EQ(door.state().answer, "\x82\xC9");
+  EXPECT_EQ(door.line().callerScreen.RowText(3), "City: \x82\xC9");
+  EXPECT_EQ(door.console().shown.RowText(3), "City: \x82\xC9");
+  EXPECT_EQ(door.line().callerScreen.At(3, 8), (platform::Cell{0xC9, MakeAttr(14, 0)}));
+}
+
+// A caller on a UTF-8 terminal types characters; those CP437 has arrive as
+// its bytes, one column each, and the echo goes back as UTF-8.
+TEST_F(InputTest, AUtf8CallerTypesCharactersThatArriveAsCp437) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"letters and box drawing", "Caf\xC3\xA9 \xE2\x95\x94\r", "Caf\x82 \xC9"},
+      {"a character CP437 lacks is dropped", "1\xE2\x82\xAC" "2\xF0\x9F\x98\x80" "3\r",
+       "123"},
+      {"invalid and overlong UTF-8 make no key", "a\xC0\xAF\xFF\xED\xA0\x80" "b\r", "ab"},
+      {"the smiling face is no Ctrl-A", "x\xE2\x98\xBAy\r", "xy"},
+      {"the note is no Enter", "x\xE2\x99\xAAy\r", "xy"},
+      {"backspace over a letter", "\xC3\xA9\xC3\xA8\x7f\r", "\x82"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorFixture door;
+    Prepare(door);
+    SetCallerUtf8(true);
+    door.line().callerTerminal.utf8 = true;
+    door.line().Type(1000, c.typed);
+    InputField({.prompt = "> ", .promptRow = 2, .promptCol = 1});
+    EXPECT_EQ(door.state().answer, c.answer);
+    EXPECT_EQ(door.line().callerScreen.RowText(2), "> " + c.answer);
+    EXPECT_EQ(door.console().shown.RowText(2), "> " + c.answer);
+    EXPECT_EQ(door.line().callerTerminal.malformed, 0);
+    EXPECT_EQ(door.line().callerTerminal.foreign, 0);
+  }
+}
+
+TEST_F(InputTest, AUtf8CharacterCutBetweenTwoReadsArrivesWhole) {
+  DoorFixture door;
+  Prepare(door);
+  SetCallerUtf8(true);
+  door.line().callerTerminal.utf8 = true;
+  door.line().Type(1000, "\xE2");
+  door.line().Type(1500, "\x95");
+  door.line().Type(2000, "\x90\r");
+  InputField({});
+  EXPECT_EQ(door.state().answer, "\xCD");
+  EXPECT_NE(door.TakeSent().find("\xE2\x95\x90"), std::string::npos) << "echoed as UTF-8";
+}
+
+// Field widths count characters: three letters of two bytes each fill a
+// field of three.
+TEST_F(InputTest, AUtf8CallersFieldWidthCountsCharacters) {
+  DoorFixture door;
+  Prepare(door);
+  SetCallerUtf8(true);
+  door.line().callerTerminal.utf8 = true;
+  door.line().Type(1000, "\xC3\xA9\xC3\xA8\xC3\xAA");
+  InputField({.maxLen = 3, .autoEnter = true, .prompt = "> ", .promptRow = 4, .promptCol = 1});
+  EXPECT_EQ(door.state().answer, "\x82\x8A\x88");
+  EXPECT_EQ(door.line().callerScreen.RowText(4), "> \x82\x8A\x88");
+  EXPECT_EQ(door.state().row, 5) << "auto-entered";
 }
 
 // Most terminals send DEL for the Backspace key: it erases on both screens.

@@ -3,6 +3,9 @@
 // screens and the files looked at afterwards.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "examples/sample_door.h"
 #include "platform/keys.h"
 #include "platform/text_lines.h"
@@ -111,6 +114,31 @@ TEST_F(SampleCall, ALostCarrierOrTheBbsEndingTheDoorHandsTheFileBackSilently) {
   }
 }
 
+// A caller on a UTF-8 terminal sees the screen the console shows: the
+// double box and the sysop's ANSI screen in it arrive as Unicode, every
+// sequence works, nothing comes as a raw CP437 byte.
+TEST_F(SampleCall, AUtf8CallerSeesTheWelcomeBoxAsTheConsoleDoes) {
+  std::ifstream in(SOURCE_DIR "/examples/bbs/WELCOME.ANS", std::ios::binary);
+  std::ostringstream welcome;
+  welcome << in.rdbuf();
+  call.WriteFile("WELCOME.ANS", welcome.str());
+  testing_fakes::CallerTerminal& terminal = call.system.fakeLine().callerTerminal;
+  terminal.utf8 = true;
+  call.CallerTypes(5000, "\xC3\xA9");  // a letter is a key like any other
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(terminal.malformed, 0);
+  EXPECT_EQ(terminal.foreign, 0);
+  const std::string& sent = call.sent();
+  EXPECT_NE(sent.find("\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90"), std::string::npos) << "double corner and line";
+  EXPECT_NE(sent.find("\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93\xE2\x96\x88"), std::string::npos)
+      << "shades and block";
+  EXPECT_EQ(call.CallerRow(10).substr(7, 3), "\xC9\xCD\xCD");
+  EXPECT_EQ(call.CallerRow(20).substr(7, 3), "\xC8\xCD\xCD");
+  EXPECT_EQ(call.CallerRow(10).size(), 72u) << "one column for each character";
+  EXPECT_EQ(call.CallerRow(5), "Press a key (G = goodbye): \x82");
+  ExpectScreensAgree();
+}
+
 // DOOR.SYS does not say whether the caller has ANSI: the door asks before it
 // clears, so an ANSI caller's screen is cleared with ESC [2J, never with a
 // form feed that would scroll the BBS's menu.
@@ -120,7 +148,9 @@ TEST_F(SampleCall, TheTerminalIsAskedBeforeTheFirstClear) {
   std::string sent = call.sent();
   EXPECT_EQ(sent.rfind("\x1b[6n", 0), 0u) << "the request comes first";
   EXPECT_EQ(sent.find('\f'), std::string::npos);
-  EXPECT_EQ(sent.find("\x1b[1;37;40m\x1b[2J"), 4u) << "then the clear";
+  const std::string question = "\x1b[1;1H\xC3\xA9\x1b[6n\x1b[1;1H  \x1b[1;1H";
+  EXPECT_EQ(sent.find(question), 4u) << "then the UTF-8 question";
+  EXPECT_EQ(sent.find("\x1b[1;37;40m\x1b[2J"), 4 + question.size()) << "then the clear";
   EXPECT_EQ(call.CallerRow(1), "");
   EXPECT_EQ(call.CallerRow(2), Centred(34, "Hello, JOHN!"));
 }

@@ -34,7 +34,8 @@ inline void RunSampleDoor() {
   door::CloseConfigFile();  // this door has no settings of its own
   // Ask the terminal first: most drop files do not say whether the caller
   // has ANSI, and a clear before the answer would be a bare form feed,
-  // which today's terminals take as a line feed.
+  // which today's terminals take as a line feed. The same check finds out
+  // whether the terminal reads UTF-8; the door's CP437 is translated for it.
   door::DetectTerminal();
   door::ClearScreen(0);
 

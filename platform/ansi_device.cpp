@@ -110,6 +110,11 @@ bool AnsiDevice::Control(std::uint8_t ch) {
   }
 }
 
+void AnsiDevice::Draw(std::uint8_t ch) {
+  mode_ = Mode::kText;
+  Put(ch);
+}
+
 // A printable byte: a wrap left pending by the last column happens first.
 void AnsiDevice::Put(std::uint8_t ch) {
   if (pendingWrap_) {

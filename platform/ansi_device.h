@@ -37,6 +37,11 @@ class AnsiDevice {
   // Moves the cursor, clamped to the screen.
   void MoveCursor(int row, int col);
 
+  // Draws `ch` at the cursor as text, even the code of a control character:
+  // a terminal that received the glyph itself rather than the byte. A
+  // sequence under way is abandoned, as a character inside one does.
+  void Draw(std::uint8_t ch);
+
   // Called for each BEL; none by default.
   std::function<void()> onBell;
 

@@ -75,6 +75,19 @@ TEST_F(AnsiDeviceTest, OtherControlBytesAndHighBytesAreDrawn) {
   EXPECT_EQ(Row(1), "\x01\x1a\x7f\x80\xffz");
 }
 
+// The glyph of a control code, as a UTF-8 terminal receives it, is drawn;
+// and a character inside a sequence ends the sequence.
+TEST_F(AnsiDeviceTest, DrawPutsEvenAControlCodeAsText) {
+  Write("a");
+  device.Draw('\r');
+  device.Draw(0x1B);
+  Write("\x1b[1;");
+  device.Draw(0xC9);
+  Write("m");
+  EXPECT_EQ(Row(1), "a\r\x1b\xC9m");
+  EXPECT_EQ(Cursor(), std::make_pair(1, 6));
+}
+
 TEST_F(AnsiDeviceTest, BellRingsWithoutDrawing) {
   int rings = 0;
   device.onBell = [&rings] { ++rings; };

@@ -24,8 +24,31 @@ const std::array<std::string, 256>& GlyphTable() {
   return table;
 }
 
-// A byte the caller's terminal acts on rather than shows.
+// A byte a terminal acts on rather than shows.
 bool IsControl(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+
+// A byte the PC's ANSI screen acts on: padding, bell, backspace, tab, line
+// feed, form feed, carriage return and the escape that starts a sequence.
+bool ScreenActsOn(std::uint8_t byte) {
+  switch (byte) {
+    case 0: case 7: case 8: case 9: case 10: case 12: case 13: case 27:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SentAsItIs(std::uint8_t byte, Cp437Bytes kind) {
+  switch (kind) {
+    case Cp437Bytes::kScreen:
+      return ScreenActsOn(byte) || (byte >= 0x20 && byte < 0x7F);
+    case Cp437Bytes::kStream:
+      return byte < 0x80;
+    case Cp437Bytes::kGlyphs:
+      return byte < 0x80 && !IsControl(byte);
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -80,7 +103,7 @@ void AppendUtf8Output(std::string& out, std::string_view cp437,
   const auto& glyphs = GlyphTable();
   for (char ch : cp437) {
     const auto byte = static_cast<std::uint8_t>(ch);
-    if (byte < 0x80 && (kind == Cp437Bytes::kStream || !IsControl(byte))) {
+    if (SentAsItIs(byte, kind)) {
       out.push_back(ch);
     } else {
       out += glyphs[byte];

@@ -38,12 +38,19 @@ class Utf8KeyDecoder {
   std::uint8_t high_ = 0;  // in (narrower after E0, ED, F0 and F4)
 };
 
-// How the bytes given to Utf8Output are meant. The door's stream to the line
-// mixes the two, and only the door knows which is which, so it says so.
+// How the bytes given to Utf8Output are meant.
 enum class Cp437Bytes {
-  // What the door writes to the line: the bytes below 32 and 127 act as
-  // controls on the caller's terminal (ESC and its sequences, CR, LF, BS,
-  // BEL, FF, TAB, ...) and go out unchanged; 32-126 are ASCII and
+  // What the door sends to a caller's screen, taken as the PC's ANSI screen
+  // takes it (the door's local console, a CP437 terminal): NUL, BEL, BS, HT,
+  // LF, FF, CR and ESC act and go out unchanged, and so does every escape
+  // sequence, which is ASCII throughout; every other byte is drawn, and
+  // goes out as its glyph (1 a smiling face, 16 a pointer, 127 a house,
+  // 128-255 letters, signs, blocks and box drawing). The caller's screen
+  // then shows what the console shows, and the door need not say which of
+  // its bytes are text.
+  kScreen,
+  // The bytes below 32 and 127 act as controls (ESC and its sequences, CR,
+  // LF, BS, BEL, FF, TAB, ...) and go out unchanged; 32-126 are ASCII and
   // unchanged; 128-255 go out as their Unicode glyphs.
   kStream,
   // Text known to be glyphs only, such as the 1-31 characters a screen
@@ -56,10 +63,10 @@ enum class Cp437Bytes {
 // translated chunk by chunk, and an escape sequence cut between chunks comes
 // out whole (all its bytes are ASCII).
 void AppendUtf8Output(std::string& out, std::string_view cp437,
-                      Cp437Bytes kind = Cp437Bytes::kStream);
+                      Cp437Bytes kind = Cp437Bytes::kScreen);
 
 // The same, as a new string.
 std::string Utf8Output(std::string_view cp437,
-                       Cp437Bytes kind = Cp437Bytes::kStream);
+                       Cp437Bytes kind = Cp437Bytes::kScreen);
 
 }  // namespace platform

@@ -56,6 +56,20 @@ std::string GlyphsReadBack(std::string_view cp437) {
   return out;
 }
 
+// What a screen text reads back as: the controls a screen acts on come
+// back as themselves, the other glyphs below 32 (and the house, 127) make
+// no key, everything else is itself.
+std::string ScreenReadBack(std::string_view cp437) {
+  std::string out;
+  for (char ch : cp437) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    const bool acts = byte == 0 || byte == 7 || byte == 8 || byte == 9 ||
+                      byte == 10 || byte == 12 || byte == 13 || byte == 27;
+    if (acts || (byte >= 0x20 && byte != 0x7F)) out.push_back(ch);
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -78,5 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       platform::Utf8Output(in, platform::Cp437Bytes::kGlyphs);
   Require(Characters(glyphs) == in.size());
   Require(Decode(glyphs, step) == GlyphsReadBack(in));
+
+  const std::string screen =
+      platform::Utf8Output(in, platform::Cp437Bytes::kScreen);
+  Require(Characters(screen) == in.size());
+  Require(Decode(screen, step) == ScreenReadBack(in));
   return 0;
 }

@@ -126,6 +126,19 @@ const OutputCase kOutputCases[] = {
      "\xE2\x8C\x82 "},
     {"glyph text with letters", "A\x10" "B\xC9", Cp437Bytes::kGlyphs,
      "A\xE2\x96\xBA" "B\xE2\x95\x94"},
+    {"screen: the controls a screen acts on act",
+     std::string("\0\x07\x08\t\n\x0c\r", 7), Cp437Bytes::kScreen,
+     std::string("\0\x07\x08\t\n\x0c\r", 7)},
+    {"screen: escape sequences around a double box",
+     "\x1b[10;8H\x1b[1;36;44m\xC9\xCD\xBB\x1b[0m\r\n", Cp437Bytes::kScreen,
+     "\x1b[10;8H\x1b[1;36;44m\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"
+     "\x1b[0m\r\n"},
+    {"screen: the other controls are drawn",
+     "\x01\x03\x0e\x10\x11\x18\x1f\x7f", Cp437Bytes::kScreen,
+     "\xE2\x98\xBA\xE2\x99\xA5\xE2\x99\xAB\xE2\x96\xBA\xE2\x97\x84"
+     "\xE2\x86\x91\xE2\x96\xBC\xE2\x8C\x82"},
+    {"screen: letters, blocks and the no-break space", "caf\x82 \xDB\xFF",
+     Cp437Bytes::kScreen, "caf\xC3\xA9 \xE2\x96\x88\xC2\xA0"},
 };
 // clang-format on
 
@@ -155,6 +168,7 @@ TEST(Utf8Output, OneByteIsOneCharacter) {
   for (int ch = 0; ch < 256; ++ch) all.push_back(static_cast<char>(ch));
   EXPECT_EQ(Characters(Utf8Output(all, Cp437Bytes::kStream)), 256u);
   EXPECT_EQ(Characters(Utf8Output(all, Cp437Bytes::kGlyphs)), 256u);
+  EXPECT_EQ(Characters(Utf8Output(all, Cp437Bytes::kScreen)), 256u);
 }
 
 }  // namespace

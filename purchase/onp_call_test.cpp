@@ -224,4 +224,54 @@ TEST_F(PaymentCall, QuotesAndCommasStayInsideTheirFields) {
       << Charges()[0];
 }
 
+// A caller on a UTF-8 terminal sees the same check picture, bank marks and
+// all, and a letter with an accent typed in UTF-8 lands in the picture as
+// its CP437 character, in a field of unchanged width.
+TEST_F(PaymentCall, AUtf8CallerSeesTheSameCheckPictureAndTypesAnAccent) {
+  testing_fakes::CallerTerminal& terminal = call.system.fakeLine().callerTerminal;
+  terminal.utf8 = true;
+  TestPayment pay;
+  pay.jointFirstName = "JANE";
+  pay.jointLastName = "PUBLIC";
+  pay.driverLicense = "IL1234567";
+  pay.street = "1 RUE DE L'\xC3\x89GLISE";
+  KeyScript keys = ItemChosen();
+  FormKeys(keys, 'C', pay);
+  call.CarrierDropsAt(keys.now() + 300);
+  Run(keys);
+  std::vector<std::string> rows = EmptyPicture();
+  rows[6] = Put(rows[6], 55, "CHECK NO: 1042");
+  rows[7] = Put(rows[7], 7, "JOHN PUBLIC");
+  rows[8] = Put(rows[8], 7, "JANE PUBLIC");
+  rows[9] = Put(rows[9], 7, "IL1234567");
+  rows[10] = Put(Put(rows[10], 7, "1 RUE DE L'\x90GLISE"), 31, "PH. (217) 555-0100");
+  rows[11] = Put(rows[11], 7, "SPRINGFIELD,IL,USA  62701");
+  rows[16] = Put(rows[16], 6,
+                 Cp(221) + Cp(124) + " 011000015 " + Cp(221) + Cp(124) + " 000123456789" +
+                     std::string(6, ' ') + Cp(199) + Cp(254));
+  ExpectPicture(rows);
+  EXPECT_EQ(terminal.malformed, 0);
+  EXPECT_EQ(terminal.foreign, 0);
+  EXPECT_GE(Count("\xE2\x96\x8C|"), 2u) << "the transit marks as Unicode";
+  EXPECT_GE(Count("\xE2\x95\x9F\xE2\x96\xA0"), 1u) << "the on-us mark as Unicode";
+}
+
+TEST_F(PaymentCall, ALetterTypedInUtf8ReachesTheChargeLineAsItsCp437Byte) {
+  call.system.fakeLine().callerTerminal.utf8 = true;
+  TestPayment pay;
+  pay.street = "1 RUE DE L'\xC3\x89GLISE";
+  KeyScript keys = ItemChosen();
+  PaymentKeys(keys, 'P', pay);
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_NE(Charges()[0].find(",\"1 RUE DE L'\x90GLISE\",\"SPRINGFIELD\","), std::string::npos)
+      << Charges()[0];
+  EXPECT_EQ(call.system.fakeLine().callerTerminal.malformed, 0);
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(call.consoleScreen().At(row, col), call.callerScreen().At(row, col))
+          << "row " << row << " col " << col;
+}
+
 }  // namespace

@@ -140,11 +140,10 @@ TEST(TrimUpperTest, OnlyBlanksGoAndOnlyLettersAToZChange) {
   EXPECT_EQ(TrimUpper("   "), "");
 }
 
-TEST_F(FieldTest, CharactersAbove127CannotBeTypedAndDoNotReachTheRecord) {
-  // The door's input never accepts them (CP437 cannot travel as UTF-8 or
-  // 8-bit safely on every line); the rest of the entry arrives whole.
+// CP437 letters (128-255) are typed and reach the value as typed.
+TEST_F(FieldTest, CharactersAbove127AreTypedAndReachTheValue) {
   Type("Caf\x82\r" "y");
-  EXPECT_EQ(EnterField(Field::City), "CAF");
+  EXPECT_EQ(EnterField(Field::City), "CAF\x82");
 }
 
 TEST_F(FieldTest, PersonalNamesOfACheckAskTheSecondPerson) {

@@ -72,8 +72,8 @@ void FakeClock::Wait(Millis timeout) {
 }
 
 FakeLine::FakeLine(FakeClock& clock)
-    : clock_(clock), callerDevice_(callerScreen) {
-  callerDevice_.onReply = [this](const std::string& reply) {
+    : clock_(clock) {
+  callerTerminal.device().onReply = [this](const std::string& reply) {
     if (answersCursorRequest) Type(clock_.Elapsed() + 40, reply);
   };
 }
@@ -116,7 +116,7 @@ bool FakeLine::Write(std::string_view bytes) {
   if (!Carrier()) return false;
   sent.append(bytes);
   ++writes;
-  callerDevice_.Write(bytes);
+  callerTerminal.Write(bytes);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ansi_device.h"
 #include "platform/system.h"
 #include "platform/video_screen.h"
+#include "testing/caller_terminal.h"
 
 namespace testing_fakes {
 
@@ -86,12 +87,14 @@ class FakeLine final : public platform::Line {
   std::string deviceName;          // a modem's tty device; empty: a channel
   platform::LineOptions lastOptions;
   platform::VideoScreen callerScreen;
+  // The caller's terminal that draws callerScreen; CP437 unless a test makes
+  // it read UTF-8 (callerTerminal.utf8).
+  CallerTerminal callerTerminal{callerScreen};
   int writes = 0;  // how many writes brought the bytes sent
 
  private:
   FakeClock& clock_;
   std::deque<std::pair<Millis, std::string>> incoming_;
-  platform::AnsiDevice callerDevice_;
   bool hungUp_ = false;
   bool endOfFile_ = false;
   bool open_ = false;

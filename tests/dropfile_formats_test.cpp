@@ -36,15 +36,14 @@ std::string LfText(const std::vector<std::string>& lines) {
 
 class FormatRun : public ::testing::Test {
  protected:
-  // Starts the door on `dropFile` and answers its terminal check as an ANSI
+  // Starts the door on `dropFile` and answers its terminal check as a CP437 ANSI
   // terminal; returns once the door waits for its key.
   std::unique_ptr<PtyDoor> Start(const std::string& dropFile) {
     dir.Write("door.cfg", dropFile + "\nTest BBS\nPat\nSysop\n");
     auto door = std::make_unique<PtyDoor>(
         std::vector<std::string>{kDoor, "DOOR.CFG", "/FD"}, dir.path());
     EXPECT_TRUE(door->started());
-    EXPECT_TRUE(door->WaitFor("\x1b[6n"));
-    door->Type("\x1b[12;1R");
+    EXPECT_TRUE(pty_harness::AnswerAsCp437Terminal(*door));
     EXPECT_TRUE(door->WaitFor("Press a key (G = goodbye): "));
     return door;
   }

@@ -79,15 +79,14 @@ struct Bbs {
   }
 
   // Starts the sample door on `kind` and answers its terminal check as an
-  // ANSI terminal.
+  // CP437 ANSI terminal.
   std::unique_ptr<LineDoor> Start(LineKind kind,
                                   std::map<std::string, std::string> env = {}) {
     std::vector<std::string> argv{kDoor, "DOOR.CFG"};
     if (kind != LineKind::kDevicePty) argv.push_back("/FD");
     auto door = std::make_unique<LineDoor>(kind, argv, dir.path(), env);
     EXPECT_TRUE(door->started());
-    EXPECT_TRUE(door->WaitFor("\x1b[6n")) << NameOf(kind);
-    door->Type("\x1b[12;1R");
+    EXPECT_TRUE(pty_harness::AnswerAsCp437Terminal(*door)) << NameOf(kind);
     return door;
   }
 

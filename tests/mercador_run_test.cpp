@@ -218,6 +218,7 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
   ASSERT_TRUE(door.started());
   Answer(door, "\x1b[6n", "\x1b[12;1R");
+  Answer(door, "\xC3\xA9\x1b[6n", "\x1b[12;3R");  // a CP437 terminal
   Answer(door, "Press Any Key to Continue", "x");
   Answer(door, "ENTER: ", "4\r");
   Answer(door, "You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");

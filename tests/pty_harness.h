@@ -13,9 +13,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pty_harness {
@@ -107,6 +109,10 @@ class PtyDoor {
 
   const std::string& output() const { return output_; }
 
+  // Called with the door's output as it is read, for a terminal model on
+  // the caller's side that answers the door as it goes.
+  std::function<void(std::string_view)> onOutput;
+
   // Output that someone else read from master() (a receiver's relay) and
   // hands back.
   void Seen(const std::string& bytes) { output_ += bytes; }
@@ -121,6 +127,7 @@ class PtyDoor {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return false;
     output_.append(buffer, static_cast<std::size_t>(n));
+    if (onOutput) onOutput(std::string_view(buffer, static_cast<std::size_t>(n)));
     return true;
   }
 
@@ -204,6 +211,18 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// Answers the door's terminal check as a CP437 ANSI terminal with its cursor
+// on row 12: the cursor-position request, then the UTF-8 question, whose
+// character of two bytes (written at column 1) moved the cursor two columns.
+template <typename Door>
+bool AnswerAsCp437Terminal(Door& door) {
+  if (!door.WaitFor("\x1b[6n")) return false;
+  door.Type("\x1b[12;1R");
+  if (!door.WaitFor("\xC3\xA9\x1b[6n")) return false;
+  door.Type("\x1b[12;3R");
+  return true;
+}
 
 // The lines of a text, split at LF with a CR before it dropped.
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -5,6 +5,9 @@
 
 #include <csignal>
 
+#include "platform/cp437.h"
+#include "platform/video_screen.h"
+#include "testing/caller_terminal.h"
 #include "tests/pty_harness.h"
 
 namespace {
@@ -34,13 +37,12 @@ class SampleDoorRun : public ::testing::Test {
     dir.Write("door.sys", RemoteDoorSys());
   }
 
-  // Starts the door and answers its terminal check as an ANSI terminal.
+  // Starts the door and answers its terminal check as a CP437 ANSI terminal.
   std::unique_ptr<PtyDoor> Start() {
     auto door = std::make_unique<PtyDoor>(
         std::vector<std::string>{kDoor, "DOOR.CFG", "/FD"}, dir.path());
     EXPECT_TRUE(door->started());
-    EXPECT_TRUE(door->WaitFor("\x1b[6n"));
-    door->Type("\x1b[12;1R");
+    EXPECT_TRUE(pty_harness::AnswerAsCp437Terminal(*door));
     EXPECT_TRUE(door->WaitFor("Press a key (G = goodbye): "));
     return door;
   }
@@ -95,6 +97,45 @@ TEST_F(SampleDoorRun, HangUpOrTerminationAtThePromptEndsTheDoorInOrder) {
   }
 }
 
+// A caller on a UTF-8 terminal: the test is that terminal, a screen that
+// reads what the door sends as UTF-8 and answers the door's requests from
+// where its own cursor is. The welcome box and the sysop's ANSI screen in it
+// come out in Unicode, with no raw CP437 byte; the letter typed arrives.
+TEST_F(SampleDoorRun, AUtf8TerminalShowsTheWelcomeBoxInUnicode) {
+  std::ifstream in(SOURCE_DIR "/examples/bbs/WELCOME.ANS", std::ios::binary);
+  std::ostringstream welcome;
+  welcome << in.rdbuf();
+  dir.Write("WELCOME.ANS", welcome.str());
+  platform::VideoScreen screen;
+  testing_fakes::CallerTerminal terminal(screen);
+  terminal.utf8 = true;
+  PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path());
+  ASSERT_TRUE(door.started());
+  terminal.device().onReply = [&](const std::string& reply) { door.Type(reply); };
+  door.onOutput = [&](std::string_view bytes) { terminal.Write(bytes); };
+  ASSERT_TRUE(door.WaitFor("Press a key (G = goodbye): ", 3000)) << door.output();
+  door.Type("\xC3\xA9");  // e acute
+  EXPECT_EQ(door.WaitExit(), 0);
+
+  const std::string& out = door.output();
+  EXPECT_NE(out.find("\xE2\x95\x94"), std::string::npos) << "the double corner";
+  EXPECT_NE(out.find("\xE2\x95\x90"), std::string::npos) << "the double line";
+  EXPECT_EQ(terminal.malformed, 0) << "no raw CP437 byte";
+  EXPECT_EQ(terminal.foreign, 0);
+  std::string line;
+  for (int i = 0; i < 22; ++i) line += "\xE2\x95\x90";
+  EXPECT_EQ(platform::Cp437StringToUtf8(screen.RowText(10)),
+            "       \xE2\x95\x94" + line + "\xE2\x95\xA1 SAMPLE DOOR 1.0 \xE2\x95\x9E" + line +
+                "\xE2\x95\x97");
+  EXPECT_EQ(platform::Cp437StringToUtf8(screen.RowText(11).substr(9, 5)),
+            "\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93\xE2\x96\x88\xE2\x96\x88")
+      << "the sysop's screen in the box";
+  EXPECT_EQ(platform::Cp437StringToUtf8(screen.RowText(5)),
+            "Press a key (G = goodbye): \xC3\xA9");
+  EXPECT_EQ(screen.At(10, 7).ch, ' ') << "one column for each character";
+  EXPECT_EQ(screen.At(10, 72).ch, 0xBB);
+}
+
 // A signal that comes before the door has run at all (here it is already
 // pending when the program begins) still ends it in order.
 TEST_F(SampleDoorRun, ASignalBeforeTheDoorRunsEndsItInOrder) {
@@ -142,8 +183,7 @@ TEST_F(SampleDoorRun, TheReadmesSynchronetEntryRunsTheDoor) {
   dir.Write("xtrn/sample/" + args[1], config);
   dir.Write("node2/door.sys", RemoteDoorSys());
   PtyDoor door(args, dir.path() + "/xtrn/sample", {{"SBBSNODE", dir.path() + "/node2/"}});
-  ASSERT_TRUE(door.WaitFor("\x1b[6n")) << door.output();
-  door.Type("\x1b[12;1R");
+  ASSERT_TRUE(pty_harness::AnswerAsCp437Terminal(door)) << door.output();
   ASSERT_TRUE(door.WaitFor("Press a key (G = goodbye): ")) << door.output();
   EXPECT_NE(door.output().find("Hello, ALICE!"), std::string::npos);
   door.Type("x");

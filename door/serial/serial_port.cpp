@@ -6,6 +6,11 @@
 #include "platform/files.h"
 
 namespace door::serial {
+namespace {
+
+constexpr std::size_t kKeptTranslation = 64 * 1024;
+
+}  // namespace
 
 void SerialPort::ComOpen(int port, int& irqOrStatus, int speed,
                          int flowControl, bool fossil) {
@@ -32,6 +37,7 @@ void SerialPort::ComOpen(int port, int& irqOrStatus, int speed,
   raised_ = false;
   received_.clear();
   head_ = 0;
+  decoder_ = {};
 }
 
 void SerialPort::ComClose() {
@@ -45,6 +51,7 @@ void SerialPort::ComPurgeInput() {
   if (!gone_) line_->DiscardInput();
   received_.clear();
   head_ = 0;
+  decoder_ = {};
 }
 
 // Moves whatever the backend holds into the receive buffer, without waiting.
@@ -58,7 +65,12 @@ void SerialPort::Fill() {
       received_.clear();
       head_ = 0;
     }
-    received_.append(reinterpret_cast<const char*>(chunk.data()), n);
+    std::string_view bytes(reinterpret_cast<const char*>(chunk.data()), n);
+    if (utf8_) {
+      decoder_.Feed(bytes, received_);
+    } else {
+      received_.append(bytes);
+    }
     if (n < chunk.size()) break;
   }
 }
@@ -93,7 +105,20 @@ bool SerialPort::ComEndCall() {
 
 void SerialPort::ComSend(std::string_view bytes) {
   if (!open_ || bytes.empty()) return;
-  if (gone_ || !line_->Write(bytes)) RaiseCarrierLost();
+  if (utf8_) {
+    translated_.clear();
+    platform::AppendUtf8Output(translated_, bytes, platform::Cp437Bytes::kScreen);
+    bytes = translated_;
+  }
+  bool sent = !gone_ && line_->Write(bytes);
+  // A whole ANSI screen is kept no longer than its send.
+  if (translated_.capacity() > kKeptTranslation) std::string().swap(translated_);
+  if (!sent) RaiseCarrierLost();
+}
+
+void SerialPort::SetUtf8(bool on) {
+  utf8_ = on;
+  decoder_ = {};
 }
 
 bool SerialPort::Carrier() { return !gone_ && line_->Carrier(); }

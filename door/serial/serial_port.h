@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/line.h"
+#include "platform/utf8.h"
 
 namespace door::serial {
 
@@ -39,6 +40,16 @@ class SerialPort {
   bool ComEndCall();
   void ComSend(std::string_view bytes);
 
+  // A caller whose terminal reads UTF-8. Everything ComSend sends then goes
+  // out as UTF-8, the door's CP437 taken as its screen takes it: the bytes
+  // the screen acts on (ESC and its sequences, CR, LF, BS, BEL, ...) stay
+  // controls, every other byte goes as its glyph. What the caller types
+  // arrives as the CP437 bytes of its characters; a character CP437 lacks,
+  // and input that is no UTF-8, make no byte. One character is one column
+  // either way. Kept when the port is closed and opened again.
+  void SetUtf8(bool on);
+  bool utf8() const { return utf8_; }
+
   // The handler the carrier-loss event runs; it is raised once, by ComSend
   // or ComCharsWaiting, while armed.
   void SetCarrierLostHandler(std::function<void()> handler) {
@@ -62,6 +73,9 @@ class SerialPort {
   std::function<void()> handler_;
   std::string received_;
   std::size_t head_ = 0;
+  bool utf8_ = false;
+  platform::Utf8KeyDecoder decoder_;  // a character cut between two reads
+  std::string translated_;            // the last send, as UTF-8
 };
 
 }  // namespace door::serial

@@ -98,5 +98,46 @@ TEST(SerialPortTest, EndingTheCallSaysWhetherTheLineCould) {
   EXPECT_TRUE(p.port.ComEndCall()) << "a socket";
 }
 
+// A UTF-8 caller: every send is translated once, at the driver, and typed
+// characters come in as CP437 however the reads cut them.
+TEST(SerialPortTest, AUtf8CallerGetsUtf8AndTypesCp437) {
+  Port p;
+  p.Open();
+  p.port.SetUtf8(true);
+  p.port.ComSend("\x1b[2;5H\xC9\xCD\xBB\r\n");
+  p.port.ComSend("\x01\x07");
+  EXPECT_EQ(p.line.sent,
+            "\x1b[2;5H\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\r\n"
+            "\xE2\x98\xBA\x07");
+  p.line.incoming = "a\xC3";
+  EXPECT_EQ(p.port.ComReadChar(), 'a');
+  EXPECT_EQ(p.port.ComReadChar(), 0) << "half a character is no key";
+  p.line.incoming = "\xA9\xE2\x82\xAC" "b";
+  EXPECT_EQ(p.port.ComCharsWaiting(), 2) << "the euro makes no key";
+  EXPECT_EQ(p.port.ComReadChar(), 0x82);
+  EXPECT_EQ(p.port.ComReadChar(), 'b');
+}
+
+TEST(SerialPortTest, APurgeDropsAHalfCharacterAndAReopenKeepsUtf8) {
+  Port p;
+  p.Open();
+  p.port.SetUtf8(true);
+  p.line.incoming = "\xE2\x95";
+  EXPECT_EQ(p.port.ComCharsWaiting(), 0);
+  p.port.ComPurgeInput();
+  p.line.incoming = "\x94" "c";
+  EXPECT_EQ(p.port.ComReadChar(), 'c') << "the rest of the old character is no key";
+  p.port.ComClose();
+  p.Open();
+  EXPECT_TRUE(p.port.utf8());
+  p.line.sent.clear();
+  p.port.ComSend("\xDB");
+  EXPECT_EQ(p.line.sent, "\xE2\x96\x88");
+  p.port.SetUtf8(false);
+  p.line.sent.clear();
+  p.port.ComSend("\xDB");
+  EXPECT_EQ(p.line.sent, "\xDB") << "a CP437 caller gets the bytes";
+}
+
 }  // namespace
 }  // namespace door::serial
