@@ -235,11 +235,11 @@ TEST_F(PaymentCall, AUtf8CallerSeesTheSameCheckPictureAndTypesAnAccent) {
   pay.jointLastName = "PUBLIC";
   pay.driverLicense = "IL1234567";
   pay.street = "1 RUE DE L'\xC3\x89GLISE";
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   FormKeys(keys, 'C', pay);
   call.CarrierDropsAt(keys.now() + 300);
   Run(keys);
-  std::vector<std::string> rows = EmptyPicture();
+  std::vector<std::string> rows = EmptyPicture("Gold Membership");
   rows[6] = Put(rows[6], 55, "CHECK NO: 1042");
   rows[7] = Put(rows[7], 7, "JOHN PUBLIC");
   rows[8] = Put(rows[8], 7, "JANE PUBLIC");
@@ -260,7 +260,7 @@ TEST_F(PaymentCall, ALetterTypedInUtf8ReachesTheChargeLineAsItsCp437Byte) {
   call.system.fakeLine().callerTerminal.utf8 = true;
   TestPayment pay;
   pay.street = "1 RUE DE L'\xC3\x89GLISE";
-  KeyScript keys = ItemChosen();
+  KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P', pay);
   Leave(keys);
   EXPECT_EQ(Run(keys), 0);
