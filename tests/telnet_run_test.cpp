@@ -116,6 +116,8 @@ class TelnetRun : public ::testing::Test {
     // terminal's answer back through the client to the door.
     ASSERT_TRUE(telnet->WaitFor("\x1b[6n")) << telnet->output();
     telnet->Type("\x1b[12;1R");
+    ASSERT_TRUE(telnet->WaitFor("\xC3\xA9\x1b[6n")) << telnet->output();
+    telnet->Type("\x1b[12;3R");  // a CP437 terminal
     ASSERT_TRUE(telnet->WaitFor(kPrompt)) << telnet->output();
   }
   // A door still running is ended (WaitForDoor kills it when its time is
@@ -177,6 +179,8 @@ TEST(TcpLineRun, AHangUpAtThePromptEndsTheDoorAtOnce) {
     EXPECT_EQ(door.output().rfind("\xff\xfb\x01\xff\xfb\x03", 0), 0u)
         << "the offers come first";
     door.Type("\xff\xfd\x01\xff\xfd\x03\x1b[12;1R");
+    ASSERT_TRUE(door.WaitFor("\xC3\xA9\x1b[6n")) << door.output();
+    door.Type("\x1b[12;3R");  // a CP437 terminal
     ASSERT_TRUE(door.WaitFor(kPrompt)) << door.output();
     if (signal) {
       door.Signal(SIGHUP);
@@ -209,6 +213,8 @@ TEST(Door32StdioRun, TheCallerOnStandardIoSeesOnlyTheDoor) {
     ASSERT_TRUE(door.WaitFor("\x1b[6n")) << door.output();
     EXPECT_EQ(door.output().rfind("\x1b[6n", 0), 0u) << fd << door.output();
     door.Type("\x1b[12;1R");
+    ASSERT_TRUE(door.WaitFor("\xC3\xA9\x1b[6n")) << door.output();
+    door.Type("\x1b[12;3R");  // a CP437 terminal
     ASSERT_TRUE(door.WaitFor(kPrompt)) << door.output();
     EXPECT_NE(door.output().find("Hello, Jane!"), std::string::npos);
     door.Type("x");
