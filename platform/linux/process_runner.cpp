@@ -185,7 +185,8 @@ class Relay {
         inSocket_(IsSocket(caller.in)), outSocket_(IsSocket(caller.out)) {}
   ~Relay() { CloseProgram(); }
 
-  // The entries to poll, appended to `fds` from `first` on.
+  // Fills the kEntries poll entries from `fds` on: the caller's input, his
+  // output, the program's end (an entry with nothing to wait for is -1).
   void Watch(pollfd* fds) const {
     short in = callerGone_ ? 0 : POLLRDHUP;
     if (!callerGone_ && toProgram_.size() < kHeld) in |= POLLIN;
@@ -229,8 +230,6 @@ class Relay {
     }
     CloseProgram();
   }
-
-  bool callerGone() const { return callerGone_; }
 
  private:
   static constexpr int kStalls = 5;  // seconds without progress at the end
