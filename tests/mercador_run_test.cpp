@@ -199,9 +199,11 @@ TEST_F(MercadorRun, BuysThePacketItemOverTelnetOnADoor32SysSocket) {
   dir.Write("door32.sys", "2\n" + std::to_string(line_harness::kTcpHandle) +
                               "\n38400\nTest BBS\n3\nALICE CALLER\nalice\n20\n60\n1\n1\n");
   line_harness::LineDoor door(line_harness::LineKind::kTcp, {kDoor, "MERCADOR.CFG", "/FD"},
-                              dir.path());
+                              dir.path(), {{"DOOR_TELNET", ""}});
   ASSERT_TRUE(door.started());
   mercador_call::Caller<line_harness::LineDoor> caller(door, door.callerOutput(), true);
+  ASSERT_TRUE(door.WaitFor("\x1b[6n"));
+  ASSERT_EQ(door.output().rfind("\xff\xfb\x01\xff\xfb\x03", 0), 0u) << "telnet is on";
   Buy(caller);
   caller.Answer("Press Any Key to Continue", "x");  // the closing file
   EXPECT_EQ(door.WaitExit(20000), 0) << mercador_call::Printable(door.output().substr(caller.mark));
