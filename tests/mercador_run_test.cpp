@@ -86,6 +86,16 @@ class MercadorRun : public ::testing::Test {
   // the completion notice.
   template <class Door>
   void Buy(mercador_call::Caller<Door>& caller) {
+    UpToTheDownload(caller);
+    EXPECT_EQ(caller.Receive(dir.path() + "/received", dir.path() + "/rz.log"), 0)
+        << dir.Read("rz.log") << dir.Read("ONP.LOG");
+    caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
+    caller.Answer("Press Any Key to Continue", "x");  // the completion notice
+  }
+
+  // The purchase up to the start of the download: Zmodem chosen.
+  template <class Door>
+  void UpToTheDownload(mercador_call::Caller<Door>& caller) {
     caller.Answer("\x1b[6n", "\x1b[12;1R");
     caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");  // a CP437 terminal
     caller.Answer("Press Any Key to Continue", "x");
@@ -96,10 +106,22 @@ class MercadorRun : public ::testing::Test {
     caller.Answer("Would you like a Receipt [y/N]", "y");
     caller.Answer("Please select A, B, or C. ", "c");
     caller.Answer("BEGIN YOUR DOWNLOAD NOW!", "");
-    EXPECT_EQ(caller.Receive(dir.path() + "/received", dir.path() + "/rz.log"), 0)
-        << dir.Read("rz.log") << dir.Read("ONP.LOG");
-    caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
-    caller.Answer("Press Any Key to Continue", "x");  // the completion notice
+  }
+
+  // mercador on a TCP connection handed over in DOOR32.SYS, with telnet
+  // chosen by the socket (whatever the environment says).
+  std::unique_ptr<line_harness::LineDoor> StartOnDoor32Socket() {
+    std::vector<std::string> config = Lines(dir.Read("MERCADOR.CFG"));
+    config[0] = "door32.sys";
+    std::string text;
+    for (const std::string& line : config) text += line + "\n";
+    dir.Write("MERCADOR.CFG", text);
+    // Alice Caller, the third user record, security level 20, 60 minutes.
+    dir.Write("door32.sys", "2\n" + std::to_string(line_harness::kTcpHandle) +
+                                "\n38400\nTest BBS\n3\nALICE CALLER\nalice\n20\n60\n1\n1\n");
+    return std::make_unique<line_harness::LineDoor>(
+        line_harness::LineKind::kTcp, std::vector<std::string>{kDoor, "MERCADOR.CFG", "/FD"},
+        dir.path(), std::map<std::string, std::string>{{"DOOR_TELNET", ""}});
   }
 
   // What the caller received: the packet and the receipt; the packet
@@ -190,16 +212,8 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
 // mercador as the descriptor DOOR32.SYS names, telnet on it, and ONP.BAT's
 // sz relayed through telnet to rz at the caller's end.
 TEST_F(MercadorRun, BuysThePacketItemOverTelnetOnADoor32SysSocket) {
-  std::vector<std::string> config = Lines(dir.Read("MERCADOR.CFG"));
-  config[0] = "door32.sys";
-  std::string text;
-  for (const std::string& line : config) text += line + "\n";
-  dir.Write("MERCADOR.CFG", text);
-  // Alice Caller, the third user record, security level 20, 60 minutes.
-  dir.Write("door32.sys", "2\n" + std::to_string(line_harness::kTcpHandle) +
-                              "\n38400\nTest BBS\n3\nALICE CALLER\nalice\n20\n60\n1\n1\n");
-  line_harness::LineDoor door(line_harness::LineKind::kTcp, {kDoor, "MERCADOR.CFG", "/FD"},
-                              dir.path(), {{"DOOR_TELNET", ""}});
+  auto started = StartOnDoor32Socket();
+  line_harness::LineDoor& door = *started;
   ASSERT_TRUE(door.started());
   mercador_call::Caller<line_harness::LineDoor> caller(door, door.callerOutput(), true);
   ASSERT_TRUE(door.WaitFor("\x1b[6n"));
@@ -210,6 +224,23 @@ TEST_F(MercadorRun, BuysThePacketItemOverTelnetOnADoor32SysSocket) {
   CheckReceived();
   EXPECT_EQ(dir.Read("CUSTOM.LST"), "ALICE CALLER\r\n NITE OWL\r\n");
   EXPECT_NE(dir.Read("ONP.LOG").find("Transfer complete"), std::string::npos) << dir.Read("ONP.LOG");
+  EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
+}
+
+// The caller hangs up once the sender has started: the relay ends, ONP.BAT
+// is hung up, and the door ends as on any hang-up, at once.
+TEST_F(MercadorRun, AHangUpDuringTheTelnetDownloadEndsTheDoor) {
+  auto started = StartOnDoor32Socket();
+  line_harness::LineDoor& door = *started;
+  ASSERT_TRUE(door.started());
+  mercador_call::Caller<line_harness::LineDoor> caller(door, door.callerOutput(), true);
+  UpToTheDownload(caller);
+  const std::size_t download = door.output().rfind("BEGIN YOUR DOWNLOAD NOW!");
+  ASSERT_TRUE(door.WaitFor("rz\r**\x18" "B00", 10000, download))
+      << mercador_call::Printable(door.output().substr(download));
+  door.CloseLine();
+  EXPECT_EQ(door.WaitExit(5000, false), 0);
+  EXPECT_FALSE(dir.Exists("received/REGISTER.KEY"));
   EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
 
