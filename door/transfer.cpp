@@ -24,6 +24,7 @@ int RunOnLine(std::string_view commandLine) {
     d.port.ArmCarrierLost(false);
     d.port.ComPurgeInput();
     line.Lend();
+    command.callerLine = line.ForProgram();
   }
   // In channel mode the program's terminal is the caller's; otherwise it
   // shares the console's, which then goes back to its normal mode.

@@ -14,7 +14,9 @@ inline constexpr std::string_view kLineVariable = "DOOR_LINE";
 
 // Runs `commandLine` through the command interpreter with the caller's line
 // handed to it (in channel mode as its standard input and output, in device
-// mode named by DOOR_LINE) and waits for it. The door's settings of the line
+// mode named by DOOR_LINE; a socket named by DOOR32.SYS as its standard
+// input and output, relayed through telnet when the line speaks it) and
+// waits for it. The door's settings of the line
 // and of the console come back afterwards, and a caller who hung up
 // meanwhile ends the door as a lost carrier does. Returns the exit status
 // (-1 when the program did not start or did not end normally); a failing

@@ -19,6 +19,30 @@ struct LineOptions {
   bool channel = false; // the BBS's channel on standard input and output
 };
 
+// The translation between a program's plain bytes and a line whose
+// connection has a protocol of its own (telnet): the door relays a program's
+// bytes through it while the program has the line.
+class LineCodec {
+ public:
+  virtual ~LineCodec() = default;
+
+  // The caller's bytes as they arrived: what is data for the program is
+  // appended to `program`, the answers the line owes the caller to `caller`.
+  virtual void FromCaller(std::string_view bytes, std::string& program,
+                          std::string& caller) = 0;
+
+  // The program's bytes, made fit for the connection, appended to `caller`.
+  virtual void ToCaller(std::string_view bytes, std::string& caller) = 0;
+};
+
+// How a program lent the line reaches the caller.
+struct ProgramLine {
+  int in = -1;   // the caller's input, the program's standard input
+  int out = -1;  // the caller's output, the program's standard output
+  // Set: the program gets a relay through this instead of the descriptors.
+  LineCodec* codec = nullptr;
+};
+
 // The status word a channel line answers when it is ready (FOSSIL's 1954h).
 inline constexpr int kChannelReady = 0x1954;
 
@@ -75,6 +99,11 @@ class Line {
   // hang-up meanwhile shows as a lost carrier.
   virtual void Lend() {}
   virtual void Reclaim() {}
+
+  // While lent: the descriptors a program is to use for the caller; -1 for
+  // both when it inherits the door's standard input and output or opens
+  // DeviceName() itself.
+  virtual ProgramLine ForProgram() { return {}; }
 };
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/line.h"
+
 namespace platform {
 
 struct Command {
@@ -14,6 +16,11 @@ struct Command {
   bool interactive = false;  // the sysop's $SHELL on the console terminal
   // Variables added to the program's environment (name, value).
   std::vector<std::pair<std::string, std::string>> environment = {};
+  // The caller's line as the program's standard input and output (standard
+  // error stays the door's): the descriptors as they are, or with a codec a
+  // relay the door keeps up until the program ends. A hang-up of the caller
+  // meanwhile is passed on to the program as SIGHUP. -1: the door's own.
+  ProgramLine callerLine = {};
 };
 
 class ProcessRunner {

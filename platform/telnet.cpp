@@ -56,7 +56,8 @@ void TelnetDecoder::Byte(std::uint8_t byte, std::string& data,
   switch (state_) {
     case State::kCr:
       state_ = State::kData;
-      if (byte == kNul || byte == kLf) return;  // the rest of one Enter
+      if (byte == kNul) return;  // CR NUL: the CR alone
+      if (byte == kLf && !byteStream_) return;  // the rest of one Enter
       [[fallthrough]];
     case State::kData:
       if (byte == kTelnetIac) {
@@ -64,7 +65,7 @@ void TelnetDecoder::Byte(std::uint8_t byte, std::string& data,
       } else if (byte == kCr) {
         Put(data, kCr);
         state_ = State::kCr;
-      } else if (byte != kNul) {
+      } else if (byte != kNul || byteStream_) {
         Put(data, byte);
       }
       return;

@@ -52,6 +52,13 @@ class TelnetDecoder {
   // telnet); commands and sub-negotiations never reach `data`.
   void Feed(std::string_view chunk, std::string& data, std::string& replies);
 
+  // While a program the door runs has the line (a file transfer), the data
+  // is a byte stream, not keys: CR LF and a NUL on their own come through
+  // as they are, and only IAC IAC (255) and CR NUL (CR, as a client that is
+  // not in binary mode sends a CR byte) are changed. Negotiation goes on
+  // as before.
+  void SetByteStream(bool on) { byteStream_ = on; }
+
   // Whether the options are in force now (for tests and diagnostics).
   bool DoorEchoes() const { return ours_[kTelnetOptionEcho].on; }
   bool DoorSuppressesGoAhead() const { return ours_[kTelnetOptionSga].on; }
@@ -75,6 +82,7 @@ class TelnetDecoder {
   static bool Answerable(Side& side, bool accept);
 
   State state_ = State::kData;
+  bool byteStream_ = false;
   std::uint8_t verb_ = 0;
   std::array<Side, 256> ours_{};    // options the door performs
   std::array<Side, 256> theirs_{};  // options the client performs

@@ -116,6 +116,39 @@ TEST(TelnetDecoder, TableFedWholeAndCutEverywhere) {
   }
 }
 
+// A program's byte stream (a file transfer): only IAC IAC and CR NUL are
+// changed, cut anywhere; the keys' rules come back when it ends.
+TEST(TelnetDecoder, AByteStreamKeepsEverythingButIacIacAndCrNul) {
+  const TelnetCase cases[] = {
+      {"CR LF stays", "a\r\nb", "a\r\nb", ""},
+      {"CR NUL is CR", B({13, 0, 'x'}), "\rx", ""},
+      {"a lone NUL stays", B({'a', 0, 0, 'b'}), B({'a', 0, 0, 'b'}), ""},
+      {"CR CR NUL LF", B({13, 13, 0, 10}), B({13, 13, 10}), ""},
+      {"IAC IAC is 255", B({IAC, IAC, 13, IAC, IAC}), B({255, 13, 255}), ""},
+      {"commands still vanish and are answered",
+       B({'z', IAC, NOP, IAC, DO, TTYPE, 0}), B({'z', 0}), B({IAC, WONT, TTYPE})},
+  };
+  for (const TelnetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t cut = 0; cut <= c.in.size(); ++cut) {
+      TelnetDecoder decoder;
+      decoder.SetByteStream(true);
+      Decoded out;
+      decoder.Feed(std::string_view(c.in).substr(0, cut), out.data, out.replies);
+      decoder.Feed(std::string_view(c.in).substr(cut), out.data, out.replies);
+      EXPECT_EQ(out.data, c.data) << "cut at " << cut;
+      EXPECT_EQ(out.replies, c.replies) << "cut at " << cut;
+    }
+  }
+  TelnetDecoder decoder;
+  Decoded out;
+  decoder.SetByteStream(true);
+  decoder.Feed(B({13, 10}), out.data, out.replies);
+  decoder.SetByteStream(false);
+  decoder.Feed(B({13, 10, 0, 'k'}), out.data, out.replies);
+  EXPECT_EQ(out.data, B({13, 10, 13, 'k'}));
+}
+
 TEST(TelnetDecoder, KnowsWhichOptionsAreInForce) {
   TelnetDecoder decoder;
   std::string data, replies;

@@ -180,10 +180,11 @@ class LineDoor {
   int callerOutput() const { return out_; }
   LineKind kind() const { return kind_; }
 
-  // Reads until `needle` has appeared in the output (true) or `ms` passed.
-  bool WaitFor(const std::string& needle, int ms = 5000) {
+  // Reads until `needle` has appeared in the output from byte `from` on
+  // (true) or `ms` passed.
+  bool WaitFor(const std::string& needle, int ms = 5000, std::size_t from = 0) {
     auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (output_.find(needle) == std::string::npos) {
+    while (output_.find(needle, from) == std::string::npos) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                       deadline - Clock::now()).count();
       if (left <= 0) return false;
@@ -203,6 +204,10 @@ class LineDoor {
   }
 
   void Signal(int sig) { kill(pid_, sig); }
+
+  // Output that someone else read from callerOutput() (a receiver's relay)
+  // and hands back.
+  void Seen(const std::string& bytes) { output_ += bytes; }
 
   // The caller goes: the pseudo-terminal's master or the socket is closed;
   // of two pipes, the one to the door (its output is still read, so the

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "tests/line_harness.h"
+#include "tests/mercador_call.h"
 #include "tests/pty_harness.h"
 
 namespace {
@@ -64,21 +66,6 @@ std::string DosStamp(Date d) {
   return std::string{'\0', '\0', char(date & 0xFF), char(date >> 8)};
 }
 
-// Control bytes shown as \xNN, for a failure message.
-std::string Printable(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c >= 32 && c < 127) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 class MercadorRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,111 +82,61 @@ class MercadorRun : public ::testing::Test {
     fs::create_directory(dir.path() + "/received");
   }
 
-  // Waits for `prompt` in what the door sent since the last answer, then
-  // types `keys`.
-  void Answer(PtyDoor& door, const std::string& prompt, const std::string& keys) {
-    ASSERT_TRUE(door.WaitFor(prompt, 10000, mark))
-        << "no \"" << prompt << "\" in " << Printable(door.output().substr(mark));
-    mark = door.output().size();
-    door.Type(keys);
+  // The purchase of item 4 with a receipt and the Zmodem download, up to
+  // the completion notice.
+  template <class Door>
+  void Buy(mercador_call::Caller<Door>& caller) {
+    UpToTheDownload(caller);
+    EXPECT_EQ(caller.Receive(dir.path() + "/received", dir.path() + "/rz.log"), 0)
+        << dir.Read("rz.log") << dir.Read("ONP.LOG");
+    caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
+    caller.Answer("Press Any Key to Continue", "x");  // the completion notice
   }
 
-  // The payment, through whatever prompts the payment step has: a card
-  // purchase by Alice, then "all correct".
-  void Pay(PtyDoor& door) {
-    Answer(door, "for credit card: ", "p");
-    Answer(door, "Press Enter to Continue", "\r");
-    Value(door, "Please enter your first name as it appears on the account: ", "Alice\r");
-    Value(door, "Please enter your last name as it appears on the account: ", "Caller\r");
-    Value(door, "Please enter your street address: ", "1 Elm Street\r");
-    Value(door, "Please enter your city: ", "Portland\r");
-    Value(door, "Please enter your state abbreviation: ", "OR");
-    Value(door, "Please enter your country abbreviation (For USA press ENTER): ", "\r");
-    Value(door, "Please enter your zip code: ", "97201\r");
-    Value(door, "Please enter your daytime phone number: ", "5035550142");
-    Value(door, "Please enter your credit card number: ", "4111111111111111\r");
-    Value(door, "Please enter the expiration date of your Credit Card: ", "1228\r");
-    Answer(door, "Is ALL the above information correct? [Y/N/A] ", "");
-    boughtAt = std::time(nullptr);
-    door.Type("y");
+  // The purchase up to the start of the download: Zmodem chosen.
+  template <class Door>
+  void UpToTheDownload(mercador_call::Caller<Door>& caller) {
+    caller.Answer("\x1b[6n", "\x1b[12;1R");
+    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");  // a CP437 terminal
+    caller.Answer("Press Any Key to Continue", "x");
+    caller.Answer("ENTER: ", "4\r");
+    caller.Answer("You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
+    caller.Pay();
+    caller.Answer("Enter your BBS name then press Enter: ", " Nite Owl\r");
+    caller.Answer("Would you like a Receipt [y/N]", "y");
+    caller.Answer("Please select A, B, or C. ", "c");
+    caller.Answer("BEGIN YOUR DOWNLOAD NOW!", "");
   }
 
-  // One value of the forms, and "y" when the door asks whether it is right.
-  void Value(PtyDoor& door, const std::string& prompt, const std::string& keys) {
-    Answer(door, prompt, keys);
-    Answer(door, "correct [Y/n]", "y");
+  // mercador on a TCP connection handed over in DOOR32.SYS, with telnet
+  // chosen by the socket (whatever the environment says).
+  std::unique_ptr<line_harness::LineDoor> StartOnDoor32Socket() {
+    std::vector<std::string> config = Lines(dir.Read("MERCADOR.CFG"));
+    config[0] = "door32.sys";
+    std::string text;
+    for (const std::string& line : config) text += line + "\n";
+    dir.Write("MERCADOR.CFG", text);
+    // Alice Caller, the third user record, security level 20, 60 minutes.
+    dir.Write("door32.sys", "2\n" + std::to_string(line_harness::kTcpHandle) +
+                                "\n38400\nTest BBS\n3\nALICE CALLER\nalice\n20\n60\n1\n1\n");
+    return std::make_unique<line_harness::LineDoor>(
+        line_harness::LineKind::kTcp, std::vector<std::string>{kDoor, "MERCADOR.CFG", "/FD"},
+        dir.path(), std::map<std::string, std::string>{{"DOOR_TELNET", ""}});
   }
 
-  // rz at the caller's end of the line, behind a relay, as in a terminal
-  // program with a receiver of its own: once the door's screen is back (its
-  // clear-screen sequence, which the sender never sends), rz gets nothing
-  // more of it but the sender's closing "OO", and nothing of rz reaches the
-  // door any more. (rz throws away an "OO" that comes hard on its own last
-  // header and then reads, and answers, whatever the door shows next.)
-  int Receive(PtyDoor& door) {
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir((dir.path() + "/received").c_str()) != 0) _exit(126);
-      dup2(pair[1], 0);
-      dup2(pair[1], 1);
-      int log = open("../rz.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (log >= 0) dup2(log, 2);
-      execlp("rz", "rz", "-b", "-y", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(pair[1]);
-    int status = Relay(door, pid, pair[0]);
-    close(pair[0]);
-    return status;
-  }
-
-  int Relay(PtyDoor& door, pid_t pid, int receiver) {
-    static const std::string kDoorScreen = "\x1b[1;37;40m\x1b[2J";
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string fromDoor;
-    bool over = false;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-      }
-      if (over) send(receiver, "OO", 2, MSG_NOSIGNAL);
-      pollfd fds[2] = {{receiver, POLLIN, 0}, {door.master(), POLLIN, 0}};
-      if (poll(fds, over ? 1 : 2, 100) <= 0) continue;
-      char buffer[4096];
-      if (fds[0].revents & POLLIN) {
-        ssize_t n = read(receiver, buffer, sizeof buffer);
-        if (n > 0 && !over) Send(door.master(), std::string(buffer, std::size_t(n)));
-      }
-      if (!over && (fds[1].revents & POLLIN)) {
-        ssize_t n = read(door.master(), buffer, sizeof buffer);
-        if (n <= 0) continue;
-        std::size_t from = fromDoor.size();
-        fromDoor.append(buffer, std::size_t(n));
-        std::size_t screen = fromDoor.find(kDoorScreen, from > kDoorScreen.size() ? from - kDoorScreen.size() : 0);
-        std::size_t upTo = screen == std::string::npos ? fromDoor.size() : std::max(screen, from);
-        if (upTo > from) Send(receiver, fromDoor.substr(from, upTo - from));
-        if (screen != std::string::npos) {
-          over = true;
-          door.Seen(fromDoor.substr(screen));
-        }
-      }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  static void Send(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n < 0 && errno == ENOTSOCK) n = write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) return;
-      done += std::size_t(n);
-    }
+  // What the caller received: the packet and the receipt; the packet
+  // directory emptied.
+  void CheckReceived() {
+    EXPECT_EQ(Lines(dir.Read("received/REGISTER.KEY")).size(), 4u);
+    EXPECT_EQ(Line("received/REGISTER.KEY", 1), "MERCADOR EXAMPLE REGISTRATION KEY");
+    EXPECT_EQ(Line("received/REGISTER.KEY", 2), "Registered to: ALICE CALLER");
+    EXPECT_EQ(Line("received/REGISTER.KEY", 3), "For the BBS:  NITE OWL");
+    std::string receipt = dir.Read("received/RECEIPT.TXT");
+    EXPECT_NE(receipt.find("Registered Door Key"), std::string::npos) << receipt;
+    EXPECT_NE(receipt.find("$19.95"), std::string::npos) << receipt;
+    EXPECT_EQ(receipt.find("4111111111111111"), std::string::npos) << receipt;
+    EXPECT_NE(receipt.find("1111"), std::string::npos) << receipt;
+    EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
   }
 
   std::string Line(const std::string& file, int number) const {
@@ -210,45 +147,20 @@ class MercadorRun : public ::testing::Test {
   ScratchDir dir;
   std::string originalUsers;
   std::string originalDoorSys;
-  std::size_t mark = 0;
-  std::time_t boughtAt = 0;
 };
 
 TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
   ASSERT_TRUE(door.started());
-  Answer(door, "\x1b[6n", "\x1b[12;1R");
-  Answer(door, "\xC3\xA9\x1b[6n", "\x1b[12;3R");  // a CP437 terminal
-  Answer(door, "Press Any Key to Continue", "x");
-  Answer(door, "ENTER: ", "4\r");
-  Answer(door, "You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
-  Pay(door);
-  Answer(door, "Enter your BBS name then press Enter: ", " Nite Owl\r");
-  Answer(door, "Would you like a Receipt [y/N]", "y");
-  Answer(door, "Please select A, B, or C. ", "c");
-  ASSERT_TRUE(door.WaitFor("BEGIN YOUR DOWNLOAD NOW!", 10000, mark));
-  mark = door.output().size();
-  EXPECT_EQ(Receive(door), 0) << dir.Read("rz.log");
-  if (std::getenv("RZDEBUG")) std::fprintf(stderr, "RZ[%s]\nONP[%s]\n", Printable(dir.Read("rz.log")).c_str(), Printable(dir.Read("ONP.LOG")).c_str());
-  Answer(door, "Do you wish to make an additional purchase? [y/n] ", "n");
-  Answer(door, "Press Any Key to Continue", "x");  // the completion notice
-  Answer(door, "Press Any Key to Continue", "x");  // the closing file
+  mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+  Buy(caller);
+  caller.Answer("Press Any Key to Continue", "x");  // the closing file
   EXPECT_EQ(door.WaitExit(20000), 0);
 
-  const Date today = LocalDate(boughtAt);
-  const Date expiry = ExpiryAfter(boughtAt);
+  const Date today = LocalDate(caller.boughtAt);
+  const Date expiry = ExpiryAfter(caller.boughtAt);
 
-  // What the caller received, and the packet directory emptied.
-  EXPECT_EQ(Lines(dir.Read("received/REGISTER.KEY")).size(), 4u);
-  EXPECT_EQ(Line("received/REGISTER.KEY", 1), "MERCADOR EXAMPLE REGISTRATION KEY");
-  EXPECT_EQ(Line("received/REGISTER.KEY", 2), "Registered to: ALICE CALLER");
-  EXPECT_EQ(Line("received/REGISTER.KEY", 3), "For the BBS:  NITE OWL");
-  std::string receipt = dir.Read("received/RECEIPT.TXT");
-  EXPECT_NE(receipt.find("Registered Door Key"), std::string::npos) << receipt;
-  EXPECT_NE(receipt.find("$19.95"), std::string::npos) << receipt;
-  EXPECT_EQ(receipt.find("4111111111111111"), std::string::npos) << receipt;
-  EXPECT_NE(receipt.find("1111"), std::string::npos) << receipt;
-  EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+  CheckReceived();
   EXPECT_EQ(dir.Read("CUSTOM.LST"), "ALICE CALLER\r\n NITE OWL\r\n");
 
   // The charge record, for the sysop's eyes only.
@@ -293,6 +205,42 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "25");
   EXPECT_EQ(Line("SFDOORS.DAT", 16), "4200");
 
+  EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
+}
+
+// The same purchase on a socket BBS: the caller's TCP connection handed to
+// mercador as the descriptor DOOR32.SYS names, telnet on it, and ONP.BAT's
+// sz relayed through telnet to rz at the caller's end.
+TEST_F(MercadorRun, BuysThePacketItemOverTelnetOnADoor32SysSocket) {
+  auto started = StartOnDoor32Socket();
+  line_harness::LineDoor& door = *started;
+  ASSERT_TRUE(door.started());
+  mercador_call::Caller<line_harness::LineDoor> caller(door, door.callerOutput(), true);
+  ASSERT_TRUE(door.WaitFor("\x1b[6n"));
+  ASSERT_EQ(door.output().rfind("\xff\xfb\x01\xff\xfb\x03", 0), 0u) << "telnet is on";
+  Buy(caller);
+  caller.Answer("Press Any Key to Continue", "x");  // the closing file
+  EXPECT_EQ(door.WaitExit(20000), 0) << mercador_call::Printable(door.output().substr(caller.mark));
+  CheckReceived();
+  EXPECT_EQ(dir.Read("CUSTOM.LST"), "ALICE CALLER\r\n NITE OWL\r\n");
+  EXPECT_NE(dir.Read("ONP.LOG").find("Transfer complete"), std::string::npos) << dir.Read("ONP.LOG");
+  EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
+}
+
+// The caller hangs up once the sender has started: the relay ends, ONP.BAT
+// is hung up, and the door ends as on any hang-up, at once.
+TEST_F(MercadorRun, AHangUpDuringTheTelnetDownloadEndsTheDoor) {
+  auto started = StartOnDoor32Socket();
+  line_harness::LineDoor& door = *started;
+  ASSERT_TRUE(door.started());
+  mercador_call::Caller<line_harness::LineDoor> caller(door, door.callerOutput(), true);
+  UpToTheDownload(caller);
+  const std::size_t download = door.output().rfind("BEGIN YOUR DOWNLOAD NOW!");
+  ASSERT_TRUE(door.WaitFor("rz\r**\x18" "B00", 10000, download))
+      << mercador_call::Printable(door.output().substr(download));
+  door.CloseLine();
+  EXPECT_EQ(door.WaitExit(5000, false), 0);
+  EXPECT_FALSE(dir.Exists("received/REGISTER.KEY"));
   EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
 

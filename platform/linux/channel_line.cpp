@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -224,6 +225,26 @@ void ChannelLine::Lend() {
   if (!open_) return;
   lentFlags_[0] = fcntl(in_, F_GETFL);
   lentFlags_[1] = fcntl(out_, F_GETFL);
+  if (decoder_) decoder_->SetByteStream(true);
+}
+
+// Standard input and output need nothing: the program inherits them. On
+// telnet the program cannot speak it, so it is relayed, whatever the
+// descriptors are.
+ProgramLine ChannelLine::ForProgram() {
+  if (!open_ || lost_) return {};
+  if (decoder_) return {.in = in_, .out = out_, .codec = this};
+  if (in_ == kStdin && out_ == kStdout) return {};
+  return {.in = in_, .out = out_};
+}
+
+void ChannelLine::FromCaller(std::string_view bytes, std::string& program,
+                             std::string& caller) {
+  decoder_->Feed(bytes, program, caller);
+}
+
+void ChannelLine::ToCaller(std::string_view bytes, std::string& caller) {
+  caller += TelnetEncode(bytes);
 }
 
 void ChannelLine::Reclaim() {
@@ -235,7 +256,18 @@ void ChannelLine::Reclaim() {
   if (lentFlags_[0] != -1) fcntl(in_, F_SETFL, lentFlags_[0]);
   if (lentFlags_[1] != -1) fcntl(out_, F_SETFL, lentFlags_[1]);
   lentFlags_[0] = lentFlags_[1] = -1;
-  if (PollInput(in_, 0).hungUp) LoseCarrier();
+  if (decoder_) decoder_->SetByteStream(false);
+  if (PollInput(in_, 0).hungUp || PeerClosed()) LoseCarrier();
+}
+
+// A socket whose caller closed his end while a program had it: the program
+// (or the relay) has read the end of the stream, and no read of the door's
+// would see it again before the next key it waits for.
+bool ChannelLine::PeerClosed() const {
+  if (!inSocket_) return false;
+  pollfd entry{in_, POLLRDHUP, 0};
+  return poll(&entry, 1, 0) > 0 &&
+         (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 // Ends the connection where the channel can be ended: a socket is shut

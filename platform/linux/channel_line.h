@@ -25,7 +25,7 @@
 
 namespace platform::posix {
 
-class ChannelLine final : public platform::Line {
+class ChannelLine final : public platform::Line, private platform::LineCodec {
  public:
   // `clock` (may be null) is woken by input on the channel.
   explicit ChannelLine(RealClock* clock = nullptr);
@@ -41,6 +41,9 @@ class ChannelLine final : public platform::Line {
   void SetDtr(bool raised) override;
   void Lend() override;
   void Reclaim() override;
+  // A socket the BBS named goes to the program as it is; on telnet the
+  // program is relayed through the line's codec instead.
+  ProgramLine ForProgram() override;
   // Takes effect at the first Open only; the line keeps its descriptors
   // for the call.
   void UseHandle(int handle) override { handle_ = handle; }
@@ -60,6 +63,10 @@ class ChannelLine final : public platform::Line {
   std::size_t ReadRaw(std::span<std::uint8_t> buffer);
   bool WriteRaw(std::string_view bytes);
   void LoseCarrier();
+  bool PeerClosed() const;
+  void FromCaller(std::string_view bytes, std::string& program,
+                  std::string& caller) override;
+  void ToCaller(std::string_view bytes, std::string& caller) override;
 
   RealClock* clock_;
   int handle_ = -1;  // the descriptor the BBS named; -1: standard I/O

@@ -15,11 +15,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/linux/fd_io.h"
 #include "platform/linux/signals.h"
 
 extern char** environ;
@@ -110,9 +116,10 @@ std::string ShellLine(const Command& command) {
 }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
+// `relayEnd` is the program's end of the relay's socket pair (-1: none).
 [[noreturn]] void StartChild(const Command& command, const char* shell,
                              const char* line, char* const* env, int in,
-                             int out, int report) {
+                             int out, int relayEnd, int report) {
   for (int sig : kChildSignals) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -121,6 +128,17 @@ std::string ShellLine(const Command& command) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
+  } else if (!command.interactive) {
+    const ProgramLine& caller = command.callerLine;
+    int programIn = relayEnd >= 0 ? relayEnd : caller.in;
+    int programOut = relayEnd >= 0 ? relayEnd : caller.out;
+    if (programIn >= 0) dup2(programIn, 0);
+    if (programOut >= 0) dup2(programOut, 1);
+    // The caller's socket is the program's only as its standard input and
+    // output (and not at all behind a relay).
+    for (int fd : {caller.in, caller.out, relayEnd}) {
+      if (fd > 2) close(fd);
+    }
   }
   if (command.directory.empty() || chdir(command.directory.c_str()) == 0) {
     if (command.interactive && command.line.empty()) {
@@ -147,6 +165,155 @@ bool Started(int report) {
   return n == 0;
 }
 
+// Whether `fd` is a socket (sent to with send(), which never raises SIGPIPE).
+bool IsSocket(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// The bytes between the caller's line and the program's end of a socket
+// pair, through the line's codec, moved only as poll() reports room or
+// data: neither side's reads or writes ever block the door. Each direction
+// holds at most kHeld bytes before it stops reading its source, so a slow
+// side slows the other, and nothing grows without bound.
+class Relay {
+ public:
+  static constexpr std::size_t kHeld = 1 << 16;
+
+  Relay(const ProgramLine& caller, int program)
+      : caller_(caller), program_(program),
+        inSocket_(IsSocket(caller.in)), outSocket_(IsSocket(caller.out)) {}
+  ~Relay() { CloseProgram(); }
+
+  // Fills the kEntries poll entries from `fds` on: the caller's input, his
+  // output, the program's end (an entry with nothing to wait for is -1).
+  void Watch(pollfd* fds) const {
+    short in = callerGone_ ? 0 : POLLRDHUP;
+    if (!callerGone_ && toProgram_.size() < kHeld) in |= POLLIN;
+    fds[0] = {callerGone_ ? -1 : caller_.in, in, 0};
+    fds[1] = {callerGone_ || toCaller_.empty() ? -1 : caller_.out, POLLOUT, 0};
+    short program = 0;
+    if (!programEnded_ && toCaller_.size() < kHeld) program |= POLLIN;
+    if (!toProgram_.empty()) program |= POLLOUT;
+    fds[2] = {program_ < 0 || program == 0 ? -1 : program_, program, 0};
+  }
+  static constexpr int kEntries = 3;
+
+  // Moves what poll() said may move. Returns true when the caller has just
+  // been found gone (the relay is over; the program's end is closed).
+  bool Move(const pollfd* fds) {
+    if (callerGone_) return false;
+    if (fds[0].revents & POLLIN) {
+      FromCaller();
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) {
+      Gone();
+    }
+    if (!callerGone_ && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)))
+      SendToCaller();
+    if (!callerGone_ && program_ >= 0) {
+      if (fds[2].revents & POLLOUT) SendToProgram();
+      if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) FromProgram();
+    }
+    return callerGone_;
+  }
+
+  // After the program's end: whatever it wrote last still goes out, as
+  // long as the caller takes it within a few seconds.
+  void Finish() {
+    while (!callerGone_ && !programEnded_ && program_ >= 0 && FromProgram()) {
+    }
+    int stalls = 0;
+    if (!callerGone_ && !toCaller_.empty()) {
+      WriteFully(caller_.out, toCaller_,
+                 [&stalls] { return !StopSignalled() && ++stalls < kStalls; },
+                 {.hangUpFd = caller_.in, .socket = outSocket_});
+    }
+    CloseProgram();
+  }
+
+ private:
+  static constexpr int kStalls = 5;  // seconds without progress at the end
+
+  void Gone() {
+    callerGone_ = true;
+    toCaller_.clear();
+    toProgram_.clear();
+    CloseProgram();  // the program reads the end of its input
+  }
+
+  void CloseProgram() {
+    if (program_ >= 0) close(program_);
+    program_ = -1;
+  }
+
+  void FromCaller() {
+    char buffer[16384];
+    ssize_t n = inSocket_ ? recv(caller_.in, buffer, sizeof buffer, MSG_DONTWAIT)
+                          : read(caller_.in, buffer, sizeof buffer);
+    if (n > 0) {
+      codec().FromCaller(std::string_view(buffer, std::size_t(n)), toProgram_,
+                         toCaller_);
+      if (programClosedInput_) toProgram_.clear();
+    } else if (n == 0 || !Transient(errno)) {
+      Gone();
+    }
+  }
+
+  // True when it read something.
+  bool FromProgram() {
+    char buffer[16384];
+    ssize_t n = recv(program_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      codec().ToCaller(std::string_view(buffer, std::size_t(n)), toCaller_);
+      return true;
+    }
+    if (n == 0 || !Transient(errno)) programEnded_ = true;
+    return false;
+  }
+
+  void SendToCaller() {
+    // A descriptor that is no socket may block: one pipe's worth at a time,
+    // and only when poll() said there is room.
+    std::size_t size = outSocket_ ? toCaller_.size()
+                                  : std::min<std::size_t>(toCaller_.size(), PIPE_BUF);
+    ssize_t n = outSocket_
+                    ? send(caller_.out, toCaller_.data(), size, MSG_DONTWAIT | MSG_NOSIGNAL)
+                    : write(caller_.out, toCaller_.data(), size);
+    if (n > 0) {
+      toCaller_.erase(0, std::size_t(n));
+    } else if (n < 0 && !Transient(errno)) {
+      Gone();
+    }
+  }
+
+  void SendToProgram() {
+    ssize_t n = send(program_, toProgram_.data(), toProgram_.size(),
+                     MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n > 0) {
+      toProgram_.erase(0, std::size_t(n));
+    } else if (n < 0 && !Transient(errno)) {
+      toProgram_.clear();  // it closed its input: what it would not read goes
+      programClosedInput_ = true;
+    }
+  }
+
+  static bool Transient(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+  }
+
+  LineCodec& codec() { return *caller_.codec; }
+
+  ProgramLine caller_;
+  int program_;
+  bool inSocket_;
+  bool outSocket_;
+  std::string toProgram_;
+  std::string toCaller_;
+  bool callerGone_ = false;
+  bool programEnded_ = false;
+  bool programClosedInput_ = false;
+};
+
 int Reap(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -158,24 +325,52 @@ int Reap(pid_t pid) {
 // Sleeps in poll() until the child ends. A hang-up or termination from the
 // BBS meanwhile is passed on to the child once (a transfer to a caller who
 // has gone cannot finish); the door notices it itself when the child is
-// gone. Without a process descriptor (an old kernel) it simply waits.
-int AwaitExit(pid_t pid, bool passOnStop) {
+// gone. So is the caller's hang-up on a line the child was given: the
+// descriptor is watched for it (the child reads it, the door does not), or
+// the relay finds it. Without a process descriptor (an old kernel) the wait
+// looks for the child's end once a second while it relays, and otherwise
+// simply waits.
+int AwaitExit(pid_t pid, bool passOnStop, const ProgramLine& caller,
+              Relay* relay) {
   int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (pidFd < 0) return Reap(pid);
+  if (pidFd < 0 && relay == nullptr) return Reap(pid);
   bool passed = !passOnStop;
+  bool watchCaller = relay == nullptr && caller.in >= 0;
+  auto passOn = [&] {
+    if (!passed) kill(pid, SIGHUP);
+    passed = true;
+  };
+  int status = -1;
   for (;;) {
-    if (!passed && StopSignalled()) {
-      kill(pid, SIGHUP);
-      passed = true;
-    }
-    pollfd fds[2] = {{pidFd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    int count = passed || fds[1].fd < 0 ? 1 : 2;
-    int ready = poll(fds, count, -1);
+    if (!passed && StopSignalled()) passOn();
+    pollfd fds[3 + Relay::kEntries] = {
+        {pidFd, POLLIN, 0},
+        {passed ? -1 : SignalWakeFd(), POLLIN, 0},
+        {watchCaller ? caller.in : -1, POLLRDHUP, 0}};
+    if (relay != nullptr) relay->Watch(fds + 3);
+    int count = relay != nullptr ? 3 + Relay::kEntries : 3;
+    int ready = poll(fds, count, pidFd < 0 ? 1000 : -1);
     if (ready < 0 && errno != EINTR) break;
-    if (ready > 0 && (fds[0].revents & POLLIN) != 0) break;
-    if (count == 2 && (fds[1].revents & POLLIN) != 0) DrainSignalWake();
+    if (pidFd < 0) {
+      int raw = 0;
+      pid_t done = waitpid(pid, &raw, WNOHANG);
+      if (done == pid) {
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        if (relay != nullptr) relay->Finish();
+        return status;
+      }
+    }
+    if (ready <= 0) continue;
+    if ((fds[0].revents & POLLIN) != 0) break;
+    if ((fds[1].revents & POLLIN) != 0) DrainSignalWake();
+    if (fds[2].revents != 0) {
+      watchCaller = false;
+      passOn();
+    }
+    if (relay != nullptr && relay->Move(fds + 3)) passOn();
   }
-  close(pidFd);
+  if (relay != nullptr) relay->Finish();
+  if (pidFd >= 0) close(pidFd);
   return Reap(pid);
 }
 
@@ -213,19 +408,39 @@ int PosixProcessRunner::Run(const Command& command) {
   if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
   std::string line = ShellLine(command);
   Environment env(command);
+  const ProgramLine& caller = command.callerLine;
+  bool relayed = !command.interactive && caller.codec != nullptr &&
+                 caller.in >= 0 && caller.out >= 0;
+  // The relay's pair: the door's end [0], the program's [1].
+  int pair[2] = {-1, -1};
+  if (relayed && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+    return -1;
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    for (int fd : pair) {
+      if (fd >= 0) close(fd);
+    }
+    return -1;
+  }
   HoldInterrupts hold;
   pid_t pid = fork();
   if (pid == 0) {
     StartChild(command, shell, line.c_str(), env.get(), consoleIn_,
-               consoleOut_, report[1]);
+               consoleOut_, pair[1], report[1]);
   }
   close(report[1]);
+  if (pair[1] >= 0) close(pair[1]);
   bool started = pid > 0 && Started(report[0]);
   close(report[0]);
-  if (pid < 0) return -1;
-  int status = AwaitExit(pid, !command.interactive);
+  if (pid < 0) {
+    if (pair[0] >= 0) close(pair[0]);
+    return -1;
+  }
+  std::optional<Relay> relay;
+  if (relayed) relay.emplace(caller, pair[0]);
+  ProgramLine watched = command.interactive ? ProgramLine{} : caller;
+  int status = AwaitExit(pid, !command.interactive, watched,
+                         relay ? &*relay : nullptr);
   return started ? status : -1;
 }
 

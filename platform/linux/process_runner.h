@@ -1,6 +1,8 @@
 // Running another program as the DOS command interpreter did: `/bin/sh -c`
-// with the door's standard descriptors, so a transfer program talks straight
-// to the caller, or the sysop's $SHELL on the console terminal.
+// with the door's standard descriptors or the caller's socket as its
+// standard input and output, so a transfer program talks straight to the
+// caller (through a relay the runner keeps while it waits, when the line
+// speaks telnet), or the sysop's $SHELL on the console terminal.
 #pragma once
 
 #include "platform/process_runner.h"
