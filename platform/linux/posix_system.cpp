@@ -4,6 +4,7 @@
 // mode shows on standard output but reads its keys only from DOOR_CONSOLE.
 #include "platform/linux/posix_system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,12 @@ bool SameFile(int a, int b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// On a BBS that hands a native door one pseudo-terminal (or one socket),
+// standard error is the caller's screen too.
+bool StderrIsCallersLine(bool channel) {
+  return channel && (SameFile(2, 0) || SameFile(2, 1));
+}
+
 }  // namespace
 
 PosixSystem::PosixSystem() {
@@ -32,7 +39,10 @@ PosixSystem::PosixSystem() {
   runner_.SetConsole(-1, -1);  // no shell until there is a console for it
 }
 
-PosixSystem::~PosixSystem() { MakeActive(nullptr); }
+PosixSystem::~PosixSystem() {
+  MakeActive(nullptr);
+  if (devNull_ >= 0) close(devNull_);
+}
 
 Line& PosixSystem::line(bool channel) {
   if (channel) {
@@ -57,7 +67,25 @@ PosixSystem::Choice PosixSystem::Choose(ConsoleRole role, bool channel) const {
 }
 
 Console& PosixSystem::console(ConsoleRole role, bool channel) {
-  return Take(Choose(role, channel));
+  Console& chosen = Take(Choose(role, channel));
+  DirectProgramErrors(channel);
+  return chosen;
+}
+
+// What a program writes to standard error (the command interpreter's "not
+// found" above all) stays off the caller's screen: it goes to the sysop's
+// terminal, or nowhere when there is none.
+void PosixSystem::DirectProgramErrors(bool channel) {
+  if (!StderrIsCallersLine(channel)) {
+    runner_.SetErrorOutput(-1);
+    return;
+  }
+  if (namedConsole_) {
+    runner_.SetErrorOutput(namedConsole_->outputFd());
+    return;
+  }
+  if (devNull_ < 0) devNull_ = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  runner_.SetErrorOutput(devNull_);
 }
 
 // The console for `choice`, made the first time; a DOOR_CONSOLE that cannot
@@ -122,10 +150,9 @@ std::string PosixSystem::GetEnv(std::string_view name) {
   return GetEnvValue(name);
 }
 
-// On a BBS that hands a native door one pseudo-terminal, standard error is
-// the caller's screen, and the caller must see nothing of a failure.
+// The caller must see nothing of a failure.
 void PosixSystem::ReportFailure(std::string_view line, bool channel) {
-  if (channel && (SameFile(2, 0) || SameFile(2, 1))) return;
+  if (StderrIsCallersLine(channel)) return;
   std::string text(line);
   text += '\n';
   [[maybe_unused]] ssize_t n = write(2, text.data(), text.size());

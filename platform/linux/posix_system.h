@@ -59,6 +59,8 @@ class PosixSystem final : public platform::System {
   // Makes `keys` the keyboard that wakes the clock and the terminal of the
   // sysop's shell; null: none.
   void MakeActive(TerminalConsole* keys);
+  // Sets where a program's standard error goes, for channel mode or not.
+  void DirectProgramErrors(bool channel);
 
   RealClock clock_;
   PosixProcessRunner runner_;
@@ -69,6 +71,7 @@ class PosixSystem final : public platform::System {
   std::unique_ptr<TerminalConsole> stdoutDisplay_;  // no keys
   std::unique_ptr<LocalChannelConsole> localChannel_;
   bool namedTried_ = false;
+  int devNull_ = -1;  // a program's standard error when it may go nowhere else
   HeadlessConsole headless_;
 };
 

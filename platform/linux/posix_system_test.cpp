@@ -128,6 +128,53 @@ TEST_F(PosixSystemTest, TheSysopsShellRunsOnTheConsoleInUse) {
             std::string::npos);
 }
 
+// A program's standard error (the shell's "not found" for a missing ONP.BAT)
+// never reaches the caller: when the door's standard error is the caller's
+// line it goes to the sysop's terminal, or nowhere; otherwise it is left be.
+TEST_F(PosixSystemTest, AProgramsStandardErrorStaysOffTheCallersLine) {
+  enum class Where { kCaller, kSysop, kOwnStderr, kNowhere };
+  struct Case {
+    const char* what;
+    bool channel;
+    bool named;
+    bool stderrOnLine;
+    Where where;
+  };
+  for (Case c : {Case{"channel, stderr the line, console", true, true, true, Where::kSysop},
+                 Case{"channel, stderr the line, no console", true, false, true,
+                      Where::kNowhere},
+                 Case{"channel, stderr the BBS's own", true, true, false,
+                      Where::kOwnStderr},
+                 Case{"device mode", false, false, true, Where::kCaller}}) {
+    SCOPED_TRACE(c.what);
+    Pty sysop;
+    ScopedEnv named{"DOOR_CONSOLE", c.named ? std::optional(sysop.slavePath())
+                                            : std::nullopt};
+    Pty stdio;
+    test_support::Pipe own;
+    test_support::SwapStderr swap(c.stderrOnLine ? stdio.slave() : own.writer());
+    WithStdio(stdio.slave(), stdio.slave(), [&] {
+      PosixSystem system;
+      system.console(ConsoleRole::kRemoteCall, c.channel);
+      EXPECT_EQ(system.runner().Run(
+                    {.line = "echo shown; no-such-program-here", .directory = ""}),
+                127);
+      return 0;
+    });
+    std::string caller = test_support::ReadUntil(stdio.master(), "shown");
+    caller += test_support::ReadAvailable(stdio.master(), 200);
+    std::string console = test_support::ReadAvailable(sysop.master(), 200);
+    std::string ownStderr = test_support::ReadAvailable(own.reader(), 0);
+    EXPECT_NE(caller.find("shown"), std::string::npos) << caller;
+    auto found = [](const std::string& text) {
+      return text.find("not found") != std::string::npos;
+    };
+    EXPECT_EQ(found(caller), c.where == Where::kCaller) << caller;
+    EXPECT_EQ(found(console), c.where == Where::kSysop) << console;
+    EXPECT_EQ(found(ownStderr), c.where == Where::kOwnStderr) << ownStderr;
+  }
+}
+
 TEST_F(PosixSystemTest, EachLineBackendIsMadeOnce) {
   PosixSystem system;
   Line& channel = system.line(true);

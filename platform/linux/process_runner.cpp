@@ -119,7 +119,7 @@ std::string ShellLine(const Command& command) {
 // `relayEnd` is the program's end of the relay's socket pair (-1: none).
 [[noreturn]] void StartChild(const Command& command, const char* shell,
                              const char* line, char* const* env, int in,
-                             int out, int relayEnd, int report) {
+                             int out, int errorOut, int relayEnd, int report) {
   for (int sig : kChildSignals) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -134,6 +134,7 @@ std::string ShellLine(const Command& command) {
     int programOut = relayEnd >= 0 ? relayEnd : caller.out;
     if (programIn >= 0) dup2(programIn, 0);
     if (programOut >= 0) dup2(programOut, 1);
+    if (errorOut >= 0) dup2(errorOut, 2);
     // The caller's socket is the program's only as its standard input and
     // output (and not at all behind a relay).
     for (int fd : {caller.in, caller.out, relayEnd}) {
@@ -426,7 +427,7 @@ int PosixProcessRunner::Run(const Command& command) {
   pid_t pid = fork();
   if (pid == 0) {
     StartChild(command, shell, line.c_str(), env.get(), consoleIn_,
-               consoleOut_, pair[1], report[1]);
+               consoleOut_, errorOut_, pair[1], report[1]);
   }
   close(report[1]);
   if (pair[1] >= 0) close(pair[1]);

@@ -17,9 +17,15 @@ class PosixProcessRunner final : public platform::ProcessRunner {
   // -1 when there is none, and then no shell is started.
   void SetConsole(int in, int out);
 
+  // Where a command's standard error goes: `fd` (the sysop's terminal, or
+  // /dev/null) when the door's own standard error is the caller's line and
+  // must not carry a program's messages; -1: the door's own.
+  void SetErrorOutput(int fd) { errorOut_ = fd; }
+
  private:
   int consoleIn_ = 0;
   int consoleOut_ = 1;
+  int errorOut_ = -1;
 };
 
 }  // namespace platform::posix

@@ -18,9 +18,12 @@
 namespace platform::posix {
 namespace {
 
+using test_support::Pipe;
 using test_support::Pty;
+using test_support::ReadAvailable;
 using test_support::ReadUntil;
 using test_support::ScopedEnv;
+using test_support::SwapStderr;
 using test_support::TempDir;
 
 // Commands as the door builds them.
@@ -164,6 +167,34 @@ TEST(ProcessRunnerTest, TheSysopsShellIsNotHungUp) {
       Interactive("trap 'exit 7' HUP; kill -HUP $PPID; sleep 0.2; exit 3"));
   ClearStopSignal();
   EXPECT_EQ(status, 3);
+}
+
+// The shell's complaint about a missing program goes where the door says,
+// never to the caller on the program's standard output.
+TEST(ProcessRunnerTest, AProgramsStandardErrorGoesWhereTheDoorPutsIt) {
+  Pty caller;
+  Pipe sysop;
+  Pipe doorsOwn;
+  SwapStderr swap(doorsOwn.writer());
+  PosixProcessRunner runner;
+  Command command = Sh("echo shown; no-such-program-here");
+  command.callerLine = {.in = caller.slave(), .out = caller.slave()};
+
+  runner.SetErrorOutput(sysop.writer());
+  EXPECT_EQ(runner.Run(command), 127);
+  std::string onLine = ReadUntil(caller.master(), "shown");
+  EXPECT_NE(onLine.find("shown"), std::string::npos);
+  onLine += ReadAvailable(caller.master(), 200);
+  EXPECT_EQ(onLine.find("not found"), std::string::npos) << onLine;
+  EXPECT_NE(ReadUntil(sysop.reader(), "not found").find("not found"),
+            std::string::npos);
+  EXPECT_EQ(ReadAvailable(doorsOwn.reader(), 0), "");
+
+  runner.SetErrorOutput(-1);  // the door's own standard error, unchanged
+  EXPECT_EQ(runner.Run(command), 127);
+  EXPECT_NE(ReadUntil(doorsOwn.reader(), "not found").find("not found"),
+            std::string::npos);
+  EXPECT_EQ(ReadAvailable(sysop.reader(), 0), "");
 }
 
 }  // namespace

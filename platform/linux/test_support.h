@@ -1,6 +1,6 @@
 // Helpers for the tests of the OS adapters: a pseudo-terminal pair, a
 // scratch directory, environment variables set for one test, standard
-// input and output swapped for one block, and reading what the other end of
+// input, output or error swapped for one block, a pipe, and reading what the other end of
 // a descriptor has been sent.
 #pragma once
 
@@ -171,6 +171,46 @@ class SwapStdio {
 
   int savedIn_;
   int savedOut_;
+};
+
+// Standard error replaced by `fd` until the end of scope.
+class SwapStderr {
+ public:
+  explicit SwapStderr(int fd) : saved_(dup(2)) {
+    std::fflush(stderr);
+    dup2(fd, 2);
+  }
+  ~SwapStderr() {
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  SwapStderr(const SwapStderr&) = delete;
+  SwapStderr& operator=(const SwapStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+// A pipe the test reads from what the code under test writes.
+class Pipe {
+ public:
+  Pipe() {
+    if (pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~Pipe() {
+    for (int fd : fds_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+
+  int reader() const { return fds_[0]; }
+  int writer() const { return fds_[1]; }
+
+ private:
+  int fds_[2];
 };
 
 // Runs `act` with standard input and output swapped and returns its result
