@@ -244,4 +244,24 @@ TEST_F(MercadorRun, AHangUpDuringTheTelnetDownloadEndsTheDoor) {
   EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
 
+// On a pseudo-terminal standard error is the caller's screen as well: what
+// ONP.BAT's shell says of a program it cannot find never reaches him.
+TEST_F(MercadorRun, TheShellsNotFoundNeverReachesTheCaller) {
+  dir.Write("ONP.BAT", "#!/bin/sh\necho ran > RAN.TXT\nno-such-sender-here \"$@\"\n");
+  PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
+  ASSERT_TRUE(door.started());
+  mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+  UpToTheDownload(caller);
+  const std::size_t download = door.output().rfind("BEGIN YOUR DOWNLOAD NOW!");
+  caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
+  caller.Answer("Press Any Key to Continue", "x");
+  caller.Answer("Press Any Key to Continue", "x");
+  EXPECT_EQ(door.WaitExit(20000), 0);
+  EXPECT_EQ(dir.Read("RAN.TXT"), "ran\n") << "ONP.BAT ran";
+  const std::string after = door.output().substr(download);
+  EXPECT_EQ(after.find("not found"), std::string::npos) << mercador_call::Printable(after);
+  EXPECT_EQ(after.find("no-such-sender-here"), std::string::npos)
+      << mercador_call::Printable(after);
+}
+
 }  // namespace
