@@ -20,11 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_door.h"
 #include "tests/line_harness.h"
 
 namespace {
@@ -36,26 +36,9 @@ double MicrosSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-};
-
-// Starts `argv` in `dir` on a new pseudo-terminal.
-Child Spawn(const std::vector<std::string>& argv, const std::string& dir) {
-  Child child;
-  winsize size{25, 80, 0, 0};
-  child.pid = forkpty(&child.master, nullptr, nullptr, &size);
-  if (child.pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return child;
-}
+using bench::Child;
+using bench::Finish;
+using bench::Spawn;
 
 // Reads until `needle` has been seen in what arrived since the call began.
 bool ReadUntil(int fd, const std::string& needle, int timeoutMs = 10000) {
@@ -96,23 +79,9 @@ void AnswerTerminalCheck(int fd, bool utf8) {
   AnswerUtf8Question(fd, utf8);
 }
 
-void Finish(Child& child) {
-  kill(child.pid, SIGKILL);
-  waitpid(child.pid, nullptr, 0);
-  close(child.master);
-}
-
 // A scratch copy of the example BBS with the call made remote.
 std::string PrepareBbs(const std::string& example) {
-  char name[] = "/tmp/door-bench-XXXXXX";
-  std::string dir = mkdtemp(name);
-  fs::copy(example, dir, fs::copy_options::recursive);
-  std::ifstream in(dir + "/DOOR.SYS", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string sys = text.str();
-  sys.replace(0, sys.find('\r'), "COM1:");
-  std::ofstream(dir + "/DOOR.SYS", std::ios::binary) << sys;
+  std::string dir = bench::CopyBbsForRemoteCall(example, "/tmp/door-bench");
   // The same BBS handing the door a telnet socket.
   std::ofstream(dir + "/DOOR32.CFG", std::ios::binary)
       << "door32.sys\nExample BBS\nPat\nSysop\n";
@@ -151,9 +120,7 @@ struct Usage {
 // switches of the process.
 Usage UsageOf(pid_t pid) {
   Usage usage;
-  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = 0;
-  if (sched >> ns) usage.cpuSeconds = ns / 1e9;
+  usage.cpuSeconds = bench::CpuSecondsOf(pid);
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {

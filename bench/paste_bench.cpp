@@ -6,44 +6,24 @@
 //   paste-bench BIN_DIR EXAMPLE_BBS_DIR [kilobytes...]
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/bench_door.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-};
-
-Child Spawn(const std::vector<std::string>& argv, const std::string& dir) {
-  Child child;
-  winsize size{25, 80, 0, 0};
-  child.pid = forkpty(&child.master, nullptr, nullptr, &size);
-  if (child.pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return child;
-}
+using bench::Child;
+using bench::Spawn;
 
 // Writes `input` while reading what comes back, until `needle` has come back
 // after all of the input went out (or 120 s pass). The door echoes every
@@ -75,23 +55,7 @@ bool Exchange(int fd, const std::string& input, const std::string& needle) {
 }
 
 std::string PrepareBbs(const std::string& example) {
-  char name[] = "/tmp/door-paste-XXXXXX";
-  std::string dir = mkdtemp(name);
-  fs::copy(example, dir, fs::copy_options::recursive);
-  std::ifstream in(dir + "/DOOR.SYS", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string sys = text.str();
-  sys.replace(0, sys.find('\r'), "COM1:");
-  std::ofstream(dir + "/DOOR.SYS", std::ios::binary) << sys;
-  return dir;
-}
-
-double CpuSecondsOf(pid_t pid) {
-  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = 0;
-  sched >> ns;
-  return ns / 1e9;
+  return bench::CopyBbsForRemoteCall(example, "/tmp/door-paste");
 }
 
 // The prompt of the echo door's next field, at row 1 column 1.
@@ -104,16 +68,14 @@ void PasteCost(const std::string& bin, const std::string& dir, int kilobytes) {
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   bool ok = Exchange(fd, "", "\x1b[6n") && Exchange(fd, "\x1b[1;1R", "\xC3\xA9\x1b[6n") &&
             Exchange(fd, "\x1b[1;3R", kPrompt);
-  double before = CpuSecondsOf(door.pid);
+  double before = bench::CpuSecondsOf(door.pid);
   auto start = Clock::now();
   std::string paste(static_cast<std::size_t>(kilobytes) * 1024, 'x');
   for (std::size_t i = 0; i < paste.size(); ++i) paste[i] = static_cast<char>('a' + i % 26);
   ok = ok && Exchange(fd, paste + "\r", kPrompt);
-  double cpu = CpuSecondsOf(door.pid) - before;
+  double cpu = bench::CpuSecondsOf(door.pid) - before;
   double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  kill(door.pid, SIGKILL);
-  waitpid(door.pid, nullptr, 0);
-  close(fd);
+  bench::Finish(door);
   if (!ok) {
     std::printf("paste of %d KB without a blank: the field did not end\n", kilobytes);
     return;
