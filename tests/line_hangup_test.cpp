@@ -20,6 +20,7 @@ using line_harness::LineDoor;
 using line_harness::LineKind;
 using line_harness::NameOf;
 using pty_harness::Lines;
+using pty_harness::RemoteDoorSys;
 using pty_harness::ScratchDir;
 
 const std::string kDoor = BIN_DIR "/sample-door";
@@ -52,18 +53,6 @@ void Do(LineDoor& door, HangUp way) {
     case HangUp::kSigterm: door.Signal(SIGTERM); break;
     case HangUp::kLineCloses: door.CloseLine(); break;
   }
-}
-
-// The example BBS's DOOR.SYS as a remote call on COM1, bare LF.
-std::string RemoteDoorSys() {
-  std::ifstream in(SOURCE_DIR "/examples/bbs/DOOR.SYS", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<std::string> lines = Lines(text.str());
-  lines[0] = "COM1:";
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
 }
 
 // One BBS directory for one run, its drop file an hour old, so that a

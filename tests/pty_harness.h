@@ -241,4 +241,17 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The example BBS's DOOR.SYS as a remote call on COM1, with bare LF as Linux
+// BBS programs write it.
+inline std::string RemoteDoorSys() {
+  std::ifstream in(SOURCE_DIR "/examples/bbs/DOOR.SYS", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> lines = Lines(text.str());
+  lines[0] = "COM1:";
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
 }  // namespace pty_harness

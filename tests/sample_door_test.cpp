@@ -14,21 +14,10 @@ namespace {
 
 using pty_harness::Lines;
 using pty_harness::PtyDoor;
+using pty_harness::RemoteDoorSys;
 using pty_harness::ScratchDir;
 
 const std::string kDoor = BIN_DIR "/sample-door";
-
-// The example BBS's DOOR.SYS, turned into a remote call on COM1.
-std::string RemoteDoorSys() {
-  std::ifstream in(SOURCE_DIR "/examples/bbs/DOOR.SYS", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<std::string> lines = Lines(text.str());
-  lines[0] = "COM1:";
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
 
 class SampleDoorRun : public ::testing::Test {
  protected:
