@@ -22,18 +22,9 @@ namespace platform::posix {
 namespace {
 
 using test_support::Pty;
+using test_support::ReadAll;
 using test_support::ReadAvailable;
 using test_support::WithStdio;
-
-// Everything the line has for us now.
-std::string ReadAll(ChannelLine& line) {
-  std::string got;
-  std::uint8_t buffer[64];
-  while (std::size_t n = line.Read(buffer)) {
-    got.append(reinterpret_cast<char*>(buffer), n);
-  }
-  return got;
-}
 
 void Send(int fd, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()),

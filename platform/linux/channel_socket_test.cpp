@@ -1,10 +1,8 @@
 // The channel on a socket the BBS names by its descriptor, and telnet on a
 // TCP socket: a real connection on 127.0.0.1, the test playing the caller's
 // client at the other end.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,59 +15,18 @@
 namespace platform::posix {
 namespace {
 
+using test_support::ReadAll;
 using test_support::ReadAvailable;
 using test_support::ReadUntil;
 using test_support::ScopedEnv;
+using test_support::TcpPair;
 using test_support::WithStdio;
 
 const std::string kOpening = "\xff\xfb\x01\xff\xfb\x03";  // WILL ECHO, SGA
 
-// A TCP connection on the loopback address: the door's end and the
-// caller's.
-struct TcpPair {
-  TcpPair() {
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address),
-                    &length) != 0) {
-      close(listener);
-      return;
-    }
-    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(caller, reinterpret_cast<sockaddr*>(&address), length) == 0)
-      door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    close(listener);
-  }
-  ~TcpPair() {
-    if (door >= 0) close(door);
-    HangUp();
-  }
-  void HangUp() {
-    if (caller >= 0) close(caller);
-    caller = -1;
-  }
-  int door = -1;
-  int caller = -1;
-};
-
 void Send(int fd, const std::string& bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()),
             static_cast<ssize_t>(bytes.size()));
-}
-
-// Everything the line has for us now.
-std::string ReadAll(ChannelLine& line) {
-  std::string got;
-  std::uint8_t buffer[64];
-  while (std::size_t n = line.Read(buffer)) {
-    got.append(reinterpret_cast<char*>(buffer), n);
-  }
-  return got;
 }
 
 // What the line reads once `bytes` have arrived from the caller.

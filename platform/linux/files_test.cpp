@@ -27,6 +27,7 @@ namespace platform {
 namespace {
 
 using posix::test_support::ScopedEnv;
+using posix::test_support::Slurp;
 using posix::test_support::TempDir;
 namespace fs = std::filesystem;
 
@@ -67,11 +68,6 @@ int CodeOf(const std::function<void()>& step) {
     return error.code;
   }
   return 0;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::int64_t WholeRecords(std::int64_t length) { return length / 64 * 64; }

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,15 +21,9 @@ namespace {
 using test_support::Pty;
 using test_support::ReadUntil;
 using test_support::ScopedEnv;
+using test_support::Slurp;
 using test_support::TempDir;
 using test_support::WithStdio;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
 
 bool Raw(const termios& settings) {
   return (settings.c_lflag & (ICANON | ECHO)) == 0;

@@ -3,9 +3,7 @@
 // socket the program has the socket itself; on telnet it talks to a relay
 // that speaks the protocol for it. A caller who hangs up meanwhile ends the
 // program and is gone afterwards.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +20,8 @@ namespace {
 
 using test_support::ReadUntil;
 using test_support::ScopedEnv;
+using test_support::Slurp;
+using test_support::TcpPair;
 using test_support::TempDir;
 
 const std::string kOpening = "\xff\xfb\x01\xff\xfb\x03";  // WILL ECHO, SGA
@@ -32,35 +32,6 @@ std::string B(std::initializer_list<int> bytes) {
   return out;
 }
 
-// A TCP connection on the loopback address: the door's end and the caller's.
-struct TcpPair {
-  TcpPair() {
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-        listen(listener, 1) == 0 &&
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      if (connect(caller, reinterpret_cast<sockaddr*>(&address), length) == 0)
-        door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    }
-    close(listener);
-  }
-  ~TcpPair() {
-    if (door >= 0) close(door);
-    HangUp();
-  }
-  void HangUp() {
-    if (caller >= 0) close(caller);
-    caller = -1;
-  }
-  int door = -1;
-  int caller = -1;
-};
-
 void Send(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -68,16 +39,6 @@ void Send(int fd, const std::string& bytes) {
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
-}
-
-std::string Slurp(const std::string& path) {
-  std::string text;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file)) text.append(buffer, n);
-    std::fclose(file);
-  }
-  return text;
 }
 
 // The door's side: the line on the named socket, telnet on or off, lent to

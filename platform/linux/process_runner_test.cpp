@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/linux/signals.h"
@@ -23,6 +22,7 @@ using test_support::Pty;
 using test_support::ReadAvailable;
 using test_support::ReadUntil;
 using test_support::ScopedEnv;
+using test_support::Slurp;
 using test_support::SwapStderr;
 using test_support::TempDir;
 
@@ -33,13 +33,6 @@ Command Sh(std::string line, std::string directory = "") {
 
 Command Interactive(std::string line) {
   return {.line = std::move(line), .directory = "", .interactive = true};
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
 }
 
 TEST(ProcessRunnerTest, ReturnsTheExitStatus) {

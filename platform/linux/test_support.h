@@ -1,17 +1,23 @@
-// Helpers for the tests of the OS adapters: a pseudo-terminal pair, a
-// scratch directory, environment variables set for one test, standard
-// input, output or error swapped for one block, a pipe, and reading what the other end of
+// Helpers for the tests of the OS adapters: a pseudo-terminal pair, a TCP
+// connection on the loopback address, a scratch directory, environment
+// variables set for one test, standard input, output or error swapped for
+// one block, a pipe, a file's or a line's whole content, and reading what the other end of
 // a descriptor has been sent.
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -64,6 +70,55 @@ class Pty {
   int slave_ = -1;
   std::string slavePath_;
 };
+
+// A TCP connection on the loopback address: the door's end and the
+// caller's (-1 both when it could not be made).
+struct TcpPair {
+  TcpPair() {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        listen(listener, 1) == 0 &&
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (connect(caller, reinterpret_cast<sockaddr*>(&address), length) == 0)
+        door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    close(listener);
+  }
+  ~TcpPair() {
+    if (door >= 0) close(door);
+    HangUp();
+  }
+  TcpPair(const TcpPair&) = delete;
+  TcpPair& operator=(const TcpPair&) = delete;
+  void HangUp() {
+    if (caller >= 0) close(caller);
+    caller = -1;
+  }
+  int door = -1;
+  int caller = -1;
+};
+
+// The whole content of the file at `path`; empty when there is none.
+inline std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Everything `line` (a line backend) has for us now.
+template <typename Line>
+std::string ReadAll(Line& line) {
+  std::string got;
+  std::uint8_t buffer[64];
+  while (std::size_t n = line.Read(buffer)) {
+    got.append(reinterpret_cast<char*>(buffer), n);
+  }
+  return got;
+}
 
 // Reads from `fd` until `wanted` has appeared, or two seconds pass without
 // anything arriving (a generous bound, never a measurement).
