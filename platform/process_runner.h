@@ -17,9 +17,9 @@ struct Command {
   // Variables added to the program's environment (name, value).
   std::vector<std::pair<std::string, std::string>> environment = {};
   // The caller's line as the program's standard input and output (standard
-  // error stays the door's, unless that is the caller's line too: then it is
-  // the sysop's terminal, or nowhere): the descriptors as they are, or with a codec a
-  // relay the door keeps up until the program ends. A hang-up of the caller
+  // error stays the door's, unless that is the caller's line too: then it
+  // is the sysop's terminal, or nowhere): the descriptors as they are, or
+  // with a codec a relay the door keeps up until the program ends. A hang-up of the caller
   // meanwhile is passed on to the program as SIGHUP. -1: the door's own.
   ProgramLine callerLine = {};
 };
