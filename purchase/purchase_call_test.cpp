@@ -71,6 +71,34 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   ExpectScreensAgree();
 }
 
+// The BBS's DOOR.SYS read and rewritten in whatever line ends it has: CR
+// LF, bare LF, or bare CR (every line end a CR, which LINE INPUT reads as
+// well as CR LF). Only line 25 changes; the file keeps its line ends.
+class BbsDoorSysLineEnds : public purchase_test::ScratchBbs,
+                           public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BbsDoorSysLineEnds, OnlyTheExpiryChanges) {
+  const std::string lineEnd = GetParam();
+  std::vector<std::string> lines =
+      platform::SplitLines(testing_fakes::DoorSysText({{25, "01-10-27"}}));
+  auto text = [&] {
+    std::string joined;
+    for (const std::string& line : lines) joined += line + lineEnd;
+    return joined;
+  };
+  call.WriteFile("BBS/DOOR.SYS", text());
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+  lines[24] = "01-10-28";  // 01-10-27 plus 365 days
+  EXPECT_EQ(call.ReadFile("BBS/DOOR.SYS"), text());
+}
+
+INSTANTIATE_TEST_SUITE_P(CrLfLfAndCr, BbsDoorSysLineEnds,
+                         ::testing::Values("\r\n", "\n", "\r"));
+
 // Each contact line of the notice keeps its row when one before it is
 // left out: the card notice has them on rows 12, 13 and 14.
 TEST_F(PurchaseCall, AContactLineLeftOutMovesNoOther) {
