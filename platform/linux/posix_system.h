@@ -70,6 +70,7 @@ class PosixSystem final : public platform::System {
   std::unique_ptr<LocalChannelConsole> localChannel_;
   bool namedTried_ = false;
   HeadlessConsole headless_;
+  std::string heldReports_;  // for a terminal on standard error, at the end
 };
 
 }  // namespace platform::posix
