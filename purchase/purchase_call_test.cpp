@@ -438,6 +438,27 @@ TEST_F(PurchaseCall, AMissingSysopFileEndsInTheTrap) {
   }
 }
 
+// The trap names the file it could not read (where it looked), below the
+// error, on the console and in the report on standard error, so the sysop
+// knows which of his files to look at; the PCULLIS.ERR line stays as it is.
+TEST_F(PurchaseCall, TheTrapNamesTheFileItCouldNotRead) {
+  struct Case {
+    const char* file;
+    const char* named;
+  };
+  for (const Case& c : {Case{"ITEMS.DAT", "ITEMS.DAT"}, Case{"BLOCKED.TXT", "BLOCKED.TXT"},
+                        Case{"BBS/DOOR.SYS", "BBS/DOOR.SYS"}}) {
+    ScriptedCall missing;
+    std::filesystem::copy(call.dir(), missing.dir(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(missing.dir() / c.file);
+    KeyScript keys = Choose("1");
+    keys.PlayOn(missing);
+    EXPECT_EQ(missing.Run("DOOR.CFG /FD", purchase::RunMercador), door::kFatalExitCode) << c.file;
+    EXPECT_EQ(missing.ConsoleRow(22), c.named) << c.file;
+    EXPECT_EQ(missing.ReadFile("PCULLIS.ERR").find(c.named), std::string::npos) << c.file;
+  }
+}
+
 TEST_F(PurchaseCall, ASettingThatIsNotANumberEndsInTheTrap) {
   call.WriteFile("DOOR.CFG", DoorCfg("SFDOORS.DAT", Settings("NO", 10).replace(
                                  Settings().find("\r\n10\r\n"), 6, "\r\nten\r\n")));
