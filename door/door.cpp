@@ -67,7 +67,7 @@ int RunDoor(platform::System& system, const std::string& commandLine,
     try {
       program();
     } catch (const platform::FileError& e) {
-      FatalError(0, e.code);
+      FatalError(0, e.code, e.path);
     } catch (const dropfile::FormatError& e) {
       FatalError(0, e.code);
     } catch (const std::bad_alloc&) {

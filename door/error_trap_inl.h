@@ -11,7 +11,7 @@ void Trapped(int location, Step&& step) {
   try {
     step();
   } catch (const platform::FileError& e) {
-    FatalError(location, e.code);
+    FatalError(location, e.code, e.path);
   } catch (const dropfile::FormatError& e) {
     FatalError(location, e.code);
   }

@@ -71,6 +71,34 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   ExpectScreensAgree();
 }
 
+// The BBS's DOOR.SYS read and rewritten in whatever line ends it has: CR
+// LF, bare LF, or bare CR (every line end a CR, which LINE INPUT reads as
+// well as CR LF). Only line 25 changes; the file keeps its line ends.
+class BbsDoorSysLineEnds : public purchase_test::ScratchBbs,
+                           public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BbsDoorSysLineEnds, OnlyTheExpiryChanges) {
+  const std::string lineEnd = GetParam();
+  std::vector<std::string> lines =
+      platform::SplitLines(testing_fakes::DoorSysText({{25, "01-10-27"}}));
+  auto text = [&] {
+    std::string joined;
+    for (const std::string& line : lines) joined += line + lineEnd;
+    return joined;
+  };
+  call.WriteFile("BBS/DOOR.SYS", text());
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+  lines[24] = "01-10-28";  // 01-10-27 plus 365 days
+  EXPECT_EQ(call.ReadFile("BBS/DOOR.SYS"), text());
+}
+
+INSTANTIATE_TEST_SUITE_P(CrLfLfAndCr, BbsDoorSysLineEnds,
+                         ::testing::Values("\r\n", "\n", "\r"));
+
 // Each contact line of the notice keeps its row when one before it is
 // left out: the card notice has them on rows 12, 13 and 14.
 TEST_F(PurchaseCall, AContactLineLeftOutMovesNoOther) {
@@ -407,6 +435,27 @@ TEST_F(PurchaseCall, AMissingSysopFileEndsInTheTrap) {
     EXPECT_NE(missing.ConsoleRow(20).find("File not found  Aborting......."), std::string::npos)
         << file;
     EXPECT_FALSE(missing.Exists("SYSOP.CHG")) << file;
+  }
+}
+
+// The trap names the file it could not read (where it looked), below the
+// error, on the console and in the report on standard error, so the sysop
+// knows which of his files to look at; the PCULLIS.ERR line stays as it is.
+TEST_F(PurchaseCall, TheTrapNamesTheFileItCouldNotRead) {
+  struct Case {
+    const char* file;
+    const char* named;
+  };
+  for (const Case& c : {Case{"ITEMS.DAT", "ITEMS.DAT"}, Case{"BLOCKED.TXT", "BLOCKED.TXT"},
+                        Case{"BBS/DOOR.SYS", "BBS/DOOR.SYS"}}) {
+    ScriptedCall missing;
+    std::filesystem::copy(call.dir(), missing.dir(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(missing.dir() / c.file);
+    KeyScript keys = Choose("1");
+    keys.PlayOn(missing);
+    EXPECT_EQ(missing.Run("DOOR.CFG /FD", purchase::RunMercador), door::kFatalExitCode) << c.file;
+    EXPECT_EQ(missing.ConsoleRow(22), c.named) << c.file;
+    EXPECT_EQ(missing.ReadFile("PCULLIS.ERR").find(c.named), std::string::npos) << c.file;
   }
 }
 

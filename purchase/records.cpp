@@ -8,6 +8,7 @@
 
 #include "door/door.h"
 #include "door/door_core.h"
+#include "dropfile/line_table.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
@@ -96,9 +97,10 @@ std::string CheckedUserRecord(const BbsFiles& files) {
 // them, replaced at once so that it is never missing or half written.
 void RewriteDoorSys(const BbsFiles& files, const std::string& expiryText) {
   const std::string text = platform::ReadFile(files.doorSys);
-  std::vector<std::string> lines = platform::SplitLines(text);
+  std::vector<std::string> lines = dropfile::DropFileLines(text);
   if (lines.size() >= 25) lines[24] = expiryText;
-  platform::ReplaceFile(files.doorSys, platform::JoinLines(lines, platform::LineEndOf(text)));
+  platform::ReplaceFile(files.doorSys,
+                        platform::JoinLines(lines, dropfile::DropFileLineEnd(text)));
 }
 
 void UpdateUserRecord(const BbsFiles& files, std::string record, float days,

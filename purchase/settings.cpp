@@ -5,6 +5,7 @@
 #include "door/door.h"
 #include "door/door_core.h"
 #include "dropfile/getsys.h"
+#include "dropfile/line_table.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
@@ -55,10 +56,11 @@ void SayOnConsole(std::string_view text) {
   console.Refresh();
 }
 
-// Line 25 of the BBS directory's DOOR.SYS, which must have 25 lines.
+// Line 25 of the BBS directory's DOOR.SYS, which must have 25 lines. Its
+// lines end as a drop file's may: CR LF, LF or a bare CR.
 std::string BbsDoorSysLine25() {
   const std::string path = InDir(door::Caller().bbsDirectory, "DOOR.SYS");
-  std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(path));
+  std::vector<std::string> lines = dropfile::DropFileLines(platform::ReadFile(path));
   if (lines.size() < 25) throw platform::FileError{platform::kInputPastEnd, path};
   return lines[24];
 }

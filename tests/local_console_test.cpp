@@ -146,4 +146,26 @@ TEST(LocalConsoleRun, TheSysopsKeysWorkOnARealTerminal) {
   EXPECT_FALSE(Contains(terminal.Screen(), "HOME=Help")) << terminal.Screen();
 }
 
+// A door that fails on the sysop's terminal: the error trap's panel shows on
+// the alternate screen, and its one-line report stays on the terminal once
+// the door has left it, where the sysop reads it after the door is gone.
+TEST(LocalConsoleRun, AFailureReportStaysOnTheTerminal) {
+  if (!Shell("tmux -V").ok) GTEST_SKIP() << "tmux is not installed";
+  pty_harness::ScratchDir dir;
+  for (const auto& file : std::filesystem::directory_iterator(SOURCE_DIR "/examples/bbs"))
+    std::filesystem::copy(file.path(), dir.path() + "/" + file.path().filename().string());
+  std::filesystem::remove(dir.path() + "/DOOR.SYS");
+  TmuxTerminal terminal(dir.path(), "echo before-the-door; cd " + Quoted(dir.path()) +
+                                        " && env LANG=C.UTF-8 " + kDoor +
+                                        " DOOR.CFG; echo door-exit=$?; sleep 10");
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.WaitFor([&] { return Contains(terminal.Screen(), "door-exit="); }))
+      << terminal.Screen();
+  EXPECT_EQ(terminal.Row(1), "before-the-door") << terminal.Screen();
+  EXPECT_EQ(terminal.Row(2).rfind("Portcullis: ERROR #  53  in Line 30  ON ", 0), 0u)
+      << terminal.Screen();
+  EXPECT_TRUE(Contains(terminal.Row(2), "(File not found)")) << terminal.Screen();
+  EXPECT_EQ(terminal.Row(3), "door-exit=3") << terminal.Screen();
+}
+
 }  // namespace

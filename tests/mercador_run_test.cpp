@@ -66,6 +66,28 @@ std::string DosStamp(Date d) {
   return std::string{'\0', '\0', char(date & 0xFF), char(date >> 8)};
 }
 
+// The example BBS's DOOR.SYS is as a BBS writes it: every line, the expiry
+// on line 25 among them, ends in one CR LF, so a copy of it is a fair model
+// of the file mercador rewrites on a real BBS.
+TEST(ExampleBbs, DoorSysLinesEndInOneCrLf) {
+  std::FILE* file = std::fopen(SOURCE_DIR "/examples/mercador/BBS/DOOR.SYS", "rb");
+  ASSERT_NE(file, nullptr);
+  std::string text;
+  for (int ch; (ch = std::fgetc(file)) != EOF;) text.push_back(char(ch));
+  std::fclose(file);
+  int line = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    ++line;
+    std::string body = text.substr(start, end - start);
+    ASSERT_FALSE(body.empty()) << "line " << line;
+    EXPECT_EQ(body.back(), '\r') << "line " << line;
+    EXPECT_EQ(body.find('\r'), body.size() - 1) << "line " << line;
+  }
+  EXPECT_EQ(start, text.size());
+  EXPECT_GE(line, 25);
+}
+
 class MercadorRun : public ::testing::Test {
  protected:
   void SetUp() override {

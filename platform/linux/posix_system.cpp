@@ -39,9 +39,17 @@ PosixSystem::PosixSystem() {
   runner_.SetConsole(-1, -1);  // no shell until there is a console for it
 }
 
+// The consoles go first, so that a failure report held back for the
+// sysop's terminal is written once its alternate screen has been left.
 PosixSystem::~PosixSystem() {
   MakeActive(nullptr);
+  localChannel_.reset();
+  stdoutDisplay_.reset();
+  namedConsole_.reset();
+  stdioConsole_.reset();
   if (devNull_ >= 0) close(devNull_);
+  if (!heldReports_.empty())
+    [[maybe_unused]] ssize_t n = write(2, heldReports_.data(), heldReports_.size());
 }
 
 Line& PosixSystem::line(bool channel) {
@@ -150,11 +158,20 @@ std::string PosixSystem::GetEnv(std::string_view name) {
   return GetEnvValue(name);
 }
 
-// The caller must see nothing of a failure.
+// On a BBS that hands a native door one pseudo-terminal, standard error is
+// the caller's screen, and the caller must see nothing of a failure. On a
+// terminal (the sysop's, where the console may be showing on the alternate
+// screen) the report waits until the door has put its consoles away, or it
+// would vanish with the alternate screen; every failure reported here ends
+// the door.
 void PosixSystem::ReportFailure(std::string_view line, bool channel) {
   if (StderrIsCallersLine(channel)) return;
   std::string text(line);
   text += '\n';
+  if (isatty(2) == 1) {
+    heldReports_ += text;
+    return;
+  }
   [[maybe_unused]] ssize_t n = write(2, text.data(), text.size());
 }
 

@@ -73,6 +73,7 @@ class PosixSystem final : public platform::System {
   bool namedTried_ = false;
   int devNull_ = -1;  // a program's standard error when it may go nowhere else
   HeadlessConsole headless_;
+  std::string heldReports_;  // for a terminal on standard error, at the end
 };
 
 }  // namespace platform::posix
