@@ -33,6 +33,27 @@ class PaymentCall : public purchase_test::ScratchBbs {
                    "Silver,1995,0,0,0,0,0,YES,NO\r\n");
   }
 
+  // Pays by `pay`'s joint personal check up to the review question, and
+  // gives the picture the review must show, the street as it is drawn.
+  std::vector<std::string> JointCheckReview(const TestPayment& pay,
+                                            const std::string& street = "12 MAIN ST, APT 4") {
+    KeyScript keys = Choose("1");
+    FormKeys(keys, 'C', pay);
+    call.CarrierDropsAt(keys.now() + 300);  // at the review question
+    Run(keys);
+    std::vector<std::string> rows = EmptyPicture("Gold Membership");
+    rows[6] = Put(rows[6], 55, "CHECK NO: 1042");
+    rows[7] = Put(rows[7], 7, "JOHN PUBLIC");
+    rows[8] = Put(rows[8], 7, "JANE PUBLIC");
+    rows[9] = Put(rows[9], 7, "IL1234567");
+    rows[10] = Put(Put(rows[10], 7, street), 31, "PH. (217) 555-0100");
+    rows[11] = Put(rows[11], 7, "SPRINGFIELD,IL,USA  62701");
+    rows[16] = Put(rows[16], 6,
+                   Cp(221) + Cp(124) + " 011000015 " + Cp(221) + Cp(124) + " 000123456789" +
+                       std::string(6, ' ') + Cp(199) + Cp(254));
+    return rows;
+  }
+
   void ExpectPicture(const std::vector<std::string>& rows) {
     for (int row = 3; row <= 17; ++row)
       EXPECT_EQ(call.CallerRow(row), Trimmed(rows[row])) << "row " << row;
@@ -84,26 +105,17 @@ TEST_F(PaymentCall, ACardPaymentsChargeLine) {
   ExpectScreensAgree();
 }
 
-TEST_F(PaymentCall, AJointPersonalCheckReviewCellByCellThenItsChargeLine) {
+// A joint personal check paid with a driver licence.
+TestPayment JointCheck() {
   TestPayment pay;
   pay.jointFirstName = "JANE";
   pay.jointLastName = "PUBLIC";
   pay.driverLicense = "IL1234567";
-  KeyScript keys = Choose("1");
-  FormKeys(keys, 'C', pay);
-  call.CarrierDropsAt(keys.now() + 300);
-  Run(keys);
-  std::vector<std::string> rows = EmptyPicture("Gold Membership");
-  rows[6] = Put(rows[6], 55, "CHECK NO: 1042");
-  rows[7] = Put(rows[7], 7, "JOHN PUBLIC");
-  rows[8] = Put(rows[8], 7, "JANE PUBLIC");
-  rows[9] = Put(rows[9], 7, "IL1234567");
-  rows[10] = Put(Put(rows[10], 7, "12 MAIN ST, APT 4"), 31, "PH. (217) 555-0100");
-  rows[11] = Put(rows[11], 7, "SPRINGFIELD,IL,USA  62701");
-  rows[16] = Put(rows[16], 6,
-                 Cp(221) + Cp(124) + " 011000015 " + Cp(221) + Cp(124) + " 000123456789" +
-                     std::string(6, ' ') + Cp(199) + Cp(254));
-  ExpectPicture(rows);
+  return pay;
+}
+
+TEST_F(PaymentCall, AJointPersonalCheckReviewCellByCellThenItsChargeLine) {
+  ExpectPicture(JointCheckReview(JointCheck()));
   EXPECT_EQ(call.CallerRow(20), "Is ALL the above information correct? [Y/N/A]");
 }
 
@@ -230,26 +242,9 @@ TEST_F(PaymentCall, QuotesAndCommasStayInsideTheirFields) {
 TEST_F(PaymentCall, AUtf8CallerSeesTheSameCheckPictureAndTypesAnAccent) {
   testing_fakes::CallerTerminal& terminal = call.system.fakeLine().callerTerminal;
   terminal.utf8 = true;
-  TestPayment pay;
-  pay.jointFirstName = "JANE";
-  pay.jointLastName = "PUBLIC";
-  pay.driverLicense = "IL1234567";
+  TestPayment pay = JointCheck();
   pay.street = "1 RUE DE L'\xC3\x89GLISE";
-  KeyScript keys = Choose("1");
-  FormKeys(keys, 'C', pay);
-  call.CarrierDropsAt(keys.now() + 300);
-  Run(keys);
-  std::vector<std::string> rows = EmptyPicture("Gold Membership");
-  rows[6] = Put(rows[6], 55, "CHECK NO: 1042");
-  rows[7] = Put(rows[7], 7, "JOHN PUBLIC");
-  rows[8] = Put(rows[8], 7, "JANE PUBLIC");
-  rows[9] = Put(rows[9], 7, "IL1234567");
-  rows[10] = Put(Put(rows[10], 7, "1 RUE DE L'\x90GLISE"), 31, "PH. (217) 555-0100");
-  rows[11] = Put(rows[11], 7, "SPRINGFIELD,IL,USA  62701");
-  rows[16] = Put(rows[16], 6,
-                 Cp(221) + Cp(124) + " 011000015 " + Cp(221) + Cp(124) + " 000123456789" +
-                     std::string(6, ' ') + Cp(199) + Cp(254));
-  ExpectPicture(rows);
+  ExpectPicture(JointCheckReview(pay, "1 RUE DE L'\x90GLISE"));
   EXPECT_EQ(terminal.malformed, 0);
   EXPECT_EQ(terminal.foreign, 0);
   EXPECT_GE(Count("\xE2\x96\x8C|"), 2u) << "the transit marks as Unicode";
