@@ -15,13 +15,17 @@ std::string TodayShort() {
   return date.substr(0, 6) + date.substr(8, 2);
 }
 
-void DrawCardImage() {
+void DrawPictureFrame() {
   ShowHeading();
   door::BoxIt({.top = 5, .left = 4, .bottom = 17, .right = 75, .style = 1, .borderFg = 0,
                .borderBg = 3, .fillFg = 0, .fillBg = 3, .shadow = 0});
   PutOnPicture("DATE: " + TodayShort(), 7, 55);
   door::PrintText("}PAY TO THE ORDER OF:} {" + door::State().bbsName + "{",
                   {.fg = 15, .bg = 3, .row = 13, .col = 7, .markup = true});
+}
+
+void DrawCardImage() {
+  DrawPictureFrame();
   PutOnPicture("CREDIT CARD #: ", 16, 7);
   PutOnPicture("EXP. DATE: ", 16, 50);
   door::PrintText("All Service by Corvane Business Services, Inc.",

@@ -34,4 +34,8 @@ bool ExpiryDateValid(std::string_view typed);
 // "MM-DD-YY" for today.
 std::string TodayShort();
 
+// What the card and the check picture share: the heading, the cyan frame
+// from row 5, column 4 to row 17, column 75, the date and the payee.
+void DrawPictureFrame();
+
 }  // namespace purchase

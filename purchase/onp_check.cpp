@@ -35,15 +35,14 @@ void ShowCentred(std::string_view text, int row, bool markup) {
 bool AskOpeningQuestions(const PurchaseRun& run, PaymentRecord& p) {
   ShowHeading();
   ShowCentred("}To} {QUIT{ }please enter an} ^N^ }at the first question.}", 20, true);
-  std::string hasCheck = AskOpening("Do you have a check on you [Y/n]? ", 8);
-  if (hasCheck.empty()) hasCheck = "Y";
+  const std::string hasCheck = AskOpening("Do you have a check on you [Y/n]? ", 8);
   if (hasCheck == "N") {
     door::PrintText("YOU NEED TO HAVE A CHECK WITH YOU TO USE THIS PROGRAM!",
                     {.fg = 4, .beep = true, .row = 15, .centre = true});
     door::Delay(4);
     LeaveDoor(run, true);
   }
-  if (hasCheck != "Y") {
+  if (!hasCheck.empty() && hasCheck != "Y") {  // Enter alone is "Y"
     door::PrintText("^You must enter either a^ `Y` ^or a^ `N`^!^",
                     {.fg = 15, .beep = true, .row = 15, .centre = true, .caseMode = 1,
                      .markup = true});
@@ -174,12 +173,7 @@ void ShowIdentificationScreen() {
 }  // namespace
 
 void DrawCheckImage() {
-  ShowHeading();
-  door::BoxIt({.top = 5, .left = 4, .bottom = 17, .right = 75, .style = 1, .borderFg = 0,
-               .borderBg = 3, .fillFg = 0, .fillBg = 3, .shadow = 0});
-  PutOnPicture("DATE: " + TodayShort(), 7, 55);
-  door::PrintText("}PAY TO THE ORDER OF:} {" + door::State().bbsName + "{",
-                  {.fg = 15, .bg = 3, .row = 13, .col = 7, .markup = true});
+  DrawPictureFrame();
   const std::string transit = {static_cast<char>(221), static_cast<char>(124)};
   const std::string onUs = {static_cast<char>(199), static_cast<char>(254)};
   PutOnPicture(transit, 16, 6);
