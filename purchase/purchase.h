@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
+
 namespace purchase {
 
 // The 13 settings that follow the framework's lines in the configuration
@@ -78,6 +80,10 @@ struct PurchaseRun {
   PurchaseItem item;
   PaymentRecord payment;
   std::string itemNumberText;   // the item number as the caller typed it
+  // Taken once when the purchase is recorded, so that every record of it
+  // (SYSOP.CHG, ONLINE.LOG, the receipt, the journal) names the same moment.
+  platform::CivilTime purchaseTime{};
+  std::string invoice;          // the number after "Invoice Number: "
 };
 
 }  // namespace purchase
