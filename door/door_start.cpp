@@ -159,7 +159,10 @@ void OpenPort() {
   DoorState& s = d.state;
   int status = s.irq;
   platform::Line& line = d.system.line(s.useFossil);
-  if (s.useFossil) line.UseHandle(s.lineHandle);
+  if (s.useFossil) {
+    line.UseHandle(s.lineHandle);
+    line.UsePassThrough(s.linePassThrough);
+  }
   d.port.Attach(&line);
   Trapped(kPortLocation,
           [&] { d.port.ComOpen(s.comPort, status, 0, 3, s.useFossil); });
