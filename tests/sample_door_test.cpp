@@ -128,6 +128,20 @@ TEST_F(SampleDoorRun, AUtf8TerminalShowsTheWelcomeBoxInUnicode) {
   EXPECT_EQ(screen.At(10, 72).ch, 0xBB);
 }
 
+// A terminal taken as CP437 that types UTF-8 all the same (ENiGMA½ passes
+// a UTF-8 caller's keys as they come): "é" arrives as the one CP437 letter,
+// and is echoed so, not as the two characters of its bytes.
+TEST_F(SampleDoorRun, ACp437CallerTypingUtf8GivesTheLetter) {
+  auto door = Start();
+  const std::size_t prompt = door->output().size();
+  door->Type("\xC3\xA9");  // e acute
+  EXPECT_EQ(door->WaitExit(), 0);
+  const std::string after = door->output().substr(prompt);
+  ASSERT_NE(after.find("\x82"), std::string::npos) << "the letter echoed";
+  EXPECT_LT(after.find("\x82"), after.find("Thank you for using")) << "before the farewell";
+  EXPECT_EQ(after.find("\xC3"), std::string::npos) << "no byte of its UTF-8";
+}
+
 // A signal that comes before the door has run at all (here it is already
 // pending when the program begins) still ends it in order.
 TEST_F(SampleDoorRun, ASignalBeforeTheDoorRunsEndsItInOrder) {
