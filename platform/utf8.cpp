@@ -102,6 +102,11 @@ void Cp437KeyDecoder::Feed(std::string_view chunk, std::string& keys) {
   for (char ch : chunk) Byte(static_cast<std::uint8_t>(ch), keys);
 }
 
+void Cp437KeyDecoder::Flush(std::string& keys) {
+  keys += held_;
+  held_.clear();
+}
+
 void Cp437KeyDecoder::Byte(std::uint8_t byte, std::string& keys) {
   if (!held_.empty()) {
     if (byte >= low_ && byte <= high_) {

@@ -45,12 +45,17 @@ class Utf8KeyDecoder {
 // arrives as 130 and not as the two characters of its bytes; every other
 // byte stays the CP437 byte it is, a sequence of a character CP437 lacks
 // included. A sequence begun is held until the byte that completes or breaks
-// it: a CP437 caller's lone 195 (a box-drawing piece) arrives with his next
-// key.
+// it, or until Flush.
 class Cp437KeyDecoder {
  public:
   // Appends the keys in `chunk` to `keys`.
   void Feed(std::string_view chunk, std::string& keys);
+
+  // Appends the bytes held for a sequence not finished, as they came: a
+  // terminal sends a character's bytes together, so a sequence cut at the
+  // end of what has arrived is most likely a CP437 caller's key (a lone 195,
+  // a box-drawing piece), which must not wait for the next one.
+  void Flush(std::string& keys);
 
   // Whether bytes are held for a sequence not finished yet.
   bool Partial() const { return !held_.empty(); }

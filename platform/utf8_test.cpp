@@ -136,9 +136,9 @@ TEST(Cp437KeyDecoder, TableFedWholeCutEverywhereAndByteByByte) {
   }
 }
 
-// A begun sequence waits for the byte that settles it: a UTF-8 letter cut
-// between two reads is one key, a CP437 caller's lone lead byte comes with
-// his next key.
+// A begun sequence waits for the byte that settles it, or for Flush: a
+// UTF-8 letter cut between two feeds is one key, a CP437 caller's lone lead
+// byte comes with his next key or when flushed.
 TEST(Cp437KeyDecoder, HoldsABegunSequenceUntilTheNextByte) {
   Cp437KeyDecoder decoder;
   std::string keys;
@@ -152,6 +152,12 @@ TEST(Cp437KeyDecoder, HoldsABegunSequenceUntilTheNextByte) {
   EXPECT_TRUE(decoder.Partial());
   decoder.Feed("\r", keys);
   EXPECT_EQ(keys, "\x82\xE1\r");
+  decoder.Feed("\xE2\x95", keys);
+  decoder.Flush(keys);
+  EXPECT_FALSE(decoder.Partial());
+  EXPECT_EQ(keys, "\x82\xE1\r\xE2\x95");
+  decoder.Flush(keys);
+  EXPECT_EQ(keys, "\x82\xE1\r\xE2\x95") << "nothing held, nothing added";
 }
 
 TEST(Cp437KeyDecoder, EveryGlyphTypedInUtf8ComesBackAsItsByte) {

@@ -75,6 +75,8 @@ void SerialPort::Fill() {
     }
     if (n < chunk.size()) break;
   }
+  // A CP437 caller's key is never kept waiting for the next one.
+  if (!utf8_) cp437Decoder_.Flush(received_);
 }
 
 int SerialPort::ComCharsWaiting() {

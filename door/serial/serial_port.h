@@ -49,7 +49,8 @@ class SerialPort {
   // either way. Kept when the port is closed and opened again. A caller
   // taken as CP437 may still type UTF-8 (through a BBS that translates only
   // the door's output): the characters CP437 has arrive as their bytes, and
-  // every other byte as it came.
+  // every other byte as it came. A character's bytes are taken together only
+  // when they arrive together, as a terminal sends them.
   void SetUtf8(bool on);
   bool utf8() const { return utf8_; }
 
