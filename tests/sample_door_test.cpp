@@ -167,11 +167,13 @@ TEST_F(SampleDoorRun, TheReadmesSynchronetEntryRunsTheDoor) {
   std::vector<std::string> args;
   std::string config;
   int configLines = 0;
+  bool inEntry = false;  // the sample door's entry, not the store's
   for (std::string line; std::getline(readme, line);) {
     std::string trimmed = line.substr(line.find_first_not_of(" \t") == std::string::npos
                                           ? line.size()
                                           : line.find_first_not_of(" \t"));
-    if (trimmed.rfind("cmd=", 0) == 0 && args.empty()) {
+    if (trimmed == "[prog:GAMES:SAMPLE]") inEntry = true;
+    if (trimmed.rfind("cmd=", 0) == 0 && args.empty() && inEntry) {
       std::istringstream words(trimmed.substr(4));
       for (std::string word; words >> word;) args.push_back(word);
     }
