@@ -191,7 +191,9 @@ void DoorStart() {
   s.lastActivityMs = TheClock().Now();
   s.row = s.col = 1;
   s.irq = ReadIrq(line);
-  s.useFossil = channel;
+  // A DOOR32.SYS names its line once read; until then the caller is taken
+  // to be on the channel, so that a failure's report keeps off it too.
+  s.useFossil = channel || door32;
   s.configPath = Trim(line.substr(0, line.find(' ')));
   if (CommandLineHas("LOCAL")) {
     StartLocal();
