@@ -266,4 +266,45 @@ TEST(BbsRecipes, EnigmasEntryRunsAPurchaseAndTheDownload) {
   EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
 }
 
+// The command of "any other BBS", with a DOOR32.SYS of a BBS that puts the
+// caller on standard input and output (comm type 2, no socket): Alice buys
+// the time bank; the file is read only, nothing goes back in it. (A socket
+// handed over in DOOR32.SYS is run by tests/mercador_run_test.cpp.)
+TEST(BbsRecipes, AnyOtherBbsRunsTheCommandWithDoor32Sys) {
+  const std::vector<std::string> readme = ReadmeLines();
+  std::size_t at = HeadingAt(readme, "### Any other BBS");
+  ASSERT_LT(at, readme.size());
+  const std::vector<std::string> command = CodeBlock(readme, at, "");
+  ASSERT_EQ(command.size(), 1u);
+  std::istringstream words(command[0]);
+  std::vector<std::string> args;
+  for (std::string word; words >> word;) args.push_back(word);
+  ASSERT_EQ(args.size(), 3u) << "mercador MERCADOR.CFG /FD";
+
+  ScratchDir bbs;
+  const fs::path home = fs::path(bbs.path()) / "door";
+  StoreAt(home, args[1], "door32.sys");
+  const std::string door32 =
+      "2\n-1\n38400\nAnother BBS 1.0\n3\nALICE CALLER\nalice\n20\n60\n1\n1\n";
+  std::ofstream(home / "door32.sys", std::ios::binary) << door32;
+  args[0] = kDoor;
+  PtyDoor door(args, home.string());
+  ASSERT_TRUE(door.started());
+  mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+  caller.Answer("\x1b[6n", "\x1b[12;1R");
+  caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");  // a CP437 terminal
+  caller.Answer("Press Any Key to Continue", "x");
+  caller.Answer("ENTER: ", "3\r");
+  caller.Answer("You selected Item 3 for purchase.  Is this correct [Y/n]? ", "y");
+  caller.Pay();
+  caller.Answer("Would you like a Receipt [y/N]", "n");
+  caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
+  caller.Answer("Press Any Key to Continue", "x");
+  caller.Answer("Press Any Key to Continue", "x");
+  EXPECT_EQ(door.WaitExit(20000), 0);
+  EXPECT_NE(FileText(home / "SYSOP.CHG").find("\"Time Bank, 60 Minutes\""), std::string::npos);
+  EXPECT_EQ(FileText(home / "door32.sys"), door32) << "nothing goes back";
+  EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
+}
+
 }  // namespace
