@@ -470,7 +470,8 @@ TEST_F(PurchaseCall, SfDoorsDatOnSynchronetNamesTheDropTypeToChoose) {
     KeyScript keys = Choose("1");
     keys.PlayOn(missing);
     EXPECT_EQ(missing.Run("DOOR.CFG /FD", purchase::RunMercador), door::kFatalExitCode);
-    const std::string advice = "Synchronet writes no DOOR.SYS for SFDOORS.DAT: choose drop type DOOR.SYS";
+    const std::string advice =
+        "Synchronet writes no DOOR.SYS for SFDOORS.DAT: choose drop type DOOR.SYS";
     EXPECT_EQ(missing.ConsoleRow(22).rfind(synchronet ? advice : "BBS", 0), 0u)
         << missing.ConsoleRow(22);
     EXPECT_NE(missing.ReadFile("PCULLIS.ERR").find("ERROR #  53 "), std::string::npos);

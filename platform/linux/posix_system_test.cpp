@@ -144,7 +144,8 @@ TEST_F(PosixSystemTest, AProgramsStandardErrorStaysOffTheCallersLine) {
     Stderr stderrIs;
     Where where;
   };
-  for (Case c : {Case{"channel, stderr the line, console", true, true, Stderr::kLine, Where::kSysop},
+  for (Case c : {Case{"channel, stderr the line, console", true, true, Stderr::kLine,
+                      Where::kSysop},
                  Case{"channel, stderr the line, no console", true, false, Stderr::kLine,
                       Where::kNowhere},
                  Case{"channel, stderr a pipe, console", true, true, Stderr::kPipe,
