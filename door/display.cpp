@@ -223,8 +223,10 @@ void SetCallerUtf8(bool utf8) {
 }
 
 // Two tries of the cursor-position request; the first "[" is enough to know
-// the terminal. An ANSI terminal whose answer came whole is then asked about
-// UTF-8, unless DOOR_UTF8 settles it.
+// the terminal. An ANSI terminal whose answer to the first came whole is
+// then asked about UTF-8, unless DOOR_UTF8 settles it. One that kept the
+// first request unanswered is slow or odd, and is taken as CP437 without
+// another 2 seconds of asking.
 void DetectTerminal() {
   Door& d = Current();
   DoorState& s = d.state;
@@ -241,7 +243,8 @@ void DetectTerminal() {
     CursorReport report = ReadCursorReport(2000);
     if (report.answered) {
       s.ansiTerminal = true;
-      if (forced < 0) SetCallerUtf8(report.complete && TerminalReadsUtf8(report.row));
+      if (forced < 0)
+        SetCallerUtf8(attempt == 0 && report.complete && TerminalReadsUtf8(report.row));
       d.port.ComPurgeInput();
       return;
     }

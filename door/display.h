@@ -63,7 +63,8 @@ class CallerHold {
 };
 
 // Asks the caller's terminal for its cursor position; an answer means ANSI.
-// An ANSI terminal is then asked whether it reads UTF-8: one character of
+// A terminal that answered the first request is then asked whether it reads
+// UTF-8 (one that answered only the second is CP437): one character of
 // two UTF-8 bytes is written at column 1 and the position asked again; a
 // terminal that moved one column reads UTF-8, one that moved two (a byte a
 // column) or did not answer reads CP437. The character is erased again. A

@@ -489,15 +489,18 @@ TEST_F(DisplayTest, ASilentTerminalCostsTwoTriesAndKeepsTheDropFilesValue) {
   }
 }
 
-TEST_F(DisplayTest, TheSecondTryCanStillFindTheTerminal) {
+// A terminal that left the first request unanswered is not asked about
+// UTF-8 as well: it is CP437, and the start is 2 seconds shorter.
+TEST_F(DisplayTest, TheSecondTryCanStillFindTheTerminalAndAsksNoMore) {
   f.line().answersCursorRequest = false;
   f.state().ansiTerminal = false;
-  f.line().Type(2500, E + "[24;80R");
-  f.line().Type(2540, E + "[24;3R");  // and to the UTF-8 question: CP437
+  f.line().Type(2500, E + "[24;1R");
+  f.line().Type(2540, E + "[24;2R");  // as a UTF-8 terminal would answer
   DetectTerminal();
   EXPECT_TRUE(f.state().ansiTerminal);
   EXPECT_FALSE(f.state().utf8Terminal);
-  EXPECT_EQ(f.clock().Elapsed(), 2540);
+  EXPECT_EQ(f.clock().Elapsed(), 2500);
+  EXPECT_EQ(f.TakeSent(), E + "[6n" + E + "[6n") << "no UTF-8 question";
 }
 
 // The cursor report may come in pieces; all of it belongs to the check, and

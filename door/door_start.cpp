@@ -159,7 +159,10 @@ void OpenPort() {
   DoorState& s = d.state;
   int status = s.irq;
   platform::Line& line = d.system.line(s.useFossil);
-  if (s.useFossil) line.UseHandle(s.lineHandle);
+  if (s.useFossil) {
+    line.UseHandle(s.lineHandle);
+    line.UsePassThrough(s.linePassThrough);
+  }
   d.port.Attach(&line);
   Trapped(kPortLocation,
           [&] { d.port.ComOpen(s.comPort, status, 0, 3, s.useFossil); });
@@ -188,7 +191,9 @@ void DoorStart() {
   s.lastActivityMs = TheClock().Now();
   s.row = s.col = 1;
   s.irq = ReadIrq(line);
-  s.useFossil = channel;
+  // A DOOR32.SYS names its line once read; until then the caller is taken
+  // to be on the channel, so that a failure's report keeps off it too.
+  s.useFossil = channel || door32;
   s.configPath = Trim(line.substr(0, line.find(' ')));
   if (CommandLineHas("LOCAL")) {
     StartLocal();

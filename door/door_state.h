@@ -33,6 +33,9 @@ struct DoorState {
   // The socket a BBS named as the caller's line in DOOR32.SYS; -1: the
   // caller is on standard input and output (or on the device of comPort).
   int lineHandle = -1;
+  // That socket is the BBS's own pass-through, telnet already taken out of
+  // it (DOOR32.SYS names a BBS that relays its callers so).
+  bool linePassThrough = false;
   std::string baudText;
   std::string lockedBaudText;
   bool ansiTerminal = false;

@@ -172,7 +172,21 @@ void ReadDoorSys(const std::vector<std::string>& lines, door::DoorState& door,
   ReadDoorSysPort(in, door, caller);
   // A BBS that leaves out the logon time gets the door's start as one.
   if (caller.logonTime.empty()) caller.logonTime = ClockText(now);
-  door.logonMinute = MinuteOfDay(caller.logonTime);
+  door.logonMinute = RecentLogonMinute(caller.logonTime, now.MinuteOfDay());
+}
+
+int RecentLogonMinute(std::string_view logonTime, int nowMinute) {
+  constexpr int kDay = 24 * 60;
+  constexpr int kHalfDay = 12 * 60;
+  const int written = MinuteOfDay(logonTime);
+  const auto hour = NumberValue(logonTime.substr(0, 2));
+  if (hour < 1 || hour > 12) return written;
+  auto before = [nowMinute](int minute) {
+    return ((nowMinute - minute) % kDay + kDay) % kDay;
+  };
+  // 12:xx is noon's hour or midnight's; 1-11 the morning's or afternoon's.
+  const int other = hour == 12 ? written - kHalfDay : written + kHalfDay;
+  return before(other) < before(written) ? other : written;
 }
 
 // Runs after the DOOR.SYS beside it was read; only USERINFO.DAT goes back to

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/door_state.h"
@@ -27,7 +28,7 @@ DropFileKind KindForPath(const std::string& upperPath);
 std::string DoorSysBeside(const std::string& userInfoPath);
 
 // DOOR.SYS (52 lines; shorter files are accepted). `now` supplies the logon
-// time when the file has none.
+// time when the file has none, and settles one in 12-hour form.
 void ReadDoorSys(const std::vector<std::string>& lines, door::DoorState& door,
                  CallerRecord& caller, const platform::CivilTime& now);
 
@@ -69,6 +70,13 @@ void ReadTriBbsSys(const std::vector<std::string>& lines,
 void ReadGtUserBbs(const std::vector<std::string>& lines,
                    door::DoorState& door, CallerRecord& caller,
                    const platform::CivilTime& now);
+
+// The minute of day of a logon time that may be in 12-hour form without am
+// or pm (ENiGMA½ writes DOOR.SYS so): of the readings an hour of 1 to 12
+// allows, the one closest before `nowMinute` (across midnight too). A call
+// is never 12 hours long, so a time that cannot be this morning is this
+// afternoon; a 24-hour time past 12 is taken as it stands.
+int RecentLogonMinute(std::string_view logonTime, int nowMinute);
 
 // DOOR32.SYS (11 lines): the caller's names, level, minutes and emulation,
 // and the line the BBS connected him on (door.useFossil for a channel,

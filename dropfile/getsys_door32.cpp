@@ -2,7 +2,9 @@
 // is never handed back (BBSes that write it do not read it again), so
 // nothing is kept for a writer.
 #include <algorithm>
+#include <cctype>
 #include <limits>
+#include <string>
 
 #include "dropfile/door32.h"
 #include "dropfile/getsys.h"
@@ -21,11 +23,23 @@ std::int16_t Clamped16(std::int32_t value) {
                                std::numeric_limits<std::int16_t>::max()));
 }
 
+// Line 4 naming Synchronet: the socket it names is its pass-through, a
+// loopback connection carrying bytes it has already taken out of telnet
+// (the door's own offers reached its callers as text). Other BBSes (Mystic)
+// hand over the caller's own connection, telnet and all.
+bool RelaysThroughPassThrough(const std::string& bbsSoftware) {
+  std::string upper = bbsSoftware;
+  for (char& ch : upper)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return upper.find("SYNCHRONET") != std::string::npos;
+}
+
 // Lines 1 and 2: type 1 names the serial port of device mode; types 0 and 2
 // are the BBS's channel, on the socket of line 2 when it is one (the line
 // backend falls back to standard input and output when it is not).
 void TakeLine(const Door32Info& info, door::DoorState& door) {
   door.lineHandle = -1;
+  door.linePassThrough = false;
   if (info.commType == Door32CommType::kSerial) {
     if (info.handle < kFirstPort || info.handle > kLastPort) {
       throw FormatError{5, "DOOR32.SYS line 2 (comm handle) is " +
@@ -38,7 +52,10 @@ void TakeLine(const Door32Info& info, door::DoorState& door) {
   }
   door.useFossil = true;
   door.comPort = 1;  // not used on a channel
-  if (info.commType == Door32CommType::kTelnet) door.lineHandle = info.handle;
+  if (info.commType == Door32CommType::kTelnet) {
+    door.lineHandle = info.handle;
+    door.linePassThrough = RelaysThroughPassThrough(info.bbsName);  // 4
+  }
 }
 
 }  // namespace
@@ -65,8 +82,8 @@ void ReadDoor32Sys(const std::vector<std::string>& lines,
   door.ansiTerminal = info.Ansi();                            // 10
   door.colourAllowed = info.Ansi();                           // 10
   door.node = Clamped16(info.node);                           // 11
-  // Line 4, the BBS software's name, is for the sysop's eyes only: the
-  // door's bbsName is the configuration file's.
+  // Line 4, the BBS software's name, says only how the socket is handed
+  // over: the door's bbsName is the configuration file's.
   door.localScreen = true;
   caller.logonTime = ClockText(now);
   door.logonMinute = MinuteOfDay(caller.logonTime);

@@ -67,11 +67,18 @@ TEST(ReadDoor32Sys, TheLineEachBbsNames) {
     std::string file;
     bool channel;
     int handle, port;
+    bool passThrough = false;  // the socket is the BBS's relay, not the caller's
   };
   const LineCase cases[] = {
       {"Synchronet stdio", kSynchronetStdio, true, -1, 1},
       {"ENiGMA, type 2 without a socket", kEnigma, true, -1, 1},
       {"socket door", kSocketDoor, true, 7, 1},
+      {"Synchronet's socket",
+       "2\n14\n38400\nSynchronet BBS for Linux  Version 3.22a\n1\nA B\nab\n"
+       "10\n5\n1\n1\n",
+       true, 14, 1, true},
+      {"Synchronet in any case", "2\n9\n0\nsynchronet\n1\nA B\nab\n10\n5\n1\n1\n",
+       true, 9, 1, true},
       {"type 0 ignores its handle", "0\n7\n0\nX\n1\nA B\nab\n10\n5\n1\n1\n",
        true, -1, 1},
       {"serial port 2", "1\n2\n19200\nX\n1\nA B\nab\n10\n5\n1\n1\n", false,
@@ -86,6 +93,7 @@ TEST(ReadDoor32Sys, TheLineEachBbsNames) {
     EXPECT_EQ(r.door.useFossil, c.channel) << c.name;
     EXPECT_EQ(r.door.lineHandle, c.handle) << c.name;
     EXPECT_EQ(r.door.comPort, c.port) << c.name;
+    EXPECT_EQ(r.door.linePassThrough, c.passThrough) << c.name;
     EXPECT_FALSE(r.door.localMode) << c.name;
   }
 }

@@ -250,6 +250,45 @@ TEST(ReadDoorSys, MissingLogonTimeIsTheTimeNow) {
   }
 }
 
+// ENiGMA½ writes the logon time in 12-hour form without am or pm: the
+// reading closest before the door's start is the logon, so a time that
+// cannot be this morning is this afternoon. A 24-hour time past 12 stands.
+TEST(RecentLogonMinute, TwelveHourTimesAreTheLatestReadingBeforeNow) {
+  struct LogonCase {
+    const char* name;
+    const char* written;
+    int now;       // minute of day at the door's start
+    int expected;  // minute of day of the logon
+  };
+  const LogonCase cases[] = {
+      {"8 in the evening, written 08:00", "08:00", 20 * 60 + 8, 20 * 60},
+      {"8 in the morning", "08:00", 9 * 60 + 7, 8 * 60},
+      {"just past 1 pm, written 01:05", "01:05", 13 * 60 + 5, 13 * 60 + 5},
+      {"1 am", "01:05", 1 * 60 + 30, 1 * 60 + 5},
+      {"noon's hour", "12:05", 12 * 60 + 10, 12 * 60 + 5},
+      {"midnight's hour", "12:30", 0 * 60 + 45, 30},
+      {"an evening logon seen before midnight", "11:50", 23 * 60 + 55, 23 * 60 + 50},
+      {"a late logon seen after midnight", "11:50", 0 * 60 + 10, 23 * 60 + 50},
+      {"a morning logon, 11 hours on", "01:00", 12 * 60 + 0, 1 * 60},
+      {"24-hour time past 12", "14:35", 9 * 60 + 7, 14 * 60 + 35},
+      {"24-hour time past 12, later", "20:00", 20 * 60 + 8, 20 * 60},
+      {"hour 0", "00:20", 12 * 60 + 40, 20},
+      {"empty", "", 600, 0},
+  };
+  for (const LogonCase& c : cases) {
+    EXPECT_EQ(RecentLogonMinute(c.written, c.now), c.expected) << c.name;
+  }
+}
+
+TEST(ReadDoorSys, ATwelveHourLogonTimeIsTakenAsTheAfternoon) {
+  Read r;
+  const platform::CivilTime evening{.year = 2026, .month = 12, .day = 22,
+                                    .hour = 20, .minute = 8, .second = 0};
+  ReadDoorSys(DoorWith(44, "08:00"), r.door, r.caller, evening);
+  EXPECT_EQ(r.door.logonMinute, 20 * 60);
+  EXPECT_EQ(r.caller.logonTime, "08:00") << "the BBS's text goes back as it came";
+}
+
 TEST(ReadDoorSys, ShortFileLeavesTheLaterLinesEmpty) {
   const Read r = ReadDoor(DoorFirst(31));
   EXPECT_EQ(r.caller.downloads, 345);

@@ -60,6 +60,12 @@ class Line {
   // socket; -1, or anything else, is standard input and output.
   virtual void UseHandle(int /*handle*/) {}
 
+  // A channel only: the BBS that named the socket says it relays the caller
+  // through it with telnet already taken out (a pass-through of its own),
+  // so a loopback connection from it carries plain bytes. Set before the
+  // first Open.
+  virtual void UsePassThrough(bool /*passThrough*/) {}
+
   // Puts the line settings back as found; never hangs up.
   virtual void Close() = 0;
 

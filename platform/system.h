@@ -40,8 +40,9 @@ class System {
   // An environment variable; empty when unset.
   virtual std::string GetEnv(std::string_view name) = 0;
 
-  // Writes a failure's one-line report to the BBS's log (standard error),
-  // unless in channel mode standard error is the caller's line itself.
+  // Writes a failure's one-line report to the BBS's log (standard error).
+  // In channel mode only where that cannot lead to the caller: a file, or a
+  // terminal that is not the caller's line (a pipe may be copied to him).
   virtual void ReportFailure(std::string_view /*line*/, bool /*channel*/) {}
 
   // The DOS major version the platform reports.

@@ -98,6 +98,59 @@ void Utf8KeyDecoder::Start(std::uint8_t byte, std::string& keys) {
   // and C1 (only ever overlong) and F5-FF.
 }
 
+void Cp437KeyDecoder::Feed(std::string_view chunk, std::string& keys) {
+  for (char ch : chunk) Byte(static_cast<std::uint8_t>(ch), keys);
+}
+
+void Cp437KeyDecoder::Flush(std::string& keys) {
+  keys += held_;
+  held_.clear();
+}
+
+void Cp437KeyDecoder::Byte(std::uint8_t byte, std::string& keys) {
+  if (!held_.empty()) {
+    if (byte >= low_ && byte <= high_) {
+      held_.push_back(static_cast<char>(byte));
+      cp_ = (cp_ << 6) | (byte & 0x3F);
+      low_ = 0x80;
+      high_ = 0xBF;
+      if (--needed_ > 0) return;
+      const int ch = UnicodeToCp437(cp_);
+      if (ch >= 0x80) {
+        keys.push_back(static_cast<char>(ch));
+      } else {
+        keys += held_;
+      }
+      held_.clear();
+      return;
+    }
+    // Broken off: what was held was CP437 after all, and this byte starts
+    // afresh.
+    keys += held_;
+    held_.clear();
+  }
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    cp_ = byte & 0x1F;
+    needed_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    cp_ = byte & 0x0F;
+    needed_ = 2;
+    if (byte == 0xE0) low_ = 0xA0;
+    if (byte == 0xED) high_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    cp_ = byte & 0x07;
+    needed_ = 3;
+    if (byte == 0xF0) low_ = 0x90;
+    if (byte == 0xF4) high_ = 0x8F;
+  } else {
+    keys.push_back(static_cast<char>(byte));
+    return;
+  }
+  held_.push_back(static_cast<char>(byte));
+}
+
 void AppendUtf8Output(std::string& out, std::string_view cp437,
                       Cp437Bytes kind) {
   const auto& glyphs = GlyphTable();

@@ -38,6 +38,38 @@ class Utf8KeyDecoder {
   std::uint8_t high_ = 0;  // in (narrower after E0, ED, F0 and F4)
 };
 
+// The keys of a caller whose terminal is taken as CP437 but may type UTF-8
+// all the same (a BBS that translates the door's output for a UTF-8 caller
+// passes his keys on as they came). A well-formed UTF-8 sequence of a
+// character CP437 has above its control codes becomes that byte, so "é"
+// arrives as 130 and not as the two characters of its bytes; every other
+// byte stays the CP437 byte it is, a sequence of a character CP437 lacks
+// included. A sequence begun is held until the byte that completes or breaks
+// it, or until Flush.
+class Cp437KeyDecoder {
+ public:
+  // Appends the keys in `chunk` to `keys`.
+  void Feed(std::string_view chunk, std::string& keys);
+
+  // Appends the bytes held for a sequence not finished, as they came: a
+  // terminal sends a character's bytes together, so a sequence cut at the
+  // end of what has arrived is most likely a CP437 caller's key (a lone 195,
+  // a box-drawing piece), which must not wait for the next one.
+  void Flush(std::string& keys);
+
+  // Whether bytes are held for a sequence not finished yet.
+  bool Partial() const { return !held_.empty(); }
+
+ private:
+  void Byte(std::uint8_t byte, std::string& keys);
+
+  std::string held_;  // the sequence so far, as it came
+  char32_t cp_ = 0;
+  int needed_ = 0;
+  std::uint8_t low_ = 0;
+  std::uint8_t high_ = 0;
+};
+
 // How the bytes given to Utf8Output are meant.
 enum class Cp437Bytes {
   // What the door sends to a caller's screen, taken as the PC's ANSI screen

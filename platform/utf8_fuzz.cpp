@@ -2,8 +2,12 @@
 // first byte picks where the rest is cut into chunks. The chunks must decode
 // as the whole does; every ASCII byte of the input must come out, in order,
 // and nothing else but CP437 letters and signs; and the door's bytes sent as
-// UTF-8 must read back as the door's bytes, one character each. Built by
-// fuzz/ with -DDOOR_FUZZ=ON.
+// UTF-8 must read back as the door's bytes, one character each. The CP437
+// caller's decoder, flushed, loses no byte that is not part of a character
+// it made: its keys never outnumber the input, chunks cut anywhere give the
+// same keys, and the UTF-8 of any CP437 text comes back as that text (but
+// for the controls, which are themselves). Built by fuzz/ with
+// -DDOOR_FUZZ=ON.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +28,17 @@ std::string Decode(std::string_view in, std::size_t step) {
   for (std::size_t at = 0; at < in.size(); at += step) {
     decoder.Feed(in.substr(at, step), keys);
   }
+  return keys;
+}
+
+std::string DecodeCp437(std::string_view in, std::size_t step) {
+  platform::Cp437KeyDecoder decoder;
+  std::string keys;
+  for (std::size_t at = 0; at < in.size(); at += step) {
+    decoder.Feed(in.substr(at, step), keys);
+  }
+  decoder.Flush(keys);
+  Require(!decoder.Partial());
   return keys;
 }
 
@@ -83,10 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Require(keys.size() <= in.size());
   Require(Ascii(keys) == Ascii(in));
 
+  const std::string cp437Keys = DecodeCp437(in, in.size() + 1);
+  Require(DecodeCp437(in, step) == cp437Keys);
+  Require(cp437Keys.size() <= in.size());
+  Require(Ascii(cp437Keys) == Ascii(in));
+
   const std::string stream =
       platform::Utf8Output(in, platform::Cp437Bytes::kStream);
   Require(Characters(stream) == in.size());
   Require(Decode(stream, step) == in);
+  Require(DecodeCp437(stream, stream.size() + 1) == in);
 
   const std::string glyphs =
       platform::Utf8Output(in, platform::Cp437Bytes::kGlyphs);

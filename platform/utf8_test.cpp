@@ -93,6 +93,83 @@ TEST(Utf8KeyDecoder, EveryGlyphSentComesBackAsItsByte) {
   }
 }
 
+// A caller taken as CP437: the UTF-8 of a character CP437 has is that
+// character; every other byte is the CP437 byte it is.
+// clang-format off
+const KeyCase kCp437KeyCases[] = {
+    {"ASCII and controls are themselves", "ab\r\x1b[A\x08\x7f",
+     "ab\r\x1b[A\x08\x7f"},
+    {"e acute typed in UTF-8", "JOS\xC3\xA9", "JOS\x82"},
+    {"letters and signs", "\xC3\x87\xC3\xB1\xC3\x9F\xC2\xA3", "\x80\xA4\xE1\x9C"},
+    {"box drawing and blocks", "\xE2\x95\x94\xE2\x96\x88", "\xC9\xDB"},
+    {"CP437 bytes that form no UTF-8", "\x82\xC9\xCD\xBB\xB0\xDB!",
+     "\x82\xC9\xCD\xBB\xB0\xDB!"},
+    {"a CP437 lead byte before ASCII", "\xC3" "a\xE1" "b", "\xC3" "a\xE1" "b"},
+    {"a CP437 lead byte before another", "\xC3\xC3\xA9", "\xC3\x82"},
+    {"a character CP437 lacks stays as its bytes", "\xE2\x82\xAC",
+     "\xE2\x82\xAC"},
+    {"a glyph CP437 keeps among its controls stays as its bytes",
+     "\xE2\x98\xBA", "\xE2\x98\xBA"},
+    {"an overlong form stays as its bytes", "\xC0\xAF\xE0\x80\xAF",
+     "\xC0\xAF\xE0\x80\xAF"},
+    {"a surrogate stays as its bytes", "\xED\xA0\x80", "\xED\xA0\x80"},
+    {"bytes that start nothing", "\x80\xBF\xF5\xFF", "\x80\xBF\xF5\xFF"},
+    {"cut short by Enter", "\xE2\x95\r", "\xE2\x95\r"},
+};
+// clang-format on
+
+TEST(Cp437KeyDecoder, TableFedWholeCutEverywhereAndByteByByte) {
+  for (const KeyCase& c : kCp437KeyCases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t cut = 0; cut <= c.in.size(); ++cut) {
+      Cp437KeyDecoder decoder;
+      std::string keys;
+      decoder.Feed(std::string_view(c.in).substr(0, cut), keys);
+      decoder.Feed(std::string_view(c.in).substr(cut), keys);
+      EXPECT_EQ(keys, c.keys) << "cut at " << cut;
+      EXPECT_FALSE(decoder.Partial()) << "cut at " << cut;
+    }
+    Cp437KeyDecoder decoder;
+    std::string keys;
+    for (char ch : c.in) decoder.Feed(std::string_view(&ch, 1), keys);
+    EXPECT_EQ(keys, c.keys) << "byte by byte";
+  }
+}
+
+// A begun sequence waits for the byte that settles it, or for Flush: a
+// UTF-8 letter cut between two feeds is one key, a CP437 caller's lone lead
+// byte comes with his next key or when flushed.
+TEST(Cp437KeyDecoder, HoldsABegunSequenceUntilTheNextByte) {
+  Cp437KeyDecoder decoder;
+  std::string keys;
+  decoder.Feed("\xC3", keys);
+  EXPECT_TRUE(decoder.Partial());
+  EXPECT_EQ(keys, "");
+  decoder.Feed("\xA9", keys);
+  EXPECT_FALSE(decoder.Partial());
+  EXPECT_EQ(keys, "\x82");
+  decoder.Feed("\xE1", keys);
+  EXPECT_TRUE(decoder.Partial());
+  decoder.Feed("\r", keys);
+  EXPECT_EQ(keys, "\x82\xE1\r");
+  decoder.Feed("\xE2\x95", keys);
+  decoder.Flush(keys);
+  EXPECT_FALSE(decoder.Partial());
+  EXPECT_EQ(keys, "\x82\xE1\r\xE2\x95");
+  decoder.Flush(keys);
+  EXPECT_EQ(keys, "\x82\xE1\r\xE2\x95") << "nothing held, nothing added";
+}
+
+TEST(Cp437KeyDecoder, EveryGlyphTypedInUtf8ComesBackAsItsByte) {
+  for (int ch = 0x80; ch < 0x100; ++ch) {
+    const std::string byte(1, static_cast<char>(ch));
+    Cp437KeyDecoder decoder;
+    std::string keys;
+    decoder.Feed(Utf8Output(byte), keys);
+    EXPECT_EQ(keys, byte) << "CP437 " << ch;
+  }
+}
+
 struct OutputCase {
   const char* name;
   std::string in;

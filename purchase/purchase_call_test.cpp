@@ -459,6 +459,25 @@ TEST_F(PurchaseCall, TheTrapNamesTheFileItCouldNotRead) {
   }
 }
 
+// SFDOORS.DAT on Synchronet: it writes no DOOR.SYS in the BBS directory
+// (nor SFUSERS.DAT), and the door says which drop type to choose instead.
+TEST_F(PurchaseCall, SfDoorsDatOnSynchronetNamesTheDropTypeToChoose) {
+  for (bool synchronet : {false, true}) {
+    ScriptedCall missing;
+    std::filesystem::copy(call.dir(), missing.dir(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(missing.dir() / "BBS/DOOR.SYS");
+    if (synchronet) missing.system.env["SBBSNODE"] = (missing.dir() / "node1/").string();
+    KeyScript keys = Choose("1");
+    keys.PlayOn(missing);
+    EXPECT_EQ(missing.Run("DOOR.CFG /FD", purchase::RunMercador), door::kFatalExitCode);
+    const std::string advice =
+        "Synchronet writes no DOOR.SYS for SFDOORS.DAT: choose drop type DOOR.SYS";
+    EXPECT_EQ(missing.ConsoleRow(22).rfind(synchronet ? advice : "BBS", 0), 0u)
+        << missing.ConsoleRow(22);
+    EXPECT_NE(missing.ReadFile("PCULLIS.ERR").find("ERROR #  53 "), std::string::npos);
+  }
+}
+
 TEST_F(PurchaseCall, ASettingThatIsNotANumberEndsInTheTrap) {
   call.WriteFile("DOOR.CFG", DoorCfg("SFDOORS.DAT", Settings("NO", 10).replace(
                                  Settings().find("\r\n10\r\n"), 6, "\r\nten\r\n")));

@@ -56,11 +56,27 @@ void SayOnConsole(std::string_view text) {
   console.Refresh();
 }
 
+// The BBS's DOOR.SYS. Synchronet (SBBSNODE set) writes none beside the
+// SFDOORS.DAT it offers, nor SFUSERS.DAT, so the missing file is named with
+// the drop type that works there.
+std::string ReadBbsDoorSys(const std::string& path) {
+  try {
+    return platform::ReadFile(path);
+  } catch (const platform::FileError& e) {
+    if (e.code != platform::kFileNotFound ||
+        door::Current().system.GetEnv("SBBSNODE").empty())
+      throw;
+    throw platform::FileError{
+        e.code, "Synchronet writes no DOOR.SYS for SFDOORS.DAT: choose drop type DOOR.SYS (" +
+                    path + ")"};
+  }
+}
+
 // Line 25 of the BBS directory's DOOR.SYS, which must have 25 lines. Its
 // lines end as a drop file's may: CR LF, LF or a bare CR.
 std::string BbsDoorSysLine25() {
   const std::string path = InDir(door::Caller().bbsDirectory, "DOOR.SYS");
-  std::vector<std::string> lines = dropfile::DropFileLines(platform::ReadFile(path));
+  std::vector<std::string> lines = dropfile::DropFileLines(ReadBbsDoorSys(path));
   if (lines.size() < 25) throw platform::FileError{platform::kInputPastEnd, path};
   return lines[24];
 }

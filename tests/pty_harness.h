@@ -27,12 +27,15 @@ class PtyDoor {
   // Starts `argv` in `dir` with `env` added to the environment; standard
   // error goes to the file `stderrPath` when one is given. A `pendingSignal`
   // is sent before the program runs at all: blocked and raised before the
-  // exec, it is still pending when the program begins.
+  // exec, it is still pending when the program begins. With `onlyEnv` the
+  // program gets `env` and nothing else, as a BBS whose door entry
+  // replaces the whole environment starts it.
   PtyDoor(const std::vector<std::string>& argv, const std::string& dir,
           const std::map<std::string, std::string>& env = {},
-          const std::string& stderrPath = "", int pendingSignal = 0) {
+          const std::string& stderrPath = "", int pendingSignal = 0,
+          bool onlyEnv = false, int rows = 25) {
     struct winsize size {};
-    size.ws_row = 25;
+    size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
@@ -42,6 +45,7 @@ class PtyDoor {
         if (err < 0 || dup2(err, 2) < 0) _exit(125);
         close(err);
       }
+      if (onlyEnv) clearenv();
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       if (pendingSignal != 0) {
         sigset_t blocked;

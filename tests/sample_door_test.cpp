@@ -3,6 +3,9 @@
 // it (lower-case name, bare LF).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <csignal>
 
 #include "platform/cp437.h"
@@ -125,6 +128,20 @@ TEST_F(SampleDoorRun, AUtf8TerminalShowsTheWelcomeBoxInUnicode) {
   EXPECT_EQ(screen.At(10, 72).ch, 0xBB);
 }
 
+// A terminal taken as CP437 that types UTF-8 all the same (ENiGMA½ passes
+// a UTF-8 caller's keys as they come): "é" arrives as the one CP437 letter,
+// and is echoed so, not as the two characters of its bytes.
+TEST_F(SampleDoorRun, ACp437CallerTypingUtf8GivesTheLetter) {
+  auto door = Start();
+  const std::size_t prompt = door->output().size();
+  door->Type("\xC3\xA9");  // e acute
+  EXPECT_EQ(door->WaitExit(), 0);
+  const std::string after = door->output().substr(prompt);
+  ASSERT_NE(after.find("\x82"), std::string::npos) << "the letter echoed";
+  EXPECT_LT(after.find("\x82"), after.find("Thank you for using")) << "before the farewell";
+  EXPECT_EQ(after.find("\xC3"), std::string::npos) << "no byte of its UTF-8";
+}
+
 // A signal that comes before the door has run at all (here it is already
 // pending when the program begins) still ends it in order.
 TEST_F(SampleDoorRun, ASignalBeforeTheDoorRunsEndsItInOrder) {
@@ -150,11 +167,13 @@ TEST_F(SampleDoorRun, TheReadmesSynchronetEntryRunsTheDoor) {
   std::vector<std::string> args;
   std::string config;
   int configLines = 0;
+  bool inEntry = false;  // the sample door's entry, not the store's
   for (std::string line; std::getline(readme, line);) {
     std::string trimmed = line.substr(line.find_first_not_of(" \t") == std::string::npos
                                           ? line.size()
                                           : line.find_first_not_of(" \t"));
-    if (trimmed.rfind("cmd=", 0) == 0 && args.empty()) {
+    if (trimmed == "[prog:GAMES:SAMPLE]") inEntry = true;
+    if (trimmed.rfind("cmd=", 0) == 0 && args.empty() && inEntry) {
       std::istringstream words(trimmed.substr(4));
       for (std::string word; words >> word;) args.push_back(word);
     }
@@ -255,6 +274,73 @@ TEST_F(SampleDoorRun, TheFailureIsReportedOnAStandardErrorOfItsOwn) {
   std::string log = dir.Read("bbs.log");
   EXPECT_EQ(log.rfind("Portcullis: ERROR #  53  in Line 30  ON ", 0), 0u) << log;
   EXPECT_NE(log.find(" (File not found)\n"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// In channel mode a failure's report goes to standard error only where it
+// cannot reach the caller: a file or a terminal other than his. A pipe may
+// be copied to him (Synchronet does so without its binary setting), so
+// nothing goes there; PCULLIS.ERR has the line either way.
+TEST(FailureReport, StandardErrorGetsItOnlyWhereTheCallerCannotReadIt) {
+  enum class Stderr { kFile, kOtherTerminal, kPipe };
+  struct ReportCase {
+    const char* name;
+    Stderr kind;
+    bool reported;
+  };
+  const ReportCase cases[] = {
+      {"a file", Stderr::kFile, true},
+      {"a terminal other than the caller's", Stderr::kOtherTerminal, true},
+      {"a pipe", Stderr::kPipe, false},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("door.cfg", "door.sys\nTest BBS\nPat\nSysop\n");
+    pty_harness::SysopTerminal sysop;
+    pty_harness::SysopTerminal log;
+    std::string stderrPath = dir.path() + "/bbs.log";
+    int pipeReader = -1;
+    if (c.kind == Stderr::kOtherTerminal) stderrPath = log.path();
+    if (c.kind == Stderr::kPipe) {
+      stderrPath = dir.path() + "/bbs.pipe";
+      ASSERT_EQ(mkfifo(stderrPath.c_str(), 0600), 0);
+      pipeReader = open(stderrPath.c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(pipeReader, 0);
+    }
+    PtyDoor door({kDoor, "DOOR.CFG", "/FD"}, dir.path(), {{"DOOR_CONSOLE", sysop.path()}},
+                 stderrPath);
+    ASSERT_TRUE(sysop.WaitFor("Error reading System File!!"));
+    sysop.Type("x");
+    ASSERT_TRUE(sysop.WaitFor("Aborting......."));
+    sysop.Type("x");
+    EXPECT_EQ(door.WaitExit(), 3);
+    std::string reported;
+    switch (c.kind) {
+      case Stderr::kFile:
+        reported = dir.Read("bbs.log");
+        break;
+      case Stderr::kOtherTerminal:
+        log.WaitFor("Portcullis", 2000);
+        reported = log.output();
+        break;
+      case Stderr::kPipe: {
+        char buffer[4096];
+        for (ssize_t n; (n = read(pipeReader, buffer, sizeof buffer)) > 0;)
+          reported.append(buffer, std::size_t(n));
+        close(pipeReader);
+        break;
+      }
+    }
+    EXPECT_EQ(reported.find("Portcullis: ERROR #  53  in Line 30") != std::string::npos,
+              c.reported)
+        << reported;
+    EXPECT_EQ(door.output().find("Portcullis"), std::string::npos) << door.output();
+    EXPECT_EQ(dir.Read("PCULLIS.ERR").rfind("Portcullis: ERROR #  53  in Line 30", 0), 0u);
+  }
 }
 
 }  // namespace

@@ -226,3 +226,45 @@ TEST(Door32StdioRun, TheCallerOnStandardIoSeesOnlyTheDoor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Synchronet's socket door: its DOOR32.SYS names a loopback connection that
+// is its own pass-through, telnet already taken out: not one telnet byte
+// goes to the caller. A BBS that hands over the caller's own connection on
+// the same kind of socket still gets telnet.
+TEST(Door32SocketRun, SynchronetsPassThroughGetsNoTelnet) {
+  struct BbsCase {
+    const char* software;
+    bool telnet;
+  };
+  for (const BbsCase& c : {BbsCase{"Synchronet BBS for Linux  Version 3.22a", false},
+                           BbsCase{"Mystic BBS 1.12 A48", true}}) {
+    SCOPED_TRACE(c.software);
+    ScratchDir dir;
+    dir.Write("DOOR.CFG", "door32.sys\nTest BBS\nPat\nSysop\n");
+    dir.Write("door32.sys", "2\n" + std::to_string(kTcpHandle) + "\n38400\n" +
+                                c.software + "\n1\nAlice Smith\nalice\n50\n60\n1\n1\n");
+    LineDoor door(LineKind::kTcp, {kDoor, "DOOR.CFG"}, dir.path(), {{"DOOR_TELNET", ""}});
+    ASSERT_TRUE(door.started());
+    ASSERT_TRUE(door.WaitFor("\x1b[6n")) << door.output();
+    EXPECT_EQ(door.output().rfind("\xff\xfb\x01\xff\xfb\x03", 0) == 0, c.telnet)
+        << door.output();
+    door.Type("\x1b[12;1R");
+    ASSERT_TRUE(door.WaitFor("\xC3\xA9\x1b[6n")) << door.output();
+    door.Type("\x1b[12;3R");  // a CP437 terminal
+    ASSERT_TRUE(door.WaitFor(kPrompt)) << door.output();
+    if (!c.telnet) {
+      EXPECT_EQ(door.output().find('\xff'), std::string::npos) << "no telnet byte";
+    }
+    door.Type("g");
+    ASSERT_TRUE(door.WaitFor("Thanks for calling, Alice!")) << door.output();
+    EXPECT_EQ(door.WaitExit(15000), 62);
+    if (!c.telnet) {
+      EXPECT_EQ(door.output().find('\xff'), std::string::npos) << "no telnet byte";
+    }
+    EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
+  }
+}
+
+}  // namespace

@@ -38,6 +38,7 @@ void SerialPort::ComOpen(int port, int& irqOrStatus, int speed,
   received_.clear();
   head_ = 0;
   decoder_ = {};
+  cp437Decoder_ = {};
 }
 
 void SerialPort::ComClose() {
@@ -52,6 +53,7 @@ void SerialPort::ComPurgeInput() {
   received_.clear();
   head_ = 0;
   decoder_ = {};
+  cp437Decoder_ = {};
 }
 
 // Moves whatever the backend holds into the receive buffer, without waiting.
@@ -69,10 +71,12 @@ void SerialPort::Fill() {
     if (utf8_) {
       decoder_.Feed(bytes, received_);
     } else {
-      received_.append(bytes);
+      cp437Decoder_.Feed(bytes, received_);
     }
     if (n < chunk.size()) break;
   }
+  // A CP437 caller's key is never kept waiting for the next one.
+  if (!utf8_) cp437Decoder_.Flush(received_);
 }
 
 int SerialPort::ComCharsWaiting() {
@@ -119,6 +123,7 @@ void SerialPort::ComSend(std::string_view bytes) {
 void SerialPort::SetUtf8(bool on) {
   utf8_ = on;
   decoder_ = {};
+  cp437Decoder_ = {};
 }
 
 bool SerialPort::Carrier() { return !gone_ && line_->Carrier(); }

@@ -46,7 +46,11 @@ class SerialPort {
   // controls, every other byte goes as its glyph. What the caller types
   // arrives as the CP437 bytes of its characters; a character CP437 lacks,
   // and input that is no UTF-8, make no byte. One character is one column
-  // either way. Kept when the port is closed and opened again.
+  // either way. Kept when the port is closed and opened again. A caller
+  // taken as CP437 may still type UTF-8 (through a BBS that translates only
+  // the door's output): the characters CP437 has arrive as their bytes, and
+  // every other byte as it came. A character's bytes are taken together only
+  // when they arrive together, as a terminal sends them.
   void SetUtf8(bool on);
   bool utf8() const { return utf8_; }
 
@@ -75,6 +79,7 @@ class SerialPort {
   std::size_t head_ = 0;
   bool utf8_ = false;
   platform::Utf8KeyDecoder decoder_;  // a character cut between two reads
+  platform::Cp437KeyDecoder cp437Decoder_;  // the same, for a CP437 caller
   std::string translated_;            // the last send, as UTF-8
 };
 

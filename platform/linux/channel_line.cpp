@@ -2,6 +2,7 @@
 #include "platform/linux/channel_line.h"
 
 #include <fcntl.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -46,6 +47,14 @@ bool IsTcpSocket(int fd) {
          type == SOCK_STREAM;
 }
 
+// The far end of a connected socket is on this machine's loopback.
+bool PeerIsLoopback(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  return getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+         IsLoopbackAddress(address);
+}
+
 // DOOR_TELNET as the sysop set it: on, off, or (unset or anything else)
 // left to the kind of channel.
 std::optional<bool> TelnetForced() {
@@ -75,6 +84,17 @@ int PrivateOutput() {
 }
 
 }  // namespace
+
+bool IsLoopbackAddress(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+    return (ntohl(v4.sin_addr.s_addr) >> 24) == 127;
+  }
+  if (address.ss_family != AF_INET6) return false;
+  const in6_addr& v6 = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+  if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+  return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
 
 ChannelLine::ChannelLine(RealClock* clock) : clock_(clock) {
   InstallSignalHandling();
@@ -120,10 +140,14 @@ int ChannelLine::Open(const LineOptions&) {
 }
 
 // Telnet starts with the first Open and lasts the call: a port reset closes
-// and reopens the line, and the client must not be asked again.
+// and reopens the line, and the client must not be asked again. Only the
+// caller's own connection speaks it: a BBS's pass-through on the loopback
+// has none left, and offers sent into it reach the caller as text.
 void ChannelLine::StartTelnet() {
   if (decoder_) return;
-  if (!TelnetForced().value_or(IsTcpSocket(in_))) return;
+  const bool callersOwn =
+      IsTcpSocket(in_) && !(passThrough_ && PeerIsLoopback(in_));
+  if (!TelnetForced().value_or(callersOwn)) return;
   decoder_ = std::make_unique<TelnetDecoder>();
   if (!WriteRaw(TelnetOpening())) LoseCarrier();
 }

@@ -7,10 +7,13 @@
 // On a TCP socket the caller's client speaks telnet, and the line speaks it
 // back, so the door above sees plain bytes: the opening offers, the answers
 // to the client's negotiations, commands kept out of the keys, a 255 byte
-// doubled on its way out. DOOR_TELNET forces telnet on ("on", "yes", "1") or
-// off ("off", "no", "0") on any channel.
+// doubled on its way out. A BBS's own pass-through is no caller's socket: a
+// loopback connection from a BBS that says it relays the caller (telnet
+// already handled) carries plain bytes. DOOR_TELNET forces telnet on ("on",
+// "yes", "1") or off ("off", "no", "0") on any channel.
 #pragma once
 
+#include <sys/socket.h>
 #include <termios.h>
 
 #include <memory>
@@ -24,6 +27,10 @@
 #include "platform/linux/real_clock.h"
 
 namespace platform::posix {
+
+// An address of this machine's loopback: 127.0.0.0/8, ::1, or 127.x mapped
+// into IPv6.
+bool IsLoopbackAddress(const sockaddr_storage& address);
 
 class ChannelLine final : public platform::Line, private platform::LineCodec {
  public:
@@ -47,6 +54,7 @@ class ChannelLine final : public platform::Line, private platform::LineCodec {
   // Takes effect at the first Open only; the line keeps its descriptors
   // for the call.
   void UseHandle(int handle) override { handle_ = handle; }
+  void UsePassThrough(bool passThrough) override { passThrough_ = passThrough; }
 
   // Whether the line speaks telnet (since the last Open).
   bool telnet() const { return decoder_ != nullptr; }
@@ -70,6 +78,7 @@ class ChannelLine final : public platform::Line, private platform::LineCodec {
 
   RealClock* clock_;
   int handle_ = -1;  // the descriptor the BBS named; -1: standard I/O
+  bool passThrough_ = false;  // the BBS relays the caller, telnet handled
   bool chosen_ = false;  // in_ and out_ are set for the call
   int in_ = kStdin;
   int out_ = kStdout;

@@ -1,6 +1,7 @@
 // The channel on a socket the BBS names by its descriptor, and telnet on a
 // TCP socket: a real connection on 127.0.0.1, the test playing the caller's
 // client at the other end.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -139,9 +140,15 @@ TEST(TelnetChoice, OnlyATcpSocketSpeaksTelnetUnlessForced) {
     bool tcp;
     std::optional<std::string> env;
     bool telnet;
+    bool passThrough = false;  // the BBS says the socket is its relay
   };
   const ChoiceCase cases[] = {
       {"TCP", true, std::nullopt, true},
+      {"TCP from a BBS's pass-through on the loopback", true, std::nullopt,
+       false, true},
+      {"a pass-through, forced on", true, "on", true, true},
+      {"a local socket the BBS calls a pass-through", false, std::nullopt,
+       false, true},
       {"TCP, forced off", true, "off", false},
       {"TCP, forced off by 0", true, "0", false},
       {"TCP, not understood", true, "maybe", true},
@@ -159,6 +166,7 @@ TEST(TelnetChoice, OnlyATcpSocketSpeaksTelnetUnlessForced) {
     int caller = c.tcp ? tcp.caller : pair[1];
     ChannelLine line;
     line.UseHandle(door);
+    line.UsePassThrough(c.passThrough);
     ASSERT_EQ(line.Open({.channel = true}), kChannelReady) << c.name;
     EXPECT_EQ(line.telnet(), c.telnet) << c.name;
     EXPECT_TRUE(line.Write("!"));
@@ -166,6 +174,35 @@ TEST(TelnetChoice, OnlyATcpSocketSpeaksTelnetUnlessForced) {
         << c.name;
     close(pair[0]);
     close(pair[1]);
+  }
+}
+
+// Only a connection from this machine's own loopback can be a BBS's
+// pass-through; a caller's address anywhere else keeps telnet on.
+TEST(TelnetChoice, LoopbackAddresses) {
+  struct AddressCase {
+    const char* text;
+    bool loopback;
+  };
+  const AddressCase cases[] = {
+      {"127.0.0.1", true},     {"127.1.2.3", true},
+      {"10.0.0.1", false},     {"192.0.2.7", false},
+      {"::1", true},           {"::ffff:127.0.0.1", true},
+      {"::ffff:192.0.2.7", false}, {"2001:db8::1", false},
+  };
+  for (const AddressCase& c : cases) {
+    sockaddr_storage address{};
+    std::string text = c.text;
+    if (text.find(':') == std::string::npos) {
+      auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+      v4.sin_family = AF_INET;
+      ASSERT_EQ(inet_pton(AF_INET, c.text, &v4.sin_addr), 1) << c.text;
+    } else {
+      auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+      v6.sin6_family = AF_INET6;
+      ASSERT_EQ(inet_pton(AF_INET6, c.text, &v6.sin6_addr), 1) << c.text;
+    }
+    EXPECT_EQ(IsLoopbackAddress(address), c.loopback) << c.text;
   }
 }
 

@@ -26,10 +26,17 @@ bool SameFile(int a, int b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// On a BBS that hands a native door one pseudo-terminal (or one socket),
-// standard error is the caller's screen too.
-bool StderrIsCallersLine(bool channel) {
-  return channel && (SameFile(2, 0) || SameFile(2, 1));
+// Whether standard error is where a report reaches the BBS's log and never
+// the caller. In channel mode only a file, or a terminal that is not the
+// caller's line, is sure to be: a pipe may lead to the caller (Synchronet
+// copies a native door's standard error to him unless told to drop it), and
+// so may a socket or the door's own pseudo-terminal.
+bool StderrIsOffTheLine(bool channel) {
+  if (!channel) return true;
+  struct stat info {};
+  if (fstat(2, &info) != 0) return false;
+  if (S_ISREG(info.st_mode)) return true;
+  return isatty(2) == 1 && !SameFile(2, 0) && !SameFile(2, 1);
 }
 
 }  // namespace
@@ -81,10 +88,11 @@ Console& PosixSystem::console(ConsoleRole role, bool channel) {
 }
 
 // What a program writes to standard error (the command interpreter's "not
-// found" above all) stays off the caller's screen: it goes to the sysop's
-// terminal, or nowhere when there is none.
+// found" above all) stays off the caller's screen: where the door's own
+// could lead to him, it goes to the sysop's terminal, or nowhere when there
+// is none.
 void PosixSystem::DirectProgramErrors(bool channel) {
-  if (!StderrIsCallersLine(channel)) {
+  if (StderrIsOffTheLine(channel)) {
     runner_.SetErrorOutput(-1);
     return;
   }
@@ -158,14 +166,15 @@ std::string PosixSystem::GetEnv(std::string_view name) {
   return GetEnvValue(name);
 }
 
-// On a BBS that hands a native door one pseudo-terminal, standard error is
-// the caller's screen, and the caller must see nothing of a failure. On a
-// terminal (the sysop's, where the console may be showing on the alternate
+// On a BBS that hands a native door one pseudo-terminal, or a pipe it
+// copies to the caller, standard error is the caller's screen, and the
+// caller must see nothing of a failure: PCULLIS.ERR and the console have
+// it. On a terminal (the sysop's, where the console may be showing on the alternate
 // screen) the report waits until the door has put its consoles away, or it
 // would vanish with the alternate screen; every failure reported here ends
 // the door.
 void PosixSystem::ReportFailure(std::string_view line, bool channel) {
-  if (StderrIsCallersLine(channel)) return;
+  if (!StderrIsOffTheLine(channel)) return;
   std::string text(line);
   text += '\n';
   if (isatty(2) == 1) {

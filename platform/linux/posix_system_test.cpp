@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/linux/test_support.h"
 
 namespace platform::posix {
@@ -129,30 +131,40 @@ TEST_F(PosixSystemTest, TheSysopsShellRunsOnTheConsoleInUse) {
 }
 
 // A program's standard error (the shell's "not found" for a missing ONP.BAT)
-// never reaches the caller: when the door's standard error is the caller's
-// line it goes to the sysop's terminal, or nowhere; otherwise it is left be.
+// never reaches the caller. In channel mode it goes to the door's own only
+// when that cannot lead to him: a file. His own line, or a pipe (which a BBS
+// may copy to him), sends it to the sysop's terminal instead, or nowhere.
 TEST_F(PosixSystemTest, AProgramsStandardErrorStaysOffTheCallersLine) {
   enum class Where { kCaller, kSysop, kOwnStderr, kNowhere };
+  enum class Stderr { kLine, kPipe, kFile };
   struct Case {
     const char* what;
     bool channel;
     bool named;
-    bool stderrOnLine;
+    Stderr stderrIs;
     Where where;
   };
-  for (Case c : {Case{"channel, stderr the line, console", true, true, true, Where::kSysop},
-                 Case{"channel, stderr the line, no console", true, false, true,
+  for (Case c : {Case{"channel, stderr the line, console", true, true, Stderr::kLine,
+                      Where::kSysop},
+                 Case{"channel, stderr the line, no console", true, false, Stderr::kLine,
                       Where::kNowhere},
-                 Case{"channel, stderr the BBS's own", true, true, false,
+                 Case{"channel, stderr a pipe, console", true, true, Stderr::kPipe,
+                      Where::kSysop},
+                 Case{"channel, stderr a file of the BBS's", true, true, Stderr::kFile,
                       Where::kOwnStderr},
-                 Case{"device mode", false, false, true, Where::kCaller}}) {
+                 Case{"device mode", false, false, Stderr::kLine, Where::kCaller}}) {
     SCOPED_TRACE(c.what);
     Pty sysop;
     ScopedEnv named{"DOOR_CONSOLE", c.named ? std::optional(sysop.slavePath())
                                             : std::nullopt};
     Pty stdio;
     test_support::Pipe own;
-    test_support::SwapStderr swap(c.stderrOnLine ? stdio.slave() : own.writer());
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const int target = c.stderrIs == Stderr::kLine   ? stdio.slave()
+                       : c.stderrIs == Stderr::kPipe ? own.writer()
+                                                     : fileno(file);
+    test_support::SwapStderr swap(target);
     WithStdio(stdio.slave(), stdio.slave(), [&] {
       PosixSystem system;
       system.console(ConsoleRole::kRemoteCall, c.channel);
@@ -165,6 +177,9 @@ TEST_F(PosixSystemTest, AProgramsStandardErrorStaysOffTheCallersLine) {
     caller += test_support::ReadAvailable(stdio.master(), 200);
     std::string console = test_support::ReadAvailable(sysop.master(), 200);
     std::string ownStderr = test_support::ReadAvailable(own.reader(), 0);
+    std::rewind(file);
+    for (int ch; (ch = std::fgetc(file)) != EOF;) ownStderr.push_back(static_cast<char>(ch));
+    std::fclose(file);
     EXPECT_NE(caller.find("shown"), std::string::npos) << caller;
     auto found = [](const std::string& text) {
       return text.find("not found") != std::string::npos;

@@ -1,0 +1,310 @@
+// The README's recipes for running mercador on a BBS, each run the way it is
+// written: the entry read out of README.md, the door started as that BBS
+// starts a native door (its directory, its environment, its drop file, a
+// pseudo-terminal for the caller), and a purchase made through it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/mercador_call.h"
+#include "tests/pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pty_harness::Lines;
+using pty_harness::PtyDoor;
+using pty_harness::ScratchDir;
+
+const std::string kDoor = BIN_DIR "/mercador";
+
+std::string Trimmed(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::vector<std::string> ReadmeLines() {
+  std::ifstream in(SOURCE_DIR "/README.md");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(Trimmed(line));
+  return lines;
+}
+
+// The lines of the first code block at or after `from` that opens with
+// "```" + `kind`, up to its closing fence; `from` moves past it.
+std::vector<std::string> CodeBlock(const std::vector<std::string>& readme, std::size_t& from,
+                                   const std::string& kind) {
+  std::vector<std::string> block;
+  while (from < readme.size() && readme[from] != "```" + kind) ++from;
+  for (++from; from < readme.size() && readme[from] != "```"; ++from)
+    block.push_back(readme[from]);
+  ++from;
+  return block;
+}
+
+// Where a heading of the recipes section starts.
+std::size_t HeadingAt(const std::vector<std::string>& readme, const std::string& heading) {
+  std::size_t at = 0;
+  while (at < readme.size() && readme[at] != heading) ++at;
+  return at;
+}
+
+// The value after "key:" or "key=" in a block, as written.
+std::string Value(const std::vector<std::string>& block, const std::string& key) {
+  for (const std::string& line : block)
+    if (line.rfind(key, 0) == 0) return Trimmed(line.substr(key.size()));
+  return "";
+}
+
+// The strings in double quotes in `text`, in order.
+std::vector<std::string> Quoted(const std::string& text) {
+  std::vector<std::string> words;
+  for (std::size_t at = text.find('"'); at != std::string::npos;) {
+    const std::size_t end = text.find('"', at + 1);
+    if (end == std::string::npos) break;
+    words.push_back(text.substr(at + 1, end - at - 1));
+    at = text.find('"', end + 1);
+  }
+  return words;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const char* end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The new expiry, MM-DD-YY, of an item of `days` bought with an expired
+// subscription at `when`: counted from today, from tomorrow from noon on.
+std::string ExpiryAfter(std::time_t when, int days) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  using namespace std::chrono;
+  const year_month_day ymd{
+      sys_days{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday} +
+      std::chrono::days{days + (local.tm_hour >= 12 ? 1 : 0)}};
+  return Two(int(unsigned(ymd.month()))) + "-" + Two(int(unsigned(ymd.day()))) + "-" +
+         Two(int(ymd.year()) % 100);
+}
+
+// The time of day as a BBS writing 12-hour time without am or pm writes it.
+std::string TwelveHourNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  return Two(hour) + ":" + Two(local.tm_min);
+}
+
+// The example BBS's DOOR.SYS as a BBS writes it for a remote caller: the
+// line `end` of the BBS, COM1 (the caller is on the BBS's channel, /FD),
+// Alice at level 20 with her expired subscription, and `changes` on top.
+std::string CallerDoorSys(const char* end, std::map<int, std::string> changes = {}) {
+  std::ifstream in(SOURCE_DIR "/examples/mercador/BBS/DOOR.SYS", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> lines = Lines(text.str());
+  changes.emplace(1, "COM1:");
+  changes.emplace(15, "20");
+  for (const auto& [number, value] : changes) lines[number - 1] = value;
+  return Joined(lines, end);
+}
+
+// The example store copied to `home`, with its BBS files laid out and the
+// configuration's line 1 replaced by `dropFile`; written as `config`.
+void StoreAt(const fs::path& home, const std::string& config, const std::string& dropFile) {
+  fs::create_directories(home);
+  fs::copy(SOURCE_DIR "/examples/mercador", home, fs::copy_options::recursive);
+  ASSERT_EQ(std::system((home / "make_bbs.sh").string().c_str()), 0);
+  std::ifstream in(home / "MERCADOR.CFG");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  lines[0] = dropFile;
+  std::ofstream(home / config, std::ios::binary) << Joined(lines, "\r\n");
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Line(const std::string& text, int number) {
+  const std::vector<std::string> lines = Lines(text);
+  return number <= int(lines.size()) ? lines[number - 1] : "<missing>";
+}
+
+// Synchronet's entry from the README, run as Synchronet runs it: the
+// command in the start-up directory (relative to ctrl/), SBBSNODE naming the
+// node directory where DOOR.SYS is, with bare LF. Alice buys the Gold
+// Membership; the drop file goes back to the node directory with her new
+// level and expiry.
+TEST(BbsRecipes, SynchronetsEntryRunsAPurchase) {
+  const std::vector<std::string> readme = ReadmeLines();
+  std::size_t at = HeadingAt(readme, "### Synchronet");
+  ASSERT_LT(at, readme.size());
+  const std::vector<std::string> entry = CodeBlock(readme, at, "ini");
+  ASSERT_FALSE(entry.empty());
+  EXPECT_EQ(entry[0], "[prog:MAIN:MERCADOR]");
+  EXPECT_EQ(Value(entry, "type="), "3") << "DOOR.SYS";
+  const unsigned long settings = std::stoul(Value(entry, "settings="), nullptr, 16);
+  for (unsigned long bit : {0x4000ul, 0x0800ul, 0x0008ul, 0x0004ul})
+    EXPECT_EQ(settings & bit, bit) << "native, binary I/O, modify user data, standard I/O";
+  std::istringstream words(Value(entry, "cmd="));
+  std::vector<std::string> args;
+  for (std::string word; words >> word;) args.push_back(word);
+  ASSERT_EQ(args.size(), 3u) << "cmd=program MERCADOR.CFG /FD";
+  const std::vector<std::string> config = CodeBlock(readme, at, "");
+  ASSERT_EQ(config.size(), 1u);
+  EXPECT_EQ(config[0], "%SBBSNODE%door.sys");
+
+  ScratchDir sbbs;
+  const fs::path ctrl = fs::path(sbbs.path()) / "ctrl";
+  fs::create_directories(ctrl);
+  const fs::path home = fs::weakly_canonical(ctrl / Value(entry, "startup_dir="));
+  StoreAt(home, args[1], config[0]);
+  fs::create_directories(fs::path(sbbs.path()) / "node1");
+  sbbs.Write("node1/door.sys", CallerDoorSys("\n"));
+  args[0] = kDoor;
+  PtyDoor door(args, home.string(), {{"SBBSNODE", sbbs.path() + "/node1/"}, {"SBBSNNUM", "1"}});
+  ASSERT_TRUE(door.started());
+  mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+  caller.Answer("\x1b[6n", "\x1b[12;1R");
+  caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");  // a CP437 terminal
+  caller.Answer("Press Any Key to Continue", "x");
+  caller.Answer("ENTER: ", "1\r");
+  caller.Answer("You selected Item 1 for purchase.  Is this correct [Y/n]? ", "y");
+  caller.Pay();
+  caller.Answer("Would you like a Receipt [y/N]", "n");
+  caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
+  caller.Answer("Press Any Key to Continue", "x");  // the completion notice
+  caller.Answer("Press Any Key to Continue", "x");  // the closing file
+  EXPECT_EQ(door.WaitExit(20000), 0);
+
+  const std::string handedBack = sbbs.Read("node1/door.sys");
+  EXPECT_EQ(Lines(handedBack).size(), 52u);
+  EXPECT_EQ(handedBack.find('\r'), std::string::npos) << "bare LF kept";
+  EXPECT_EQ(Line(handedBack, 15), "50") << "the Gold Membership's level";
+  EXPECT_EQ(Line(handedBack, 25), ExpiryAfter(caller.boughtAt, 365));
+  EXPECT_NE(FileText(home / "SYSOP.CHG").find("\"Gold Membership\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
+}
+
+// ENiGMA½'s door entry from the README, run as ENiGMA runs it: `cmd` with
+// `args` ({node} substituted) in `cwd`, the environment `env` and nothing
+// else (but ENiGMA's TERM), a pseudo-terminal of 80 x 24, and the DOOR.SYS
+// it writes: CR LF, COM1:, the logon time in 12-hour form. Alice buys the
+// key, and its packet reaches her by Zmodem through ONP.BAT, which finds its
+// sender on the entry's PATH.
+TEST(BbsRecipes, EnigmasEntryRunsAPurchaseAndTheDownload) {
+  const std::vector<std::string> readme = ReadmeLines();
+  std::size_t at = HeadingAt(readme, "### ENiGMA½");
+  ASSERT_LT(at, readme.size());
+  const std::vector<std::string> entry = CodeBlock(readme, at, "hjson");
+  EXPECT_EQ(Value(entry, "module:"), "abracadabra");
+  EXPECT_EQ(Value(entry, "dropFileType:"), "DOOR");
+  EXPECT_EQ(Value(entry, "io:"), "stdio");
+  std::vector<std::string> args = Quoted(Value(entry, "args:"));
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[1], "/FD");
+  const std::size_t node = args[0].find("{node}");
+  ASSERT_NE(node, std::string::npos) << "one configuration per node";
+  args[0].replace(node, 6, "1");
+  const std::vector<std::string> env = Quoted(Value(entry, "env:"));
+  ASSERT_EQ(env.size(), 1u);
+  ASSERT_EQ(Value(entry, "env:").rfind("{ PATH:", 0), 0u);
+
+  ScratchDir enigma;
+  const fs::path home = fs::path(enigma.path()) / "doors/mercador";
+  const std::string dropFile = enigma.path() + "/drop/node1/DOOR.SYS";
+  StoreAt(home, args[0], dropFile);
+  fs::create_directories(fs::path(dropFile).parent_path());
+  const std::string logon = TwelveHourNow();
+  enigma.Write("drop/node1/DOOR.SYS", CallerDoorSys("\r\n", {{44, logon}}));
+  fs::create_directory(home / "received");
+
+  std::vector<std::string> argv{kDoor};
+  argv.insert(argv.end(), args.begin(), args.end());
+  PtyDoor door(argv, home.string(), {{"PATH", env[0]}, {"TERM", "xterm"}}, "", 0, true, 24);
+  ASSERT_TRUE(door.started());
+  mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+  caller.Answer("\x1b[6n", "\x1b[12;1R");
+  caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");  // as ENiGMA's translation answers
+  caller.Answer("Press Any Key to Continue", "x");
+  caller.Answer("ENTER: ", "4\r");
+  caller.Answer("You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
+  caller.Pay();
+  caller.Answer("Enter your BBS name then press Enter: ", "Nite Owl\r");
+  caller.Answer("Would you like a Receipt [y/N]", "n");
+  caller.Answer("Please select A, B, or C. ", "c");
+  caller.Answer("BEGIN YOUR DOWNLOAD NOW!", "");
+  EXPECT_EQ(caller.Receive((home / "received").string(), (home / "rz.log").string()), 0);
+  caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
+  caller.Answer("Press Any Key to Continue", "x");
+  caller.Answer("Press Any Key to Continue", "x");
+  EXPECT_EQ(door.WaitExit(20000), 0);
+
+  std::ifstream key(home / "received/REGISTER.KEY");
+  std::string first;
+  std::getline(key, first);
+  EXPECT_EQ(Trimmed(first), "MERCADOR EXAMPLE REGISTRATION KEY") << "the packet arrived";
+  const std::string handedBack = enigma.Read("drop/node1/DOOR.SYS");
+  EXPECT_EQ(Line(handedBack, 15), "25") << "written back as anywhere, though ENiGMA reads none";
+  EXPECT_EQ(Line(handedBack, 44), logon) << "the BBS's logon time as it came";
+  EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
+}
+
+// The command of "any other BBS", with a DOOR32.SYS of a BBS that puts the
+// caller on standard input and output (comm type 2, no socket): Alice buys
+// the time bank; the file is read only, nothing goes back in it. (A socket
+// handed over in DOOR32.SYS is run by tests/mercador_run_test.cpp.)
+TEST(BbsRecipes, AnyOtherBbsRunsTheCommandWithDoor32Sys) {
+  const std::vector<std::string> readme = ReadmeLines();
+  std::size_t at = HeadingAt(readme, "### Any other BBS");
+  ASSERT_LT(at, readme.size());
+  const std::vector<std::string> command = CodeBlock(readme, at, "");
+  ASSERT_EQ(command.size(), 1u);
+  std::istringstream words(command[0]);
+  std::vector<std::string> args;
+  for (std::string word; words >> word;) args.push_back(word);
+  ASSERT_EQ(args.size(), 3u) << "mercador MERCADOR.CFG /FD";
+
+  ScratchDir bbs;
+  const fs::path home = fs::path(bbs.path()) / "door";
+  StoreAt(home, args[1], "door32.sys");
+  const std::string door32 =
+      "2\n-1\n38400\nAnother BBS 1.0\n3\nALICE CALLER\nalice\n20\n60\n1\n1\n";
+  std::ofstream(home / "door32.sys", std::ios::binary) << door32;
+  args[0] = kDoor;
+  PtyDoor door(args, home.string());
+  ASSERT_TRUE(door.started());
+  mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+  caller.Answer("\x1b[6n", "\x1b[12;1R");
+  caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");  // a CP437 terminal
+  caller.Answer("Press Any Key to Continue", "x");
+  caller.Answer("ENTER: ", "3\r");
+  caller.Answer("You selected Item 3 for purchase.  Is this correct [Y/n]? ", "y");
+  caller.Pay();
+  caller.Answer("Would you like a Receipt [y/N]", "n");
+  caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
+  caller.Answer("Press Any Key to Continue", "x");
+  caller.Answer("Press Any Key to Continue", "x");
+  EXPECT_EQ(door.WaitExit(20000), 0);
+  EXPECT_NE(FileText(home / "SYSOP.CHG").find("\"Time Bank, 60 Minutes\""), std::string::npos);
+  EXPECT_EQ(FileText(home / "door32.sys"), door32) << "nothing goes back";
+  EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
+}
+
+}  // namespace
