@@ -382,8 +382,9 @@ std::string WriteUsersSys(const PcboardImages& images,
   PutInt16(r, kUsersDownloads, caller.downloads);               // 152
   PutInt16(r, kUsersElapsed, NewElapsedMinutes(images, door));  // 220
   // 222: without a user file the door knows no expiration date of its own,
-  // and the BBS's stays unless a purchase set one.
-  if (!images.withoutPcboardDat || !caller.expirationDate.empty()) {
+  // and the BBS's stays unless a purchase moved it (an item without days
+  // leaves the one the BBS gave, not the day the door counted from).
+  if (!images.withoutPcboardDat || door.expiryGranted != 0) {
     PutInt16(r, kUsersExpirationDay, PcbDayNumberOf(caller.expirationDate));
   }
   if (version >= kUsersSysLongVersion &&

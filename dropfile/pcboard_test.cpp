@@ -417,6 +417,20 @@ TEST(UsersSys, NormalEndWritesOnlyTheDoorsFields) {
   EXPECT_EQ(out.substr(285), "TPA RECORDS");
 }
 
+// Synchronet's USERS.SYS without a PCBOARD.DAT: the door does not know the
+// caller's expiry, so the BBS's day number stays unless a purchase moved it.
+TEST(UsersSys, WithoutPcboardDatOnlyAMovedExpiryIsWritten) {
+  const std::string image = UsersSysImage(1450);
+  Read r = ReadUsers(image);
+  r.images.withoutPcboardDat = true;
+  r.caller.expirationDate = "240316";  // an item without days: today
+  EXPECT_EQ(Le16At(WriteUsersSys(r.images, r.door, r.caller, kNow), 222), 46000);
+  r.door.expiryGranted = 45397;  // the day serial of 16 April 2024
+  r.caller.expirationDate = "240416";
+  EXPECT_EQ(Le16At(WriteUsersSys(r.images, r.door, r.caller, kNow), 222),
+            PcbDayNumber(2024, 4, 16));
+}
+
 TEST(UsersSys, HangUpAddsTheMinutesUsedAndTodaysDayNumber) {
   Read r = ReadUsers(UsersSysImage(1450));
   r.door.hangUpOnExit = true;
