@@ -211,6 +211,8 @@ void Grant(const PurchaseItem& item) {
 
 void RecordTransaction(PurchaseRun& run) {
   const RecordContext context = ContextNow();
+  run.purchaseTime = context.now;
+  run.invoice = InvoiceLine(context.now).substr(std::string_view("Invoice Number: ").size());
   door::Trapped(kRecordsLocation, [&] {
     std::optional<BbsFiles> files;
     std::string userRecord;
