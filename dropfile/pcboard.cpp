@@ -310,6 +310,12 @@ void ReadUsersSysRecord(std::string_view bytes, CallerRecord& caller,
   const std::string_view r = images.usersSysRecord;
   ReadUsersSysFields(r, caller);
   images.elapsedMinutes = Int16At(r, kUsersElapsed);  // 220
+  // Without a user file (Synchronet writes none) the caller's expiry is the
+  // day number USERS.SYS carries, so a purchase moves it on from there.
+  if (images.withoutPcboardDat && r.size() >= kUsersExpirationDay + 2) {
+    caller.expirationDate = YymmddOfPcbDayNumber(
+        static_cast<std::uint16_t>(Int16At(r, kUsersExpirationDay)));
+  }
   if (version >= kUsersSysLongVersion) caller.alias = UsersSysAlias(r, version);
 }
 

@@ -431,6 +431,36 @@ TEST(UsersSys, WithoutPcboardDatOnlyAMovedExpiryIsWritten) {
             PcbDayNumber(2024, 4, 16));
 }
 
+TEST(UsersSys, WithoutPcboardDatTheExpiryIsUsersSysOwn) {
+  std::string image = UsersSysImage(1450);
+  PcboardImages images;
+  images.withoutPcboardDat = true;
+  CallerRecord caller;
+  ReadUsersSysRecord(image, caller, images);
+  EXPECT_EQ(caller.expirationDate, "251210") << "day number 46000: 46021 is 31 December";
+  EXPECT_EQ(PcbDayNumberOf(caller.expirationDate), 46000);
+  PcboardImages withUserFile;
+  CallerRecord fromUserFile;
+  ReadUsersSysRecord(image, fromUserFile, withUserFile);
+  EXPECT_EQ(fromUserFile.expirationDate, "") << "the user file's, read elsewhere";
+}
+
+TEST(PcbDayNumbers, ADayNumberGoesBackToItsDate) {
+  struct DayCase {
+    std::uint16_t number;
+    const char* date;
+  };
+  for (DayCase c : {DayCase{0, "000000"}, DayCase{PcbDayNumber(2027, 12, 23), "271223"},
+                    DayCase{PcbDayNumber(2024, 4, 16), "240416"},
+                    DayCase{PcbDayNumber(2025, 12, 31), "251231"},
+                    // 1 January 2028 as a count one day lower in a leap
+                    // year's first months has it: the number after 31 December.
+                    DayCase{static_cast<std::uint16_t>(PcbDayNumber(2027, 12, 31) + 1), "280101"},
+                    DayCase{65535, "000000"}}) {
+    EXPECT_EQ(YymmddOfPcbDayNumber(c.number), c.date) << c.number;
+  }
+}
+
 TEST(UsersSys, HangUpAddsTheMinutesUsedAndTodaysDayNumber) {
   Read r = ReadUsers(UsersSysImage(1450));
   r.door.hangUpOnExit = true;
