@@ -117,6 +117,18 @@ std::string ShellLine(const Command& command) {
   return (executable ? "./" : "/bin/sh ./") + name + rest;
 }
 
+// Closes every descriptor from 3 on but `keep` (async-signal-safe).
+void CloseFromThreeBut(int keep) {
+#ifdef SYS_close_range
+  if (keep > 3) syscall(SYS_close_range, 3u, static_cast<unsigned>(keep - 1), 0u);
+  if (syscall(SYS_close_range, static_cast<unsigned>(std::max(keep + 1, 3)), ~0u, 0u) == 0)
+    return;
+#endif
+  for (int fd = 3; fd < 65536; ++fd) {
+    if (fd != keep) close(fd);
+  }
+}
+
 // Runs in the child between fork and exec: only async-signal-safe calls.
 // `relayEnd` is the program's end of the relay's socket pair (-1: none).
 [[noreturn]] void StartChild(const Command& command, const char* shell,
@@ -135,7 +147,9 @@ std::string ShellLine(const Command& command) {
       dup2(shown, 1);
       dup2(shown, 2);
     }
-    if (nothing > 2) close(nothing);
+    // Nothing else of the door's goes with it: not the caller's socket or
+    // tty, not the console's terminal beyond its output.
+    CloseFromThreeBut(report);
   } else if (command.interactive && (in != 0 || out != 1)) {
     dup2(in, 0);
     dup2(out, 1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,6 +212,23 @@ TEST(ProcessRunnerTest, AnOffLineProgramHasNoLineOfTheCallers) {
   EXPECT_EQ(runner.Run(command), 0);
   EXPECT_EQ(ReadAvailable(sysop.reader(), 100), "");
   EXPECT_EQ(ReadAvailable(doorsOwn.reader(), 0), "");
+}
+
+// Nor does it get any other descriptor of the door's, such as a caller's
+// socket a BBS passed without close-on-exec.
+TEST(ProcessRunnerTest, AnOffLineProgramGetsNoOtherDescriptor) {
+  TempDir dir;
+  int passed = open("/dev/null", O_RDONLY);  // inherited by any exec
+  ASSERT_GE(passed, 0);
+  ASSERT_EQ(dup2(passed, 40), 40);
+  close(passed);
+  PosixProcessRunner runner;
+  Command command = Sh("ls /proc/self/fd > fds.txt; ls /proc/$$/fd > shell.txt", dir.path());
+  command.offLine = true;
+  EXPECT_EQ(runner.Run(command), 0);
+  close(40);
+  EXPECT_EQ(Slurp(dir / "shell.txt").find("40"), std::string::npos) << Slurp(dir / "shell.txt");
+  EXPECT_EQ(Slurp(dir / "fds.txt"), "0\n1\n2\n3\n") << "and the one ls lists them with";
 }
 
 // Values in the environment are data: the shell never reads them as text
