@@ -5,11 +5,14 @@
 // sysop's GRANT.BAT gets the grant, off the caller's line.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <thread>
 
 #include "tests/mercador_call.h"
 #include "tests/pty_harness.h"
@@ -61,9 +64,11 @@ class SynchronetGrants : public ::testing::Test {
 
   // The caller buys Gold Membership (level 50, 30 minutes, 365 days) by
   // card, takes no receipt and no other purchase, and leaves.
-  std::time_t BuyGold() {
-    PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path(),
-                 {{"SBBSNODE", dir.path() + "/node1/"}, {"SBBSNNUM", "1"}});
+  std::time_t BuyGold(const std::string& console = "") {
+    std::map<std::string, std::string> env = {{"SBBSNODE", dir.path() + "/node1/"},
+                                              {"SBBSNNUM", "1"}};
+    if (!console.empty()) env["DOOR_CONSOLE"] = console;
+    PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path(), env);
     EXPECT_TRUE(door.started());
     mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
     caller.Answer("\x1b[6n", "\x1b[12;1R");
@@ -167,19 +172,29 @@ TEST_F(SynchronetGrants, ADoor32SysPurchaseWritesModUserDatAndRunsGrantBat) {
   EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
 
-// A GRANT.BAT that fails is the sysop's to know from ONLINE.LOG; the caller
-// sees nothing of it.
-TEST_F(SynchronetGrants, AFailingGrantBatIsLoggedNotShownToTheCaller) {
+// A GRANT.BAT that fails is the sysop's to know, from ONLINE.LOG and his
+// console, where its output goes too; the caller sees nothing of it.
+TEST_F(SynchronetGrants, AFailingGrantBatIsLoggedAndShownOnlyToTheSysop) {
   DropFileInNode("door32.sys",
                  "0\n-1\n38400\nSynchronet BBS for Linux  Version 3.22a\n3\nALICE CALLER\n"
                  "alice\n20\n60\n1\n1\n");
-  dir.Write("GRANT.BAT", "exit 5\n");  // not executable: run by the shell
-  BuyGold();
-  EXPECT_NE(dir.Read("ONLINE.LOG").find("GRANT.BAT ended with exit status 5 for invoice "),
-            std::string::npos)
-      << dir.Read("ONLINE.LOG");
-  EXPECT_EQ(output.find("GRANT.BAT"), std::string::npos) << mercador_call::Printable(output);
-  EXPECT_TRUE(dir.Exists("node1/MODUSER.DAT"));
+  // Not executable: run by the shell.
+  dir.Write("GRANT.BAT", "echo GRANT-BAT-SAYS-HELLO\nexit 5\n");
+  pty_harness::SysopTerminal sysop;
+  ASSERT_FALSE(sysop.path().empty());
+  std::atomic<bool> done{false};
+  std::thread reader([&] {  // the sysop's terminal read as the door writes it
+    while (!done) sysop.WaitFor("\x01", 50);
+  });
+  BuyGold(sysop.path());
+  done = true;
+  reader.join();
+  const std::string failure = "GRANT.BAT ended with exit status 5 for invoice ";
+  EXPECT_NE(dir.Read("ONLINE.LOG").find(failure), std::string::npos) << dir.Read("ONLINE.LOG");
+  EXPECT_NE(sysop.output().find(failure), std::string::npos);
+  EXPECT_NE(sysop.output().find("GRANT-BAT-SAYS-HELLO"), std::string::npos);
+  EXPECT_EQ(output.find("GRANT"), std::string::npos) << mercador_call::Printable(output);
+  EXPECT_TRUE(dir.Exists("node1/MODUSER.DAT")) << "the purchase stands";
 }
 
 }  // namespace
