@@ -191,6 +191,30 @@ TEST_F(GrantCall, GrantBatOnThePathIsFound) {
 // A failing command (an exit status, or -1: it did not start or was
 // stopped) is the sysop's to know, in ONLINE.LOG and on the console; the
 // caller sees nothing of it and the call goes on.
+// The caller hangs up while GRANT.BAT runs: it ends (the runner sees to
+// that), and then the call ends as on any hang-up, the grants handed back.
+TEST_F(GrantCall, AHangUpDuringGrantBatEndsTheCallAfterIt) {
+  OnSynchronet("door32.sys", kSynchronetDoor32);
+  call.WriteFile("GRANT.BAT", "echo\n");
+  testing_fakes::FakeRunner& runner = call.system.fakeRunner();
+  runner.during = [&](const platform::Command& c) {
+    if (c.line != "GRANT.BAT") return;
+    testing_fakes::FakeClock& clock = call.system.fakeClock();
+    clock.stopAt = clock.Now();
+    runner.result = -1;  // stopped
+  };
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  Run(keys);
+  EXPECT_EQ(Grants().size(), 1u);
+  EXPECT_EQ(Count("Would you like a Receipt"), 0u) << "the door went no further";
+  EXPECT_EQ(Charges().size(), 1u);
+  EXPECT_EQ(Line("node1/MODUSER.DAT", 2), "50") << "the grants went back to the BBS";
+  EXPECT_NE(call.ReadFile("ONLINE.LOG").find("GRANT.BAT did not run to its end"),
+            std::string::npos);
+}
+
 class FailingGrantCall : public GrantCall, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FailingGrantCall, IsLoggedAndShownOnlyToTheSysop) {
