@@ -378,8 +378,9 @@ void readDropFile() {
 }
 
 // Kind 5 is never set by a reader and has no writer; GTUSER.BBS and
-// DOOR32.SYS are not read back by their BBSes. Any other kind without a writer means no drop file was
-// read, and the sysop is told.
+// DOOR32.SYS are not read back by their BBSes (Synchronet takes their
+// grants from MODUSER.DAT). Any other kind without a writer means no drop
+// file was read, and the sysop is told.
 void writeDropFile() {
   const DoorState& s = State();
   const DropFileKind kind = s.dropFileKind;
