@@ -65,8 +65,19 @@ struct DoorState {
   int timeLimit = 0;
   int sysopTimeAdjust = 0;
   int purchaseTimeAdjust = 0;
+  // What the call's purchases granted that the caller's record alone cannot
+  // tell from what the BBS gave, for a BBS that takes grants back in a file
+  // of its own: whether a purchase raised securityLevel, and the expiry a
+  // purchase set (a day serial number; 0 while none has moved it). The
+  // minutes granted are those purchaseTimeAdjust takes off (it counts them
+  // negative).
+  bool levelGranted = false;
+  std::int32_t expiryGranted = 0;
   bool hangUpOnExit = false;
   int node = 0;
+  // Synchronet started the door (SBBSNODE names its node directory): the
+  // grants go back in the forms it reads after the door.
+  bool synchronetHost = false;
 
   bool printerToggle = false;
   bool pageBell = false;

@@ -6,6 +6,7 @@
 // place, and the caller log gets its lines as fixed-length records.
 #include "door/drop_file_io.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "door/door_core.h"
@@ -14,6 +15,7 @@
 #include "dropfile/pcboard.h"
 #include "dropfile/putsys.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "platform/text_lines.h"
 
 namespace door {
@@ -307,6 +309,36 @@ void WritePcboardFiles() {
   }
 }
 
+// The directory the drop file is in, with its separator ("" for none).
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The Unix time of the expiry a purchase set: the start of that local day,
+// as Synchronet counts a date it is given.
+std::int64_t ExpiryGrantedTime(std::int32_t daySerial) {
+  using namespace std::chrono;
+  const year_month_day date{sys_days{1899y / December / 30} + days{daySerial}};
+  return platform::LocalDayStartUnixTime(
+      static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
+      static_cast<int>(unsigned{date.day()}));
+}
+
+// Synchronet reads what a door changed from MODUSER.DAT in the drop file's
+// directory, for the drop files it does not read back itself, and deletes
+// it. It is written whole, and again at each hand-back, so it always says
+// everything the call's purchases granted.
+void WriteModUserDat() {
+  const DoorState& s = State();
+  if (!s.synchronetHost || !dropfile::ReadsModUserDat(s.dropFileKind)) return;
+  const std::vector<std::string> lines = dropfile::WriteModUserDat(
+      s, Caller(), s.expiryGranted != 0 ? ExpiryGrantedTime(s.expiryGranted) : 0);
+  if (lines.empty()) return;
+  Replace(DirectoryOf(s.dropFilePath) + "MODUSER.DAT",
+          platform::JoinLines(lines, Caller().lineEnd));
+}
+
 }  // namespace
 
 void checkDropFileExists(const std::string& path, int locationCode) {
@@ -320,6 +352,7 @@ void checkDropFileExists(const std::string& path, int locationCode) {
 }
 
 void readDropFile() {
+  State().synchronetHost = !Current().system.GetEnv("SBBSNODE").empty();
   const std::string& path = State().dropFilePath;
   const DropFileKind kind = dropfile::KindForPath(path);
   // What a door killed in the middle of handing this file back left.
@@ -345,8 +378,9 @@ void readDropFile() {
 }
 
 // Kind 5 is never set by a reader and has no writer; GTUSER.BBS and
-// DOOR32.SYS are not read back by their BBSes. Any other kind without a writer means no drop file was
-// read, and the sysop is told.
+// DOOR32.SYS are not read back by their BBSes (Synchronet takes their
+// grants from MODUSER.DAT). Any other kind without a writer means no drop
+// file was read, and the sysop is told.
 void writeDropFile() {
   const DoorState& s = State();
   const DropFileKind kind = s.dropFileKind;
@@ -354,6 +388,7 @@ void writeDropFile() {
     WritePcboardFiles();
     return;
   }
+  WriteModUserDat();
   if (kind == DropFileKind::GtUserBbs || kind == DropFileKind::Door32Sys ||
       static_cast<int>(kind) == 5)
     return;

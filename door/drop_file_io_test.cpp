@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "door/drop_file_io.h"
 #include "door/door_core.h"
 #include "dropfile/line_table.h"
 #include "dropfile/number.h"
@@ -638,6 +639,35 @@ TEST(DropFileCall, Door32SysStartsAChannelCallAndIsNotHandedBack) {
     EXPECT_EQ(call.ReadFile("door32.sys"), kDoor32Stdio) << "not handed back";
     EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << commandLine;
   }
+}
+
+// On Synchronet the grants of a DOOR32.SYS call go into MODUSER.DAT beside
+// it. Handed back in the middle of the call and again at its end, the file
+// says each time all the call's purchases granted: the minutes are the
+// call's total, not a sum of the writes.
+TEST(DropFileCall, ModUserDatIsWrittenWholeAtEveryHandBack) {
+  ScriptedCall call;
+  std::filesystem::create_directory(call.dir() / "node2");
+  call.system.env["SBBSNODE"] = (call.dir() / "node2").string() + "/";
+  call.WriteFile("DOOR.CFG", ConfigText("%SBBSNODE%door32.sys"));
+  call.WriteFile("node2/door32.sys", kDoor32Stdio);
+  std::string midCall;
+  bool existedBefore = true;
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("Y", [&] {
+              door::writeDropFile();  // nothing bought yet
+              existedBefore = call.Exists("node2/MODUSER.DAT");
+              door::State().levelGranted = true;
+              door::Caller().securityLevel = 95;
+              door::State().purchaseTimeAdjust = -30;
+              door::writeDropFile();
+              midCall = call.ReadFile("node2/MODUSER.DAT");
+              door::State().purchaseTimeAdjust = -75;  // a second purchase
+            })),
+            0);
+  EXPECT_FALSE(existedBefore);
+  EXPECT_EQ(midCall, "\n95\n\n\n\n\n\n\n30\n");
+  EXPECT_EQ(call.ReadFile("node2/MODUSER.DAT"), "\n95\n\n\n\n\n\n\n75\n");
+  EXPECT_EQ(call.ReadFile("node2/door32.sys"), kDoor32Stdio);
 }
 
 TEST(DropFileCall, AnUnusableDoor32SysEndsInTheTrapSayingWhy) {

@@ -310,6 +310,12 @@ void ReadUsersSysRecord(std::string_view bytes, CallerRecord& caller,
   const std::string_view r = images.usersSysRecord;
   ReadUsersSysFields(r, caller);
   images.elapsedMinutes = Int16At(r, kUsersElapsed);  // 220
+  // Without a user file (Synchronet writes none) the caller's expiry is the
+  // day number USERS.SYS carries, so a purchase moves it on from there.
+  if (images.withoutPcboardDat && r.size() >= kUsersExpirationDay + 2) {
+    caller.expirationDate = YymmddOfPcbDayNumber(
+        static_cast<std::uint16_t>(Int16At(r, kUsersExpirationDay)));
+  }
   if (version >= kUsersSysLongVersion) caller.alias = UsersSysAlias(r, version);
 }
 
@@ -382,8 +388,9 @@ std::string WriteUsersSys(const PcboardImages& images,
   PutInt16(r, kUsersDownloads, caller.downloads);               // 152
   PutInt16(r, kUsersElapsed, NewElapsedMinutes(images, door));  // 220
   // 222: without a user file the door knows no expiration date of its own,
-  // and the BBS's stays unless a purchase set one.
-  if (!images.withoutPcboardDat || !caller.expirationDate.empty()) {
+  // and the BBS's stays unless a purchase moved it (an item without days
+  // leaves the one the BBS gave, not the day the door counted from).
+  if (!images.withoutPcboardDat || door.expiryGranted != 0) {
     PutInt16(r, kUsersExpirationDay, PcbDayNumberOf(caller.expirationDate));
   }
   if (version >= kUsersSysLongVersion &&

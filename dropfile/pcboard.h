@@ -110,6 +110,10 @@ std::uint16_t PcbDayNumber(int year, int month, int day);
 // ("000000" and an empty date give 0).
 std::uint16_t PcbDayNumberOf(const std::string& yymmdd);
 
+// The "YYMMDD" date of a day number, the first calendar date in the century
+// window that has it; "000000" for day 0 or a number no date there has.
+std::string YymmddOfPcbDayNumber(std::uint16_t dayNumber);
+
 // The four caller-log lines of a call that ends with a hang-up.
 std::vector<std::string> CallerLogLines(const door::DoorState& door,
                                         const CallerRecord& caller,

@@ -1,5 +1,8 @@
 // PCBoard's day numbers and its caller log: the dates PCBoard keeps as
 // numbers in USERS.SYS, and the fixed-length lines of a call's end.
+#include <chrono>
+#include <cstdio>
+
 #include "dropfile/century.h"
 #include "dropfile/line_table.h"
 #include "dropfile/number.h"
@@ -31,6 +34,39 @@ std::uint16_t PcbDayNumberOf(const std::string& yymmdd) {
     return static_cast<int>(NumberValue(Mid(yymmdd, pos, 2)));
   };
   return PcbDayNumber(FullYear(part(0)), part(2), part(4));
+}
+
+namespace {
+
+std::string ExactYymmdd(std::uint16_t dayNumber) {
+  using namespace std::chrono;
+  for (int y = 1980; y <= 2079; ++y) {
+    // Within a year the number grows with the date, from 1 January to
+    // 31 December.
+    if (PcbDayNumber(y, 1, 1) > dayNumber || PcbDayNumber(y, 12, 31) < dayNumber) continue;
+    for (unsigned m = 1; m <= 12; ++m) {
+      for (unsigned d = 1; d <= 31; ++d) {
+        if (!year_month_day{year{y}, month{m}, day{d}}.ok()) continue;
+        if (PcbDayNumber(y, int(m), int(d)) != dayNumber) continue;
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d%02u%02u", y % 100, m, d);
+        return text;
+      }
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+// A BBS that counts a leap year's January and February one day lower
+// (Synchronet does) writes the day after a year's 31 December as a number
+// this count skips: it is read as that next day.
+std::string YymmddOfPcbDayNumber(std::uint16_t dayNumber) {
+  if (dayNumber == 0) return "000000";
+  std::string date = ExactYymmdd(dayNumber);
+  if (date.empty()) date = ExactYymmdd(static_cast<std::uint16_t>(dayNumber + 1));
+  return date.empty() ? "000000" : date;
 }
 
 std::vector<std::string> CallerLogLines(const door::DoorState& door,

@@ -417,6 +417,50 @@ TEST(UsersSys, NormalEndWritesOnlyTheDoorsFields) {
   EXPECT_EQ(out.substr(285), "TPA RECORDS");
 }
 
+// Synchronet's USERS.SYS without a PCBOARD.DAT: the door does not know the
+// caller's expiry, so the BBS's day number stays unless a purchase moved it.
+TEST(UsersSys, WithoutPcboardDatOnlyAMovedExpiryIsWritten) {
+  const std::string image = UsersSysImage(1450);
+  Read r = ReadUsers(image);
+  r.images.withoutPcboardDat = true;
+  r.caller.expirationDate = "240316";  // an item without days: today
+  EXPECT_EQ(Le16At(WriteUsersSys(r.images, r.door, r.caller, kNow), 222), 46000);
+  r.door.expiryGranted = 45397;  // the day serial of 16 April 2024
+  r.caller.expirationDate = "240416";
+  EXPECT_EQ(Le16At(WriteUsersSys(r.images, r.door, r.caller, kNow), 222),
+            PcbDayNumber(2024, 4, 16));
+}
+
+TEST(UsersSys, WithoutPcboardDatTheExpiryIsUsersSysOwn) {
+  std::string image = UsersSysImage(1450);
+  PcboardImages images;
+  images.withoutPcboardDat = true;
+  CallerRecord caller;
+  ReadUsersSysRecord(image, caller, images);
+  EXPECT_EQ(caller.expirationDate, "251210") << "day number 46000: 46021 is 31 December";
+  EXPECT_EQ(PcbDayNumberOf(caller.expirationDate), 46000);
+  PcboardImages withUserFile;
+  CallerRecord fromUserFile;
+  ReadUsersSysRecord(image, fromUserFile, withUserFile);
+  EXPECT_EQ(fromUserFile.expirationDate, "") << "the user file's, read elsewhere";
+}
+
+TEST(PcbDayNumbers, ADayNumberGoesBackToItsDate) {
+  struct DayCase {
+    std::uint16_t number;
+    const char* date;
+  };
+  for (DayCase c : {DayCase{0, "000000"}, DayCase{PcbDayNumber(2027, 12, 23), "271223"},
+                    DayCase{PcbDayNumber(2024, 4, 16), "240416"},
+                    DayCase{PcbDayNumber(2025, 12, 31), "251231"},
+                    // 1 January 2028 as a count one day lower in a leap
+                    // year's first months has it: the number after 31 December.
+                    DayCase{static_cast<std::uint16_t>(PcbDayNumber(2027, 12, 31) + 1), "280101"},
+                    DayCase{65535, "000000"}}) {
+    EXPECT_EQ(YymmddOfPcbDayNumber(c.number), c.date) << c.number;
+  }
+}
+
 TEST(UsersSys, HangUpAddsTheMinutesUsedAndTodaysDayNumber) {
   Read r = ReadUsers(UsersSysImage(1450));
   r.door.hangUpOnExit = true;

@@ -6,6 +6,7 @@
 #include "dropfile/putsys.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "dropfile/line_table.h"
 #include "dropfile/number.h"
@@ -73,7 +74,8 @@ void AppendDoorSysLines27To52(const door::DoorState& door,
   out.push_back(caller.alias);                                        // 36
   out.push_back(KeptText(caller, 37));                                // 37
   out.push_back(YesNo(door.errorCorrecting));                         // 38
-  for (int n = 39; n <= 42; ++n) out.push_back(KeptText(caller, n));  // 39-42
+  for (int n = 39; n <= 41; ++n) out.push_back(KeptText(caller, n));  // 39-41
+  out.push_back(DoorSysTimeCredits(door, caller));                    // 42
   out.push_back(caller.lastScanDate);                                 // 43
   out.push_back(caller.logonTime);                                    // 44
   for (int n = 45; n <= 49; ++n) out.push_back(KeptText(caller, n));  // 45-49
@@ -83,6 +85,56 @@ void AppendDoorSysLines27To52(const door::DoorState& door,
 }
 
 }  // namespace
+
+std::int64_t MinutesBought(const door::DoorState& door) {
+  return -static_cast<std::int64_t>(door.purchaseTimeAdjust);
+}
+
+// Synchronet takes line 42 back as the caller's time credits, an absolute
+// number of minutes (and only a line that starts with a digit): the minutes
+// bought go on top of what it gave. Every other BBS gets its line as it came.
+std::string DoorSysTimeCredits(const door::DoorState& door,
+                               const CallerRecord& caller) {
+  const std::string given = KeptText(caller, 42);
+  const std::int64_t bought = MinutesBought(door);
+  if (!door.synchronetHost || bought == 0 || given.empty() ||
+      given[0] < '0' || given[0] > '9')
+    return given;
+  return NumberText(std::max<std::int64_t>(0, NumberValue(given) + bought));
+}
+
+bool ReadsModUserDat(DropFileKind kind) {
+  switch (kind) {
+    case DropFileKind::None:
+    case DropFileKind::DoorSys:
+    case DropFileKind::PcboardSys:
+    case DropFileKind::UsersSys:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Synchronet reads the lines in order, and an empty line (or a 0 for the
+// minutes) changes nothing: only what a purchase changed is written.
+std::vector<std::string> WriteModUserDat(const door::DoorState& door,
+                                         const CallerRecord& caller,
+                                         std::int64_t expiryTime) {
+  const std::int64_t minutes = MinutesBought(door);
+  const bool expiry = door.expiryGranted != 0;
+  if (!door.levelGranted && !expiry && minutes == 0) return {};
+  std::vector<std::string> out(9);
+  // 1 credits, 3 unused, 4 to 7 flags: never a purchase's.
+  if (door.levelGranted) out[1] = NumberText(caller.securityLevel);  // 2
+  if (expiry) {                                                      // 8
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%08llX",
+                  static_cast<unsigned long long>(std::max<std::int64_t>(0, expiryTime)));
+    out[7] = hex;
+  }
+  if (minutes != 0) out[8] = NumberText(minutes);  // 9
+  return out;
+}
 
 std::vector<std::string> WriteDoorSys(const door::DoorState& door,
                                       const CallerRecord& caller) {

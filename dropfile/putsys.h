@@ -2,6 +2,7 @@
 // lines of the file out, with every line the door did not own as it was read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,30 @@
 #include "dropfile/caller_record.h"
 
 namespace dropfile {
+
+// The minutes the call's purchases granted (purchaseTimeAdjust counts them
+// negative).
+std::int64_t MinutesBought(const door::DoorState& door);
+
+// DOOR.SYS line 42. Synchronet (`synchronetHost`) reads it back as the
+// caller's time credits in minutes, so the minutes bought are added to the
+// number it gave; for every other BBS it is the line as read.
+std::string DoorSysTimeCredits(const door::DoorState& door,
+                               const CallerRecord& caller);
+
+// Whether Synchronet takes a purchase's grants back from MODUSER.DAT after
+// a door of this kind: every drop file but those it reads back itself
+// (DOOR.SYS; PCBOARD.SYS and USERS.SYS, through USERS.SYS).
+bool ReadsModUserDat(DropFileKind kind);
+
+// MODUSER.DAT, the nine lines Synchronet reads: 2 the level when a purchase
+// raised it, 8 the expiry a purchase set (`expiryTime`, the Unix time of
+// that day, in eight hexadecimal digits), 9 the minutes bought this call;
+// every other line empty, which changes nothing. No lines when nothing was
+// bought. Written whole each time, so it can be written again.
+std::vector<std::string> WriteModUserDat(const door::DoorState& door,
+                                         const CallerRecord& caller,
+                                         std::int64_t expiryTime);
 
 std::vector<std::string> WriteDoorSys(const door::DoorState& door,
                                       const CallerRecord& caller);

@@ -162,6 +162,93 @@ TEST(WriteDoorSys, LinesBeyondFiftyTwoForceTheFullForm) {
   EXPECT_EQ(out[54], "LAST");
 }
 
+// Line 42 is the time credits Synchronet reads back as they stand; for any
+// other BBS it is its own line.
+TEST(WriteDoorSys, LineFortyTwoCarriesTheMinutesBoughtOnlyForSynchronet) {
+  struct CreditCase {
+    const char* name;
+    bool synchronet;
+    const char* given;  // line 42 as the BBS wrote it
+    int purchaseTimeAdjust;
+    const char* written;
+  };
+  const CreditCase cases[] = {
+      {"Synchronet, 30 bought", true, "120", -30, "150"},
+      {"Synchronet, nothing bought", true, "120", 0, "120"},
+      {"Synchronet, credits beyond 16 bits", true, "40000", -60, "40060"},
+      {"Synchronet, taken below none", true, "5", 20, "0"},
+      {"Synchronet, a line it would not read", true, "-3", -30, "-3"},
+      {"other BBS, 30 bought", false, "120", -30, "120"},
+      {"other BBS, nothing bought", false, "7", 0, "7"},
+  };
+  for (const CreditCase& c : cases) {
+    std::vector<std::string> lines = FixtureLines("DOOR.SYS");
+    lines[41] = c.given;
+    Read r = ReadDoor(lines);
+    r.door.synchronetHost = c.synchronet;
+    r.door.purchaseTimeAdjust = c.purchaseTimeAdjust;
+    std::vector<std::string> expected = lines;
+    expected[41] = c.written;
+    EXPECT_EQ(WriteDoorSys(r.door, r.caller), expected) << c.name;
+  }
+}
+
+TEST(WriteModUserDat, OnlyWhatAPurchaseChangedIsWritten) {
+  struct ModUserCase {
+    const char* name;
+    bool levelGranted;
+    std::int32_t expiryGranted;
+    int purchaseTimeAdjust;
+    std::vector<std::string> lines;
+  };
+  const std::vector<std::string> none;
+  const ModUserCase cases[] = {
+      {"nothing bought", false, 0, 0, none},
+      {"level, expiry and minutes", true, 46021, -45,
+       {"", "50", "", "", "", "", "", "69546780", "45"}},
+      {"minutes only", false, 0, -10, {"", "", "", "", "", "", "", "", "10"}},
+      {"level only", true, 0, 0, {"", "50", "", "", "", "", "", "", ""}},
+      {"expiry only", false, 46021, 0,
+       {"", "", "", "", "", "", "", "69546780", ""}},
+      {"minutes taken", false, 0, 15, {"", "", "", "", "", "", "", "", "-15"}},
+  };
+  for (const ModUserCase& c : cases) {
+    door::DoorState door;
+    door.levelGranted = c.levelGranted;
+    door.expiryGranted = c.expiryGranted;
+    door.purchaseTimeAdjust = c.purchaseTimeAdjust;
+    CallerRecord caller;
+    caller.securityLevel = 50;
+    // 31 December 2025, 00:00 UTC: the day's start as the I/O layer gives it.
+    EXPECT_EQ(WriteModUserDat(door, caller, 1767139200), c.lines) << c.name;
+  }
+}
+
+// Written again later in the call, the file says the same about a purchase:
+// the minutes are the call's total, never a sum of the writes.
+TEST(WriteModUserDat, WritingAgainGivesTheSameFile) {
+  door::DoorState door;
+  door.levelGranted = true;
+  door.purchaseTimeAdjust = -30;
+  CallerRecord caller;
+  caller.securityLevel = 60;
+  const std::vector<std::string> first = WriteModUserDat(door, caller, 0);
+  EXPECT_EQ(WriteModUserDat(door, caller, 0), first);
+  EXPECT_EQ(first.at(8), "30");
+}
+
+TEST(WriteModUserDat, SynchronetReadsItForTheFilesItDoesNotReadBack) {
+  EXPECT_FALSE(ReadsModUserDat(DropFileKind::DoorSys));
+  EXPECT_FALSE(ReadsModUserDat(DropFileKind::PcboardSys));
+  EXPECT_FALSE(ReadsModUserDat(DropFileKind::UsersSys));
+  EXPECT_FALSE(ReadsModUserDat(DropFileKind::None));
+  for (DropFileKind kind :
+       {DropFileKind::Door32Sys, DropFileKind::SfDoorsDat, DropFileKind::DorInfoDef,
+        DropFileKind::CallInfoBbs, DropFileKind::TriBbsSys, DropFileKind::GtUserBbs}) {
+    EXPECT_TRUE(ReadsModUserDat(kind)) << static_cast<int>(kind);
+  }
+}
+
 Read ReadUserInfo(const std::vector<std::string>& userInfo) {
   Read r = ReadDoor(FixtureLines("DOOR.SYS"));
   ReadUserInfoDat(userInfo, r.door, r.caller);

@@ -22,6 +22,15 @@ struct Command {
   // with a codec a relay the door keeps up until the program ends. A hang-up of the caller
   // meanwhile is passed on to the program as SIGHUP. -1: the door's own.
   ProgramLine callerLine = {};
+  // On no line of the caller's at all (a program that only records
+  // something): standard input /dev/null, standard output and error the
+  // sysop's terminal (the console's), or nowhere when there is none. It runs
+  // in a process group of its own, which a hang-up of the caller's terminal
+  // does not reach: when the door is told to stop meanwhile, the program
+  // has `stopGraceMs` more to finish, then its group is terminated (SIGTERM,
+  // SIGKILL a second later), so that nothing of it runs on after the door.
+  bool offLine = false;
+  int stopGraceMs = 0;
 };
 
 class ProcessRunner {

@@ -10,6 +10,7 @@
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "purchase/catalogue.h"
+#include "purchase/grant.h"
 #include "purchase/onp.h"
 #include "purchase/packet.h"
 #include "purchase/records.h"
@@ -133,6 +134,7 @@ void PurchaseLoop(PurchaseRun& run) {
       case Step::kReview: step = Review(run); break;
       case Step::kRecord:
         RecordTransaction(run);
+        RunGrantCommand(run);
         step = Step::kPacket;
         break;
       case Step::kPacket:

@@ -186,6 +186,7 @@ void MoveExpiry(PurchaseRun& run, const RecordContext& context, const BbsFiles* 
                           DaySerialWithTime(context.now), yearFirst);
   run.expiryDay = expiry.expiryDay;
   caller.expirationDate = expiry.text;
+  if (run.item.subscriptionDays != 0) door::State().expiryGranted = expiry.expiryDay;
   if (files != nullptr) {
     RewriteDoorSys(*files, expiry.text);
     UpdateUserRecord(*files, userRecord, run.item.subscriptionDays, expiry.expiryDay);
@@ -198,7 +199,10 @@ void MoveExpiry(PurchaseRun& run, const RecordContext& context, const BbsFiles* 
 // bonus minutes (the BBS keeps the adjustment in 16 bits).
 void Grant(const PurchaseItem& item) {
   dropfile::CallerRecord& caller = door::Caller();
-  if (caller.securityLevel < item.grantedSecurity) caller.securityLevel = item.grantedSecurity;
+  if (caller.securityLevel < item.grantedSecurity) {
+    caller.securityLevel = item.grantedSecurity;
+    door::State().levelGranted = true;
+  }
   const double credit = -std::nearbyint(static_cast<double>(item.bonusMinutes));
   door::State().purchaseTimeAdjust = static_cast<int>(std::clamp(credit, -32768.0, 32767.0));
 }
@@ -207,6 +211,8 @@ void Grant(const PurchaseItem& item) {
 
 void RecordTransaction(PurchaseRun& run) {
   const RecordContext context = ContextNow();
+  run.purchaseTime = context.now;
+  run.invoice = InvoiceLine(context.now).substr(std::string_view("Invoice Number: ").size());
   door::Trapped(kRecordsLocation, [&] {
     std::optional<BbsFiles> files;
     std::string userRecord;

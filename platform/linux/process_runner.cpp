@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,6 +117,18 @@ std::string ShellLine(const Command& command) {
   return (executable ? "./" : "/bin/sh ./") + name + rest;
 }
 
+// Closes every descriptor from 3 on but `keep` (async-signal-safe).
+void CloseFromThreeBut(int keep) {
+#ifdef SYS_close_range
+  if (keep > 3) syscall(SYS_close_range, 3u, static_cast<unsigned>(keep - 1), 0u);
+  if (syscall(SYS_close_range, static_cast<unsigned>(std::max(keep + 1, 3)), ~0u, 0u) == 0)
+    return;
+#endif
+  for (int fd = 3; fd < 65536; ++fd) {
+    if (fd != keep) close(fd);
+  }
+}
+
 // Runs in the child between fork and exec: only async-signal-safe calls.
 // `relayEnd` is the program's end of the relay's socket pair (-1: none).
 [[noreturn]] void StartChild(const Command& command, const char* shell,
@@ -124,7 +138,19 @@ std::string ShellLine(const Command& command) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (command.interactive && (in != 0 || out != 1)) {
+  if (command.offLine) {
+    setpgid(0, 0);
+    int nothing = open("/dev/null", O_RDWR);
+    int shown = out >= 0 ? out : nothing;
+    if (nothing >= 0) dup2(nothing, 0);
+    if (shown >= 0) {
+      dup2(shown, 1);
+      dup2(shown, 2);
+    }
+    // Nothing else of the door's goes with it: not the caller's socket or
+    // tty, not the console's terminal beyond its output.
+    CloseFromThreeBut(report);
+  } else if (command.interactive && (in != 0 || out != 1)) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
@@ -375,6 +401,54 @@ int AwaitExit(pid_t pid, bool passOnStop, const ProgramLine& caller,
   return Reap(pid);
 }
 
+// An off-line program's wait: it may finish what it does whatever the
+// caller does, but once the door is told to stop it has `graceMs` more,
+// then its process group gets SIGTERM and, a second later, SIGKILL. Without
+// a process descriptor the wait looks for its end ten times a second.
+std::int64_t MonotonicMillis() {
+  timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+int AwaitOffLine(pid_t pid, int graceMs) {
+  int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  std::int64_t deadline = -1;
+  int stage = 0;  // 0 running, 1 told to stop, 2 terminated, 3 killed
+  for (;;) {
+    std::int64_t now = MonotonicMillis();
+    if (stage == 0 && StopSignalled()) {
+      stage = 1;
+      deadline = now + std::max(0, graceMs);
+    }
+    if (stage >= 1 && stage < 3 && now >= deadline) {
+      kill(-pid, stage == 1 ? SIGTERM : SIGKILL);
+      ++stage;
+      deadline = now + 1000;
+    }
+    int timeout = pidFd < 0 ? 100 : -1;
+    if (stage >= 1 && stage < 3) {
+      std::int64_t left = std::max<std::int64_t>(0, deadline - now);
+      timeout = timeout < 0 ? static_cast<int>(left)
+                            : std::min(timeout, static_cast<int>(left));
+    }
+    pollfd fds[2] = {{pidFd, POLLIN, 0},
+                     {stage == 0 ? SignalWakeFd() : -1, POLLIN, 0}};
+    int ready = poll(fds, 2, timeout);
+    if (ready < 0 && errno != EINTR) break;
+    if (pidFd < 0) {
+      int raw = 0;
+      if (waitpid(pid, &raw, WNOHANG) == pid)
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      continue;
+    }
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0) break;
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) DrainSignalWake();
+  }
+  if (pidFd >= 0) close(pidFd);
+  return Reap(pid);
+}
+
 // Like system(): while the child runs, a Ctrl-C or Ctrl-\ on the terminal
 // is the child's, not the door's.
 class HoldInterrupts {
@@ -436,6 +510,11 @@ int PosixProcessRunner::Run(const Command& command) {
   if (pid < 0) {
     if (pair[0] >= 0) close(pair[0]);
     return -1;
+  }
+  if (command.offLine) {
+    setpgid(pid, pid);  // as the child does, whichever comes first
+    int status = AwaitOffLine(pid, command.stopGraceMs);
+    return started ? status : -1;
   }
   std::optional<Relay> relay;
   if (relayed) relay.emplace(caller, pair[0]);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -188,6 +191,108 @@ TEST(ProcessRunnerTest, AProgramsStandardErrorGoesWhereTheDoorPutsIt) {
   EXPECT_NE(ReadUntil(doorsOwn.reader(), "not found").find("not found"),
             std::string::npos);
   EXPECT_EQ(ReadAvailable(sysop.reader(), 0), "");
+}
+
+
+// A program run off the line (the grant command) reads nothing, and what it
+// writes goes to the sysop's terminal, or nowhere without one: never to the
+// door's standard output or error, which may be the caller's.
+TEST(ProcessRunnerTest, AnOffLineProgramHasNoLineOfTheCallers) {
+  Pipe sysop;
+  Pipe doorsOwn;
+  SwapStderr swap(doorsOwn.writer());
+  PosixProcessRunner runner;
+  Command command = Sh("cat; echo out; echo err >&2");
+  command.offLine = true;
+  runner.SetConsole(-1, sysop.writer());
+  EXPECT_EQ(runner.Run(command), 0);
+  std::string shown = ReadUntil(sysop.reader(), "err");
+  EXPECT_EQ(shown, "out\nerr\n");
+  runner.SetConsole(-1, -1);
+  EXPECT_EQ(runner.Run(command), 0);
+  EXPECT_EQ(ReadAvailable(sysop.reader(), 100), "");
+  EXPECT_EQ(ReadAvailable(doorsOwn.reader(), 0), "");
+}
+
+// Nor does it get any other descriptor of the door's, such as a caller's
+// socket a BBS passed without close-on-exec.
+TEST(ProcessRunnerTest, AnOffLineProgramGetsNoOtherDescriptor) {
+  TempDir dir;
+  int passed = open("/dev/null", O_RDONLY);  // inherited by any exec
+  ASSERT_GE(passed, 0);
+  ASSERT_EQ(dup2(passed, 40), 40);
+  close(passed);
+  PosixProcessRunner runner;
+  Command command = Sh("ls /proc/self/fd > fds.txt; ls /proc/$$/fd > shell.txt", dir.path());
+  command.offLine = true;
+  EXPECT_EQ(runner.Run(command), 0);
+  close(40);
+  EXPECT_EQ(Slurp(dir / "shell.txt").find("40"), std::string::npos) << Slurp(dir / "shell.txt");
+  EXPECT_EQ(Slurp(dir / "fds.txt"), "0\n1\n2\n3\n") << "and the one ls lists them with";
+}
+
+// Values in the environment are data: the shell never reads them as text
+// of the command.
+TEST(ProcessRunnerTest, EnvironmentValuesAreNeverCommandText) {
+  TempDir dir;
+  PosixProcessRunner runner;
+  const std::string value = "O'Neil $(touch made) `touch made2` \"; touch made3";
+  Command command = Sh("printf %s \"$MERCADOR_NAME\" > got.txt", dir.path());
+  command.offLine = true;
+  command.environment = {{"MERCADOR_NAME", value}};
+  EXPECT_EQ(runner.Run(command), 0);
+  EXPECT_EQ(Slurp(dir / "got.txt"), value);
+  for (const char* made : {"made", "made2", "made3"})
+    EXPECT_FALSE(std::filesystem::exists(dir / made)) << made;
+}
+
+// A hang-up while it runs: it may finish within its grace, and it is not
+// told to stop before that.
+TEST(ProcessRunnerTest, AnOffLineProgramMayFinishAfterAHangUp) {
+  InstallSignalHandling();
+  ClearStopSignal();
+  TempDir dir;
+  PosixProcessRunner runner;
+  Command command = Sh("kill -HUP $PPID; sleep 0.3; echo done > got.txt; exit 4", dir.path());
+  command.offLine = true;
+  command.stopGraceMs = 20000;
+  int status = runner.Run(command);
+  bool stopped = StopSignalled();
+  ClearStopSignal();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(Slurp(dir / "got.txt"), "done\n");
+}
+
+bool Gone(pid_t pid) {
+  if (kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidText, name, state;
+  stat >> pidText >> name >> state;
+  return state == "Z";
+}
+
+// One that ignores the hang-up and every polite signal is killed with all
+// it started once its grace is over: nothing of it runs on after the door.
+TEST(ProcessRunnerTest, AnOffLineProgramThatHangsIsEndedAfterAHangUp) {
+  InstallSignalHandling();
+  ClearStopSignal();
+  TempDir dir;
+  PosixProcessRunner runner;
+  Command command = Sh("trap '' HUP TERM; sleep 60 & echo $! > pid.txt; "
+                       "kill -HUP $PPID; wait; wait; exit 0", dir.path());
+  command.offLine = true;
+  command.stopGraceMs = 100;
+  int status = runner.Run(command);
+  ClearStopSignal();
+  EXPECT_EQ(status, -1);
+  const pid_t sleeper = static_cast<pid_t>(std::stol(Slurp(dir / "pid.txt")));
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = Gone(sleeper);
+    if (!gone) usleep(10000);
+  }
+  EXPECT_TRUE(gone) << "the program's own child was left running";
 }
 
 }  // namespace

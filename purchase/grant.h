@@ -1,0 +1,27 @@
+// The sysop's grant command: GRANT.BAT, for a BBS that reads nothing back
+// from the door (or keeps its users where no drop file reaches), run after
+// each purchase's records with the grant in its environment.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "purchase/purchase.h"
+
+namespace purchase {
+
+// Runs GRANT.BAT when there is one (the door's directory in any letter
+// case, then PATH), on no line of the caller's, and waits for it. A failure
+// goes to ONLINE.LOG and the console, never to the caller.
+void RunGrantCommand(const PurchaseRun& run);
+
+// The grant as GRANT.BAT gets it: (name, value) pairs, every value data.
+std::vector<std::pair<std::string, std::string>> GrantEnvironment(
+    const PurchaseRun& run);
+
+// The ONLINE.LOG line for a grant command that failed: `status` as the
+// runner gave it (-1: it did not start or was stopped).
+std::string GrantFailureLine(const PurchaseRun& run, int status);
+
+}  // namespace purchase
