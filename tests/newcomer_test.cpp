@@ -57,10 +57,15 @@ SetUpRun SetUpWithout(const ScratchDir& dir, const std::vector<std::string>& mis
     if (!skip && access(("/usr/bin/" + tool).c_str(), X_OK) == 0)
       std::filesystem::create_symlink("/usr/bin/" + tool, bin / tool);
   }
+  // The user without root runs a copy of setup.sh in the scratch directory:
+  // the checkout may lie where he cannot go (root's home, a `mktemp -d`).
+  std::filesystem::copy_file(SOURCE_DIR "/setup.sh", dir.path() + "/setup.sh",
+                             std::filesystem::copy_options::overwrite_existing);
+  chmod((dir.path() + "/setup.sh").c_str(), 0755);
   chmod(dir.path().c_str(), 0755);
   std::string asUser = getuid() == 0 ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   std::string command = "cd " + dir.path() + " && /usr/bin/env -i PATH=" + bin.string() + " " +
-                        asUser + "/usr/bin/bash " SOURCE_DIR "/setup.sh 2>&1; echo \"exit=$?\"";
+                        asUser + "/usr/bin/bash ./setup.sh 2>&1; echo \"exit=$?\"";
   SetUpRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
