@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "door/error_trap.h"
@@ -310,6 +311,53 @@ TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
   EXPECT_EQ(ran[0].line, "sh makepacket.sh");
   EXPECT_EQ(ran[1].line, "ONP.BAT A");
   EXPECT_EQ(Line("CUSTOM.LST", 2), "MY BBS");
+}
+
+// The receipt question's answers: Enter is "N"; an item with a packet is
+// downloaded without the receipt, one without a packet goes on to the
+// additional-purchase question.
+TEST_F(PurchaseCall, EnterAtTheReceiptQuestionIsNoAndAPacketIsStillDownloaded) {
+  struct Case {
+    const char* item;
+    const char* answer;
+    bool downloaded;
+    bool receipt;
+  };
+  const Case cases[] = {
+      {"2", "\r", true, false},
+      {"2", "n", true, false},
+      {"2", "y", true, true},
+      {"1", "\r", false, false},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall one;
+    std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
+    KeyScript keys = Choose(c.item);
+    PaymentKeys(keys, 'P');
+    if (std::string(c.item) == "2") keys.Then("my bbs\r");
+    keys.Then(c.answer);
+    if (c.downloaded) keys.Then("a");
+    keys.Then("n").Then("x").Then("x");
+    bool receiptSent = false;
+    one.system.fakeRunner().during = [&](const platform::Command& command) {
+      if (command.line.rfind("ONP.BAT", 0) == 0)
+        receiptSent = std::filesystem::exists(one.dir() / "PACKET" / "RECEIPT.TXT");
+    };
+    keys.PlayOn(one);
+    const std::string name = std::string("item ") + c.item + ", answer " +
+                             (c.answer[0] == '\r' ? "Enter" : c.answer);
+    EXPECT_EQ(one.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << name;
+    std::vector<std::string> ran;
+    for (const platform::Command& command : one.system.fakeRunner().ran) ran.push_back(command.line);
+    const bool transferred = std::find(ran.begin(), ran.end(), "ONP.BAT A") != ran.end();
+    EXPECT_EQ(transferred, c.downloaded) << name;
+    EXPECT_EQ(static_cast<int>(purchase_test::Count(one.sent(), "Please select A, B, or C. ")),
+              c.downloaded ? 1 : 0)
+        << name;
+    EXPECT_EQ(receiptSent, c.receipt) << name;
+    EXPECT_FALSE(one.Exists("PACKET/RECEIPT.TXT")) << name;
+    EXPECT_EQ(platform::SplitLines(one.ReadFile("SYSOP.CHG")).size(), 1u) << name;
+  }
 }
 
 TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
