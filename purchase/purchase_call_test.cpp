@@ -554,30 +554,97 @@ TEST_F(PurchaseCall, WithADoorSysDropFileNeverExpiringStaysAsTheBbsWroteIt) {
 
 // PCBoard: the expiry is the user record's "YYMMDD" and goes back there.
 // 12-31-25 has lapsed, so 365 days count from the day of the purchase
-// (14:00 rounds to the next day).
+// (14:00 rounds to the next day); 01-15-27 is still running, so they count
+// from it, which only a year-first reading finds.
 TEST_F(PurchaseCall, WithPcboardTheExpiryGoesBackInTheUserRecord) {
   using dropfile::testdata::Le16;
   using dropfile::testdata::Put;
-  std::string pcbSys = dropfile::testdata::PcbSysImage();
-  Put(pcbSys, 23, Le16(2));
-  std::vector<std::string> dat(78, "setting");
-  dat[28] = "USERS";
-  dat[29] = "CALLER";
-  dat[77] = "-1";
-  const std::string record = dropfile::testdata::UserRecordImage();
-  call.WriteFile("DOOR.CFG", DoorCfg("PCBOARD.SYS"));
-  call.WriteFile("pcboard.sys", pcbSys);
-  call.WriteFile("pcboard.dat", Lines(dat));
-  call.WriteFile("users", std::string(400, 'A') + record + std::string(400, 'C'));
-  KeyScript keys = Choose("1");
+  struct Case {
+    const char* stored;
+    const char* after;
+  };
+  for (const Case& c : {Case{"251231", "271223"}, Case{"270115", "280115"}}) {
+    ScriptedCall pcb;
+    std::filesystem::copy(call.dir(), pcb.dir(), std::filesystem::copy_options::recursive);
+    std::string pcbSys = dropfile::testdata::PcbSysImage();
+    Put(pcbSys, 23, Le16(2));
+    std::vector<std::string> dat(78, "setting");
+    dat[28] = "USERS";
+    dat[29] = "CALLER";
+    dat[77] = "-1";
+    std::string record = dropfile::testdata::UserRecordImage();
+    Put(record, 185, c.stored);
+    pcb.WriteFile("DOOR.CFG", DoorCfg("PCBOARD.SYS"));
+    pcb.WriteFile("pcboard.sys", pcbSys);
+    pcb.WriteFile("pcboard.dat", Lines(dat));
+    pcb.WriteFile("users", std::string(400, 'A') + record + std::string(400, 'C'));
+    KeyScript keys = Choose("1");
+    PaymentKeys(keys, 'P');
+    Leave(keys);
+    keys.PlayOn(pcb);
+    EXPECT_EQ(pcb.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << c.stored;
+    const std::string users = pcb.ReadFile("users");
+    ASSERT_EQ(users.size(), 1200u);
+    EXPECT_EQ(users.substr(400 + 185, 6), c.after) << c.stored;
+    EXPECT_EQ(users[400 + 107], static_cast<char>(110));  // 110 is above the item's 50
+    EXPECT_EQ(platform::SplitLines(pcb.ReadFile("BBS/DOOR.SYS"))[24], "01-10-27");
+  }
+}
+
+// An item of no days moves no expiry: DOOR.SYS line 25 is written back as it
+// was, but for the never-expires mark, which becomes "00-00-00", and a
+// line that is no date, which counts as today; the user record is written
+// back unchanged.
+TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
+  struct Case {
+    const char* line25;
+    const char* after;
+  };
+  for (const Case& c : {Case{"01-10-27", "01-10-27"}, Case{"12-31-99", "00-00-00"},
+                        Case{"00-00-00", "00-00-00"}, Case{"13-45-26", "12-22-26"}}) {
+    ScriptedCall one;
+    std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
+    one.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, c.line25}}));
+    const std::string users = one.ReadFile("BBS/SFUSERS.DAT");
+    KeyScript keys = Choose("2");  // Registration, Pro: no days, a packet
+    PaymentKeys(keys, 'P');
+    keys.Then("my bbs\r").Then("n").Then("a");
+    keys.Then("n").Then("x").Then("x");
+    keys.PlayOn(one);
+    EXPECT_EQ(one.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << c.line25;
+    EXPECT_EQ(platform::SplitLines(one.ReadFile("BBS/DOOR.SYS"))[24], c.after) << c.line25;
+    EXPECT_TRUE(one.ReadFile("BBS/SFUSERS.DAT") == users) << c.line25 << ": SFUSERS.DAT changed";
+    EXPECT_EQ(platform::SplitLines(one.ReadFile("SYSOP.CHG")).size(), 1u) << c.line25;
+  }
+}
+
+// The item number is read up to its whole part: 2.7 reads two records, so
+// the caller buys item 2 (item 3 would need level 50).
+TEST_F(PurchaseCall, AFractionalItemNumberReadsItsWholePart) {
+  KeyScript keys = Choose("2.7");
   PaymentKeys(keys, 'P');
-  Leave(keys);
+  keys.Then("my bbs\r").Then("n").Then("a");
+  keys.Then("n").Then("x").Then("x");
   EXPECT_EQ(Run(keys), 0);
-  const std::string users = call.ReadFile("users");
-  ASSERT_EQ(users.size(), 1200u);
-  EXPECT_EQ(users.substr(400 + 185, 6), "271223");
-  EXPECT_EQ(users[400 + 107], static_cast<char>(110));  // 110 is above the item's 50
-  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
+  EXPECT_EQ(Count("You selected Item 2.7 for purchase."), 1u);
+  EXPECT_EQ(Count("Your not allowed to purchase that item!"), 0u);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_NE(Charges()[0].find("\"Registration, Pro\""), std::string::npos) << Charges()[0];
+}
+
+// The BBS's DOOR.SYS must reach line 25; one of 24 lines is a fault that
+// the trap reports before the catalogue, with nothing recorded.
+TEST_F(PurchaseCall, ABbsDoorSysWithoutLine25EndsInTheTrap) {
+  std::vector<std::string> lines =
+      platform::SplitLines(testing_fakes::DoorSysText({{25, "01-10-27"}}));
+  lines.resize(24);
+  call.WriteFile("BBS/DOOR.SYS", Lines(lines));
+  KeyScript keys = Choose("1");
+  EXPECT_EQ(Run(keys), door::kFatalExitCode);
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("Portcullis: ERROR #  62 "), 0u)
+      << call.ReadFile("PCULLIS.ERR");
+  EXPECT_EQ(Count("ENTER: "), 0u);
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
 }
 
 }  // namespace
