@@ -3,9 +3,11 @@
 // a scripted caller, and the screens and files looked at afterwards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "door/error_trap.h"
 #include "dropfile/testdata/pcboard_images.h"
@@ -74,31 +76,50 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
 
 // The BBS's DOOR.SYS read and rewritten in whatever line ends it has: CR
 // LF, bare LF, or bare CR (every line end a CR, which LINE INPUT reads as
-// well as CR LF). Only line 25 changes; the file keeps its line ends.
+// well as CR LF). Only line 25 changes; the file keeps its line ends. A
+// file of mixed ends comes back with CR LF throughout when it has any, and
+// a DOS end-of-file mark (Ctrl-Z) after the last line is not written back.
+struct DoorSysForm {
+  const char* name;
+  std::vector<std::string> ends;  // the line ends, taken in turn
+  std::string tail;               // what follows the last line end
+  std::string rewrittenEnd;       // every line end of the file written back
+};
+
+void PrintTo(const DoorSysForm& form, std::ostream* out) { *out << form.name; }
+
 class BbsDoorSysLineEnds : public purchase_test::ScratchBbs,
-                           public ::testing::WithParamInterface<std::string> {};
+                           public ::testing::WithParamInterface<DoorSysForm> {};
 
 TEST_P(BbsDoorSysLineEnds, OnlyTheExpiryChanges) {
-  const std::string lineEnd = GetParam();
+  const DoorSysForm& form = GetParam();
   std::vector<std::string> lines =
       platform::SplitLines(testing_fakes::DoorSysText({{25, "01-10-27"}}));
-  auto text = [&] {
+  auto text = [&](const std::vector<std::string>& ends, const std::string& tail) {
     std::string joined;
-    for (const std::string& line : lines) joined += line + lineEnd;
-    return joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) joined += lines[i] + ends[i % ends.size()];
+    return joined + tail;
   };
-  call.WriteFile("BBS/DOOR.SYS", text());
+  call.WriteFile("BBS/DOOR.SYS", text(form.ends, form.tail));
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
   Leave(keys);
   EXPECT_EQ(Run(keys), 0);
   EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
   lines[24] = "01-10-28";  // 01-10-27 plus 365 days
-  EXPECT_EQ(call.ReadFile("BBS/DOOR.SYS"), text());
+  EXPECT_EQ(call.ReadFile("BBS/DOOR.SYS"), text({form.rewrittenEnd}, ""));
 }
 
-INSTANTIATE_TEST_SUITE_P(CrLfLfAndCr, BbsDoorSysLineEnds,
-                         ::testing::Values("\r\n", "\n", "\r"));
+INSTANTIATE_TEST_SUITE_P(
+    AsBbsesWriteIt, BbsDoorSysLineEnds,
+    ::testing::Values(DoorSysForm{"CrLf", {"\r\n"}, "", "\r\n"},
+                      DoorSysForm{"Lf", {"\n"}, "", "\n"},
+                      DoorSysForm{"Cr", {"\r"}, "", "\r"},
+                      DoorSysForm{"CrLfThenCtrlZ", {"\r\n"}, "\x1A", "\r\n"},
+                      DoorSysForm{"LfThenCtrlZ", {"\n"}, "\x1A", "\n"},
+                      DoorSysForm{"LfAndCrLf", {"\n", "\n", "\r\n"}, "", "\r\n"},
+                      DoorSysForm{"CrAndLf", {"\r", "\n"}, "", "\n"}),
+    [](const ::testing::TestParamInfo<DoorSysForm>& info) { return std::string(info.param.name); });
 
 // Each contact line of the notice keeps its row when one before it is
 // left out: the card notice has them on rows 12, 13 and 14.
@@ -447,6 +468,47 @@ TEST_F(PurchaseCall, AnUnwritableChargeFileIsTrappedBeforeAnyGrant) {
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
+}
+
+// A step that fails after the charge record is written (ONLINE.LOG that
+// cannot be appended to; a BBS directory where DOOR.SYS cannot be replaced)
+// leaves the charge recorded once, and no BBS file half written or left
+// behind as DOOR.TMP.
+TEST_F(PurchaseCall, AFailureAfterTheChargeKeepsItAndLeavesNoFileHalfWritten) {
+  const std::string doorSys = call.ReadFile("BBS/DOOR.SYS");
+  const std::string movedDoorSys = testing_fakes::DoorSysText({{25, "01-10-28"}});
+  const std::string users = call.ReadFile("BBS/SFUSERS.DAT");
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedCall&)> spoil;
+    bool needsNoRoot;  // root writes into a read-only directory all the same
+  };
+  const Case cases[] = {
+      {"ONLINE.LOG a directory",
+       [](ScriptedCall& c) { std::filesystem::create_directory(c.dir() / "ONLINE.LOG"); }, false},
+      {"a read-only BBS directory",
+       [](ScriptedCall& c) { chmod((c.dir() / "BBS").c_str(), 0555); }, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsNoRoot && geteuid() == 0) continue;
+    ScriptedCall one;
+    std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
+    c.spoil(one);
+    KeyScript keys = Choose("1");
+    PaymentKeys(keys, 'P');
+    Leave(keys);
+    keys.PlayOn(one);
+    one.Run("DOOR.CFG /FD", purchase::RunMercador);
+    chmod((one.dir() / "BBS").c_str(), 0755);
+    const auto charges = platform::SplitLines(one.ReadFile("SYSOP.CHG"));
+    ASSERT_EQ(charges.size(), 1u) << c.name;
+    EXPECT_NE(charges[0].find("\"Gold Membership\""), std::string::npos) << c.name;
+    const std::string after = one.ReadFile("BBS/DOOR.SYS");
+    EXPECT_TRUE(after == doorSys || after == movedDoorSys) << c.name << ":\n" << after;
+    EXPECT_FALSE(one.Exists("BBS/DOOR.TMP")) << c.name;
+    EXPECT_EQ(one.ReadFile("BBS/SFUSERS.DAT").size(), users.size()) << c.name;
+    EXPECT_EQ(one.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos) << c.name;
+  }
 }
 
 // The packet directory is emptied after every download: one that is not set,
