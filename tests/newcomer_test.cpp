@@ -2,6 +2,7 @@
 // check run without root, with and without what it looks for.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,28 @@ TEST(MakeDemo, EndedWithGoodbyeOrAnyKeyIsNotAFailure) {
     make->Type(key);
     EXPECT_EQ(make->WaitExit(), 0) << key << "\n" << make->output();
     EXPECT_EQ(make->output().find("Error"), std::string::npos) << make->output();
+  }
+}
+
+// Run with its input from /dev/null or a file and its output a pipe, the
+// demo has no sysop at a keyboard: it says it needs a terminal and stops
+// (`timeout` only keeps a broken demo from holding the suite for ever).
+TEST(MakeDemo, WithoutATerminalSaysItNeedsOneAndStops) {
+  for (const char* input : {"/dev/null", SOURCE_DIR "/Makefile"}) {
+    const std::string command = std::string("/usr/bin/env -u DOOR_CONSOLE /usr/bin/timeout 120 ") +
+                                "/usr/bin/make -s --no-print-directory -C " SOURCE_DIR
+                                " BUILD=" BIN_DIR "/.. demo-run < " + input + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << input;
+    EXPECT_NE(WEXITSTATUS(status), 0) << input << "\n" << output;
+    EXPECT_NE(WEXITSTATUS(status), 124) << input << ": still waiting after two minutes";
+    // Said first: nothing of the door ran before it.
+    EXPECT_EQ(output.rfind("The demo needs a terminal", 0), 0u) << input << "\n" << output;
   }
 }
 
