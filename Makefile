@@ -21,13 +21,28 @@ configure:
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: all
+# The demo is a local call: the sysop's keyboard and screen are the
+# terminal make runs in (or the one DOOR_CONSOLE names). With its input or
+# output a file, a pipe or /dev/null there is no one to press a key, so it
+# says so before building anything and stops instead of waiting for ever.
+define need-terminal
+if [ -z "$$DOOR_CONSOLE" ] && { [ ! -t 0 ] || [ ! -t 1 ]; }; then \
+  echo "The demo needs a terminal: run make demo in a terminal window, with" >&2; \
+  echo "its input and output not redirected (or name one in DOOR_CONSOLE)." >&2; \
+  exit 1; \
+fi
+endef
+
+demo:
+	@$(need-terminal)
+	@$(MAKE) --no-print-directory all
 	@$(MAKE) --no-print-directory demo-run
 
 # The door's own ends are all good ends of the demo: 0, and after a goodbye
 # with hang-up 62 (1 for CALLINFO.BBS and USERINFO.DAT). Anything else, the
 # error trap's 3 included, is a failure.
 demo-run:
+	@$(need-terminal)
 	@rm -rf $(BUILD)/demo && cp -r $(DEMO_BBS) $(BUILD)/demo
 	@cd $(BUILD)/demo && $(DEMO_COMMAND); code=$$?; \
 	case $$code in \
@@ -36,7 +51,9 @@ demo-run:
 	esac
 
 # The framework's sample door on its own example BBS.
-sample-demo: all
+sample-demo:
+	@$(need-terminal)
+	@$(MAKE) --no-print-directory all
 	@$(MAKE) --no-print-directory demo-run DEMO_BBS=examples/bbs \
 	  DEMO_COMMAND='../bin/sample-door DOOR.CFG'
 

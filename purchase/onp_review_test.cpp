@@ -166,6 +166,22 @@ TEST_F(CorrectionTest, ATimeOutLeavesTheAnswerMinusOne) {
   EXPECT_GE(fixture.clock().Elapsed(), 30000);
 }
 
+// "A" asks the names the account has: a business account's company first,
+// then its holder, and no second person.
+TEST_F(CorrectionTest, ABusinessAccountsNamesAskTheCompanyThenTheHolder) {
+  run.payment = PersonalCheck();
+  run.payment.accountType = "B";
+  run.payment.companyName = "ACME";
+  Type("a" "Bolt Ltd\ry" "Jim\ry" "Roe\ry" "d");
+  CorrectionMenu(run);
+  EXPECT_EQ(run.payment.reviewAnswer, "R");
+  const PaymentRecord& p = run.payment;
+  EXPECT_EQ(p.companyName + "|" + p.firstName + "|" + p.lastName, "BOLT LTD|JIM|ROE");
+  const std::string sent = fixture.TakeSent();
+  EXPECT_EQ(Count(sent, "Please enter your Company name as it appears on the account: "), 1);
+  EXPECT_EQ(Count(sent, "second person"), 0);
+}
+
 TEST_F(CorrectionTest, ACardsNamesAskNoSecondPerson) {
   run.payment = Card();
   Type("a" "Jim\ry" "Doe\ry" "d");

@@ -3,8 +3,11 @@
 // a scripted caller, and the screens and files looked at afterwards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "door/error_trap.h"
 #include "dropfile/testdata/pcboard_images.h"
@@ -73,31 +76,50 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
 
 // The BBS's DOOR.SYS read and rewritten in whatever line ends it has: CR
 // LF, bare LF, or bare CR (every line end a CR, which LINE INPUT reads as
-// well as CR LF). Only line 25 changes; the file keeps its line ends.
+// well as CR LF). Only line 25 changes; the file keeps its line ends. A
+// file of mixed ends comes back with CR LF throughout when it has any, and
+// a DOS end-of-file mark (Ctrl-Z) after the last line is not written back.
+struct DoorSysForm {
+  const char* name;
+  std::vector<std::string> ends;  // the line ends, taken in turn
+  std::string tail;               // what follows the last line end
+  std::string rewrittenEnd;       // every line end of the file written back
+};
+
+void PrintTo(const DoorSysForm& form, std::ostream* out) { *out << form.name; }
+
 class BbsDoorSysLineEnds : public purchase_test::ScratchBbs,
-                           public ::testing::WithParamInterface<std::string> {};
+                           public ::testing::WithParamInterface<DoorSysForm> {};
 
 TEST_P(BbsDoorSysLineEnds, OnlyTheExpiryChanges) {
-  const std::string lineEnd = GetParam();
+  const DoorSysForm& form = GetParam();
   std::vector<std::string> lines =
       platform::SplitLines(testing_fakes::DoorSysText({{25, "01-10-27"}}));
-  auto text = [&] {
+  auto text = [&](const std::vector<std::string>& ends, const std::string& tail) {
     std::string joined;
-    for (const std::string& line : lines) joined += line + lineEnd;
-    return joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) joined += lines[i] + ends[i % ends.size()];
+    return joined + tail;
   };
-  call.WriteFile("BBS/DOOR.SYS", text());
+  call.WriteFile("BBS/DOOR.SYS", text(form.ends, form.tail));
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
   Leave(keys);
   EXPECT_EQ(Run(keys), 0);
   EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
   lines[24] = "01-10-28";  // 01-10-27 plus 365 days
-  EXPECT_EQ(call.ReadFile("BBS/DOOR.SYS"), text());
+  EXPECT_EQ(call.ReadFile("BBS/DOOR.SYS"), text({form.rewrittenEnd}, ""));
 }
 
-INSTANTIATE_TEST_SUITE_P(CrLfLfAndCr, BbsDoorSysLineEnds,
-                         ::testing::Values("\r\n", "\n", "\r"));
+INSTANTIATE_TEST_SUITE_P(
+    AsBbsesWriteIt, BbsDoorSysLineEnds,
+    ::testing::Values(DoorSysForm{"CrLf", {"\r\n"}, "", "\r\n"},
+                      DoorSysForm{"Lf", {"\n"}, "", "\n"},
+                      DoorSysForm{"Cr", {"\r"}, "", "\r"},
+                      DoorSysForm{"CrLfThenCtrlZ", {"\r\n"}, "\x1A", "\r\n"},
+                      DoorSysForm{"LfThenCtrlZ", {"\n"}, "\x1A", "\n"},
+                      DoorSysForm{"LfAndCrLf", {"\n", "\n", "\r\n"}, "", "\r\n"},
+                      DoorSysForm{"CrAndLf", {"\r", "\n"}, "", "\n"}),
+    [](const ::testing::TestParamInfo<DoorSysForm>& info) { return std::string(info.param.name); });
 
 // Each contact line of the notice keeps its row when one before it is
 // left out: the card notice has them on rows 12, 13 and 14.
@@ -312,6 +334,53 @@ TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
   EXPECT_EQ(Line("CUSTOM.LST", 2), "MY BBS");
 }
 
+// The receipt question's answers: Enter is "N"; an item with a packet is
+// downloaded without the receipt, one without a packet goes on to the
+// additional-purchase question.
+TEST_F(PurchaseCall, EnterAtTheReceiptQuestionIsNoAndAPacketIsStillDownloaded) {
+  struct Case {
+    const char* item;
+    const char* answer;
+    bool downloaded;
+    bool receipt;
+  };
+  const Case cases[] = {
+      {"2", "\r", true, false},
+      {"2", "n", true, false},
+      {"2", "y", true, true},
+      {"1", "\r", false, false},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall one;
+    std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
+    KeyScript keys = Choose(c.item);
+    PaymentKeys(keys, 'P');
+    if (std::string(c.item) == "2") keys.Then("my bbs\r");
+    keys.Then(c.answer);
+    if (c.downloaded) keys.Then("a");
+    keys.Then("n").Then("x").Then("x");
+    bool receiptSent = false;
+    one.system.fakeRunner().during = [&](const platform::Command& command) {
+      if (command.line.rfind("ONP.BAT", 0) == 0)
+        receiptSent = std::filesystem::exists(one.dir() / "PACKET" / "RECEIPT.TXT");
+    };
+    keys.PlayOn(one);
+    const std::string name = std::string("item ") + c.item + ", answer " +
+                             (c.answer[0] == '\r' ? "Enter" : c.answer);
+    EXPECT_EQ(one.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << name;
+    std::vector<std::string> ran;
+    for (const platform::Command& command : one.system.fakeRunner().ran) ran.push_back(command.line);
+    const bool transferred = std::find(ran.begin(), ran.end(), "ONP.BAT A") != ran.end();
+    EXPECT_EQ(transferred, c.downloaded) << name;
+    EXPECT_EQ(static_cast<int>(purchase_test::Count(one.sent(), "Please select A, B, or C. ")),
+              c.downloaded ? 1 : 0)
+        << name;
+    EXPECT_EQ(receiptSent, c.receipt) << name;
+    EXPECT_FALSE(one.Exists("PACKET/RECEIPT.TXT")) << name;
+    EXPECT_EQ(platform::SplitLines(one.ReadFile("SYSOP.CHG")).size(), 1u) << name;
+  }
+}
+
 TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
   KeyScript keys;
   keys.Wait(91'000);               // the introduction's prompt times out
@@ -399,6 +468,47 @@ TEST_F(PurchaseCall, AnUnwritableChargeFileIsTrappedBeforeAnyGrant) {
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
+}
+
+// A step that fails after the charge record is written (ONLINE.LOG that
+// cannot be appended to; a BBS directory where DOOR.SYS cannot be replaced)
+// leaves the charge recorded once, and no BBS file half written or left
+// behind as DOOR.TMP.
+TEST_F(PurchaseCall, AFailureAfterTheChargeKeepsItAndLeavesNoFileHalfWritten) {
+  const std::string doorSys = call.ReadFile("BBS/DOOR.SYS");
+  const std::string movedDoorSys = testing_fakes::DoorSysText({{25, "01-10-28"}});
+  const std::string users = call.ReadFile("BBS/SFUSERS.DAT");
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedCall&)> spoil;
+    bool needsNoRoot;  // root writes into a read-only directory all the same
+  };
+  const Case cases[] = {
+      {"ONLINE.LOG a directory",
+       [](ScriptedCall& c) { std::filesystem::create_directory(c.dir() / "ONLINE.LOG"); }, false},
+      {"a read-only BBS directory",
+       [](ScriptedCall& c) { chmod((c.dir() / "BBS").c_str(), 0555); }, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsNoRoot && geteuid() == 0) continue;
+    ScriptedCall one;
+    std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
+    c.spoil(one);
+    KeyScript keys = Choose("1");
+    PaymentKeys(keys, 'P');
+    Leave(keys);
+    keys.PlayOn(one);
+    one.Run("DOOR.CFG /FD", purchase::RunMercador);
+    chmod((one.dir() / "BBS").c_str(), 0755);
+    const auto charges = platform::SplitLines(one.ReadFile("SYSOP.CHG"));
+    ASSERT_EQ(charges.size(), 1u) << c.name;
+    EXPECT_NE(charges[0].find("\"Gold Membership\""), std::string::npos) << c.name;
+    const std::string after = one.ReadFile("BBS/DOOR.SYS");
+    EXPECT_TRUE(after == doorSys || after == movedDoorSys) << c.name << ":\n" << after;
+    EXPECT_FALSE(one.Exists("BBS/DOOR.TMP")) << c.name;
+    EXPECT_EQ(one.ReadFile("BBS/SFUSERS.DAT").size(), users.size()) << c.name;
+    EXPECT_EQ(one.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos) << c.name;
+  }
 }
 
 // The packet directory is emptied after every download: one that is not set,
@@ -525,30 +635,97 @@ TEST_F(PurchaseCall, WithADoorSysDropFileNeverExpiringStaysAsTheBbsWroteIt) {
 
 // PCBoard: the expiry is the user record's "YYMMDD" and goes back there.
 // 12-31-25 has lapsed, so 365 days count from the day of the purchase
-// (14:00 rounds to the next day).
+// (14:00 rounds to the next day); 01-15-27 is still running, so they count
+// from it, which only a year-first reading finds.
 TEST_F(PurchaseCall, WithPcboardTheExpiryGoesBackInTheUserRecord) {
   using dropfile::testdata::Le16;
   using dropfile::testdata::Put;
-  std::string pcbSys = dropfile::testdata::PcbSysImage();
-  Put(pcbSys, 23, Le16(2));
-  std::vector<std::string> dat(78, "setting");
-  dat[28] = "USERS";
-  dat[29] = "CALLER";
-  dat[77] = "-1";
-  const std::string record = dropfile::testdata::UserRecordImage();
-  call.WriteFile("DOOR.CFG", DoorCfg("PCBOARD.SYS"));
-  call.WriteFile("pcboard.sys", pcbSys);
-  call.WriteFile("pcboard.dat", Lines(dat));
-  call.WriteFile("users", std::string(400, 'A') + record + std::string(400, 'C'));
-  KeyScript keys = Choose("1");
+  struct Case {
+    const char* stored;
+    const char* after;
+  };
+  for (const Case& c : {Case{"251231", "271223"}, Case{"270115", "280115"}}) {
+    ScriptedCall pcb;
+    std::filesystem::copy(call.dir(), pcb.dir(), std::filesystem::copy_options::recursive);
+    std::string pcbSys = dropfile::testdata::PcbSysImage();
+    Put(pcbSys, 23, Le16(2));
+    std::vector<std::string> dat(78, "setting");
+    dat[28] = "USERS";
+    dat[29] = "CALLER";
+    dat[77] = "-1";
+    std::string record = dropfile::testdata::UserRecordImage();
+    Put(record, 185, c.stored);
+    pcb.WriteFile("DOOR.CFG", DoorCfg("PCBOARD.SYS"));
+    pcb.WriteFile("pcboard.sys", pcbSys);
+    pcb.WriteFile("pcboard.dat", Lines(dat));
+    pcb.WriteFile("users", std::string(400, 'A') + record + std::string(400, 'C'));
+    KeyScript keys = Choose("1");
+    PaymentKeys(keys, 'P');
+    Leave(keys);
+    keys.PlayOn(pcb);
+    EXPECT_EQ(pcb.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << c.stored;
+    const std::string users = pcb.ReadFile("users");
+    ASSERT_EQ(users.size(), 1200u);
+    EXPECT_EQ(users.substr(400 + 185, 6), c.after) << c.stored;
+    EXPECT_EQ(users[400 + 107], static_cast<char>(110));  // 110 is above the item's 50
+    EXPECT_EQ(platform::SplitLines(pcb.ReadFile("BBS/DOOR.SYS"))[24], "01-10-27");
+  }
+}
+
+// An item of no days moves no expiry: DOOR.SYS line 25 is written back as it
+// was, but for the never-expires mark, which becomes "00-00-00", and a
+// line that is no date, which counts as today; the user record is written
+// back unchanged.
+TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
+  struct Case {
+    const char* line25;
+    const char* after;
+  };
+  for (const Case& c : {Case{"01-10-27", "01-10-27"}, Case{"12-31-99", "00-00-00"},
+                        Case{"00-00-00", "00-00-00"}, Case{"13-45-26", "12-22-26"}}) {
+    ScriptedCall one;
+    std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
+    one.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, c.line25}}));
+    const std::string users = one.ReadFile("BBS/SFUSERS.DAT");
+    KeyScript keys = Choose("2");  // Registration, Pro: no days, a packet
+    PaymentKeys(keys, 'P');
+    keys.Then("my bbs\r").Then("n").Then("a");
+    keys.Then("n").Then("x").Then("x");
+    keys.PlayOn(one);
+    EXPECT_EQ(one.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << c.line25;
+    EXPECT_EQ(platform::SplitLines(one.ReadFile("BBS/DOOR.SYS"))[24], c.after) << c.line25;
+    EXPECT_TRUE(one.ReadFile("BBS/SFUSERS.DAT") == users) << c.line25 << ": SFUSERS.DAT changed";
+    EXPECT_EQ(platform::SplitLines(one.ReadFile("SYSOP.CHG")).size(), 1u) << c.line25;
+  }
+}
+
+// The item number is read up to its whole part: 2.7 reads two records, so
+// the caller buys item 2 (item 3 would need level 50).
+TEST_F(PurchaseCall, AFractionalItemNumberReadsItsWholePart) {
+  KeyScript keys = Choose("2.7");
   PaymentKeys(keys, 'P');
-  Leave(keys);
+  keys.Then("my bbs\r").Then("n").Then("a");
+  keys.Then("n").Then("x").Then("x");
   EXPECT_EQ(Run(keys), 0);
-  const std::string users = call.ReadFile("users");
-  ASSERT_EQ(users.size(), 1200u);
-  EXPECT_EQ(users.substr(400 + 185, 6), "271223");
-  EXPECT_EQ(users[400 + 107], static_cast<char>(110));  // 110 is above the item's 50
-  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
+  EXPECT_EQ(Count("You selected Item 2.7 for purchase."), 1u);
+  EXPECT_EQ(Count("Your not allowed to purchase that item!"), 0u);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_NE(Charges()[0].find("\"Registration, Pro\""), std::string::npos) << Charges()[0];
+}
+
+// The BBS's DOOR.SYS must reach line 25; one of 24 lines is a fault that
+// the trap reports before the catalogue, with nothing recorded.
+TEST_F(PurchaseCall, ABbsDoorSysWithoutLine25EndsInTheTrap) {
+  std::vector<std::string> lines =
+      platform::SplitLines(testing_fakes::DoorSysText({{25, "01-10-27"}}));
+  lines.resize(24);
+  call.WriteFile("BBS/DOOR.SYS", Lines(lines));
+  KeyScript keys = Choose("1");
+  EXPECT_EQ(Run(keys), door::kFatalExitCode);
+  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("Portcullis: ERROR #  62 "), 0u)
+      << call.ReadFile("PCULLIS.ERR");
+  EXPECT_EQ(Count("ENTER: "), 0u);
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
 }
 
 }  // namespace

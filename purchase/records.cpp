@@ -159,7 +159,8 @@ std::string OnlineLogEntry(const PurchaseRun& run, const RecordContext& c) {
 NewExpiry ExpiryAfterPurchase(std::int32_t expiryDay, std::string_view expirationDate,
                               float subscriptionDays, double now, bool yearFirst) {
   double day = expiryDay;
-  if (subscriptionDays > 0 && day < now) day = std::nearbyint(now);
+  // Noon and after count as the next day: halves go up here, not to even.
+  if (subscriptionDays > 0 && day < now) day = std::floor(now + 0.5);
   if (subscriptionDays == 0 && IsNoExpiry(expirationDate)) day = 0;
   const auto serial = static_cast<std::int32_t>(std::nearbyint(day + subscriptionDays));
   std::string text;

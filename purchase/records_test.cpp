@@ -150,6 +150,12 @@ TEST(ExpiryRules, TheDesignsCases) {
       {"running", "06-20-96", june20, 30, {1996, 6, 15, 9, 0, 0, 0}, "07-20-96"},
       {"lapsed, morning", "06-10-96", june10, 30, {1996, 6, 15, 9, 0, 0, 0}, "07-15-96"},
       {"lapsed, afternoon", "06-10-96", june10, 30, {1996, 6, 15, 15, 0, 0, 0}, "07-16-96"},
+      // Noon itself is the afternoon, whether the day's serial is odd or even.
+      {"lapsed, noon", "06-10-96", june10, 30, {1996, 6, 15, 12, 0, 0, 0}, "07-16-96"},
+      {"lapsed, noon of an even day", "06-10-96", june10, 30, {1996, 6, 16, 12, 0, 0, 0},
+       "07-17-96"},
+      {"lapsed, a second before noon", "06-10-96", june10, 30, {1996, 6, 16, 11, 59, 59, 0},
+       "07-16-96"},
       {"never, 0 days", "00-00-00", june15, 0, {1996, 6, 15, 9, 0, 0, 0}, "00-00-00"},
       {"existing, 0 days", "06-20-96", june20, 0, {1996, 6, 15, 9, 0, 0, 0}, "06-20-96"},
       {"never, 30 days", "00-00-00", june15, 30, {1996, 6, 15, 9, 0, 0, 0}, "07-15-96"},

@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <tuple>
 
 #include "tests/line_harness.h"
 #include "tests/mercador_call.h"
@@ -27,18 +30,13 @@ using pty_harness::ScratchDir;
 
 const std::string kDoor = BIN_DIR "/mercador";
 
-// A date as the door writes it, for the local date `days` after `when`.
+// A calendar date.
 struct Date {
   int year, month, day;
 };
 
-Date LocalDate(std::time_t when, int days = 0) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  using namespace std::chrono;
-  year_month_day ymd{sys_days{year{local.tm_year + 1900} / (local.tm_mon + 1) /
-                              local.tm_mday} + std::chrono::days{days}};
-  return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
+bool operator<=(Date a, Date b) {
+  return std::tie(a.year, a.month, a.day) <= std::tie(b.year, b.month, b.day);
 }
 
 // Days from 30 December 1899.
@@ -48,16 +46,67 @@ int DaySerial(Date d) {
   return (day - sys_days{1899y / 12 / 30}).count();
 }
 
+Date DateOfSerial(int serial) {
+  using namespace std::chrono;
+  year_month_day ymd{sys_days{1899y / 12 / 30} + days{serial}};
+  return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
+}
+
+// The local date of a moment of the wall clock.
+Date LocalDate(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 std::string ShortDate(Date d) { return Two(d.month) + "-" + Two(d.day) + "-" + Two(d.year % 100); }
 std::string LongDate(Date d) { return Two(d.month) + "-" + Two(d.day) + "-" + std::to_string(d.year); }
 
-// The new expiry of a 30-day item bought with an expired subscription: 30
-// days from today, counted from tomorrow from noon on.
-Date ExpiryAfter(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  return LocalDate(when, 30 + (local.tm_hour >= 12 ? 1 : 0));
+// "MM-DD-YY" as DOOR.SYS holds it; years 00-79 are the 2000s.
+Date DateOfShortText(const std::string& text) {
+  const int yy = std::stoi(text.substr(6, 2));
+  return {yy < 80 ? 2000 + yy : 1900 + yy, std::stoi(text.substr(0, 2)), std::stoi(text.substr(3, 2))};
+}
+
+// The moment of a purchase as the door recorded it: the invoice number of
+// its ONLINE.LOG entry, "Invoice Number:  <day serial> hh:mm:ss". Every
+// date the door wrote for the purchase is that moment's.
+struct Moment {
+  int serial = 0;
+  int secondOfDay = 0;
+  Date date() const { return DateOfSerial(serial); }
+};
+
+std::optional<Moment> MomentOfInvoice(const std::string& line) {
+  const std::string label = "Invoice Number:  ";
+  if (line.rfind(label, 0) != 0) return std::nullopt;
+  int serial = 0, hh = 0, mm = 0, ss = 0;
+  if (std::sscanf(line.c_str() + label.size(), "%d %2d:%2d:%2d", &serial, &hh, &mm, &ss) != 4)
+    return std::nullopt;
+  return Moment{serial, hh * 3600 + mm * 60 + ss};
+}
+
+// The new expiry of an item of `days` days bought at `at`: a running
+// subscription moves on from its expiry; a lapsed one (or one that ends
+// earlier that day) restarts from the day of the purchase before noon and
+// from the next day from noon on.
+Date ExpiryAfter(Date expiry, int days, const Moment& at) {
+  const int oldDay = DaySerial(expiry);
+  const bool lapsed = oldDay * 86400.0 < at.serial * 86400.0 + at.secondOfDay;
+  const int from = lapsed ? at.serial + (at.secondOfDay >= 12 * 3600 ? 1 : 0) : oldDay;
+  return DateOfSerial(from + days);
+}
+
+// Bytes as hexadecimal pairs, for a failure message.
+std::string Bytes(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", c);
+    out += (out.empty() ? "" : " ") + std::string(hex);
+  }
+  return out;
 }
 
 // The DOS date stamp bytes: time word 0, then the date word, little-endian.
@@ -166,6 +215,27 @@ class MercadorRun : public ::testing::Test {
     return number <= int(lines.size()) ? lines[number - 1] : "<missing>";
   }
 
+  // SFUSERS.DAT after a purchase by the caller of record `record` (from 1):
+  // that record's expiry stamp (bytes 152-155) moved to `expiry`, and not
+  // one other byte of the file changed. A failure names the field or the
+  // first byte that differs, not the 1260 bytes of the file.
+  void CheckUserFile(const std::string& users, int record, Date expiry) const {
+    ASSERT_EQ(users.size(), originalUsers.size()) << "the size of SFUSERS.DAT";
+    const std::size_t stamp = std::size_t(record - 1) * 315 + 152;
+    EXPECT_EQ(Bytes(users.substr(stamp, 4)), Bytes(DosStamp(expiry)))
+        << "the expiry stamp of record " << record << " (bytes 152-155), for "
+        << LongDate(expiry);
+    for (std::size_t at = 0; at < users.size(); ++at) {
+      if (at >= stamp && at < stamp + 4) continue;
+      if (users[at] != originalUsers[at]) {
+        ADD_FAILURE() << "SFUSERS.DAT changed outside the expiry stamp: record " << at / 315 + 1
+                      << ", byte " << at % 315 << " is " << Bytes(users.substr(at, 1))
+                      << ", was " << Bytes(originalUsers.substr(at, 1));
+        break;
+      }
+    }
+  }
+
   ScratchDir dir;
   std::string originalUsers;
   std::string originalDoorSys;
@@ -178,9 +248,25 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   Buy(caller);
   caller.Answer("Press Any Key to Continue", "x");  // the closing file
   EXPECT_EQ(door.WaitExit(20000), 0);
+  const std::time_t endedAt = std::time(nullptr);
 
-  const Date today = LocalDate(caller.boughtAt);
-  const Date expiry = ExpiryAfter(caller.boughtAt);
+  // The log entry: its invoice number is the door's record of the moment
+  // of the purchase, which every other date below is checked against. It
+  // lies between the caller's last key and the end of the call.
+  std::vector<std::string> log = Lines(dir.Read("ONLINE.LOG"));
+  ASSERT_EQ(log.size(), 5u) << dir.Read("ONLINE.LOG");
+  EXPECT_EQ(log[0], "User ALICE CALLER has done the following:");
+  const std::optional<Moment> bought = MomentOfInvoice(log[1]);
+  ASSERT_TRUE(bought) << log[1];
+  const Date today = bought->date();
+  EXPECT_TRUE(LocalDate(caller.boughtAt) <= today && today <= LocalDate(endedAt)) << log[1];
+  EXPECT_EQ(log[2], "Registered Door Key on " + ShortDate(today) + " Cost: $1995");
+  EXPECT_EQ(log[3], "Using a credit card which expires on: 1228");
+  EXPECT_EQ(log[4], "");
+
+  // The example caller's expiry (line 25 of the BBS's DOOR.SYS) and the
+  // item's 30 days.
+  const Date expiry = ExpiryAfter(DateOfShortText(Lines(originalDoorSys).at(24)), 30, *bought);
 
   CheckReceived();
   EXPECT_EQ(dir.Read("CUSTOM.LST"), "ALICE CALLER\r\n NITE OWL\r\n");
@@ -195,16 +281,6 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   ASSERT_EQ(stat((dir.path() + "/SYSOP.CHG").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  // The log entry.
-  std::vector<std::string> log = Lines(dir.Read("ONLINE.LOG"));
-  ASSERT_EQ(log.size(), 5u);
-  EXPECT_EQ(log[0], "User ALICE CALLER has done the following:");
-  EXPECT_EQ(log[1].rfind("Invoice Number:  " + std::to_string(DaySerial(today)) + " ", 0), 0u)
-      << log[1];
-  EXPECT_EQ(log[2], "Registered Door Key on " + ShortDate(today) + " Cost: $1995");
-  EXPECT_EQ(log[3], "Using a credit card which expires on: 1228");
-  EXPECT_EQ(log[4], "");
-
   // The BBS's DOOR.SYS: line 25 moved on, every other line and end as it was.
   std::vector<std::string> before = Lines(originalDoorSys);
   std::vector<std::string> after = Lines(dir.Read("BBS/DOOR.SYS"));
@@ -216,10 +292,7 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   EXPECT_FALSE(dir.Exists("BBS/DOOR.TMP"));
 
   // The caller's SFUSERS.DAT record (the third): its expiry stamp only.
-  std::string users = dir.Read("BBS/SFUSERS.DAT");
-  std::string expected = originalUsers;
-  expected.replace(2 * 315 + 152, 4, DosStamp(expiry));
-  EXPECT_EQ(users, expected);
+  CheckUserFile(dir.Read("BBS/SFUSERS.DAT"), 3, expiry);
 
   // SFDOORS.DAT back to the BBS: level 25, ten more minutes.
   EXPECT_EQ(Lines(dir.Read("SFDOORS.DAT")).size(), 33u);

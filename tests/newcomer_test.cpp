@@ -2,6 +2,7 @@
 // check run without root, with and without what it looks for.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,28 @@ TEST(MakeDemo, EndedWithGoodbyeOrAnyKeyIsNotAFailure) {
   }
 }
 
+// Run with its input from /dev/null or a file and its output a pipe, the
+// demo has no sysop at a keyboard: it says it needs a terminal and stops
+// (`timeout` only keeps a broken demo from holding the suite for ever).
+TEST(MakeDemo, WithoutATerminalSaysItNeedsOneAndStops) {
+  for (const char* input : {"/dev/null", SOURCE_DIR "/Makefile"}) {
+    const std::string command = std::string("/usr/bin/env -u DOOR_CONSOLE /usr/bin/timeout 120 ") +
+                                "/usr/bin/make -s --no-print-directory -C " SOURCE_DIR
+                                " BUILD=" BIN_DIR "/.. demo-run < " + input + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << input;
+    EXPECT_NE(WEXITSTATUS(status), 0) << input << "\n" << output;
+    EXPECT_NE(WEXITSTATUS(status), 124) << input << ": still waiting after two minutes";
+    // Said first: nothing of the door ran before it.
+    EXPECT_EQ(output.rfind("The demo needs a terminal", 0), 0u) << input << "\n" << output;
+  }
+}
+
 struct SetUpRun {
   int exitCode = -1;
   std::string output;
@@ -57,10 +80,15 @@ SetUpRun SetUpWithout(const ScratchDir& dir, const std::vector<std::string>& mis
     if (!skip && access(("/usr/bin/" + tool).c_str(), X_OK) == 0)
       std::filesystem::create_symlink("/usr/bin/" + tool, bin / tool);
   }
+  // The user without root runs a copy of setup.sh in the scratch directory:
+  // the checkout may lie where he cannot go (root's home, a `mktemp -d`).
+  std::filesystem::copy_file(SOURCE_DIR "/setup.sh", dir.path() + "/setup.sh",
+                             std::filesystem::copy_options::overwrite_existing);
+  chmod((dir.path() + "/setup.sh").c_str(), 0755);
   chmod(dir.path().c_str(), 0755);
   std::string asUser = getuid() == 0 ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   std::string command = "cd " + dir.path() + " && /usr/bin/env -i PATH=" + bin.string() + " " +
-                        asUser + "/usr/bin/bash " SOURCE_DIR "/setup.sh 2>&1; echo \"exit=$?\"";
+                        asUser + "/usr/bin/bash ./setup.sh 2>&1; echo \"exit=$?\"";
   SetUpRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
