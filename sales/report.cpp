@@ -215,7 +215,13 @@ std::string DateArgument(std::string_view text) {
 }
 
 std::string SalesReport(const Ledger& ledger, const ViewOptions& options) {
-  std::string out = VisibleText(options.title) + "\n\n";
+  std::string out;
+  for (std::string_view rest = options.title; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    out += VisibleText(rest.substr(0, end)) + "\n";
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+  out += "\n";
   AppendRows(out, ledger, options);
   const Totals totals = TotalsOf(ledger, options);
   AppendTotals(out, totals, options);

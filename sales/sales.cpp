@@ -112,7 +112,7 @@ int View(const CommandLine& c, std::ostream& out, bool terminal) {
   const Ledger ledger = BuildLedger(LoadLedgerInput(c.dir, settings, KeyOf(c)));
   ViewOptions options{c.since, c.until, terminal && !c.csv, {}};
   std::error_code error;
-  options.title = "MERCADOR sales in " + std::filesystem::absolute(c.dir, error).string();
+  options.title = "MERCADOR sales in " + std::filesystem::weakly_canonical(c.dir, error).string();
   if (settings) options.title += ", merchant " + settings->merchantId;
   if (!note.empty()) options.title += "\n" + note;
   out << (c.csv ? SalesCsv(ledger, options) : SalesReport(ledger, options));
