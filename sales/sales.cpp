@@ -127,7 +127,8 @@ int Take(const CommandLine& c, std::ostream& out) {
   }
   const auto key = KeyOf(c);
   if (c.plain && !key) throw SalesError("--plain needs --key SECRET");
-  const TakeResult r = TakeCharges({c.dir, c.operand, c.plain, key, 0});
+  const TakeResult r =
+      TakeCharges({.homeDir = c.dir, .file = c.operand, .plain = c.plain, .key = key});
   if (!r.finished.empty()) out << "Finished first: " << VisibleText(r.finished) << "\n";
   out << r.records << " charge records moved into " << VisibleText(c.operand) << "\n";
   if (r.sealedRecords > 0)

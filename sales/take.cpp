@@ -187,9 +187,6 @@ TakeResult TakeCharges(const TakeOptions& options) {
   platform::RenameDurably(charges, In(home, kInTransitFile));
   if (options.stopAfterStep == 2) throw TakeStopped{};
   MoveInTransit(home, intent, out, result.records, options.stopAfterStep);
-  // The marks were of the records just moved.
-  if (platform::FileExists(In(home, purchase::kLocalMarksFile)))
-    platform::ReplaceOwnerOnly(In(home, purchase::kLocalMarksFile), "");
   return result;
 }
 
@@ -209,8 +206,8 @@ int RemoveLocalRecords(const std::string& homeDir) {
   }
   if (removed == 0) return 0;
   // One rename: SYSOP.CHG is the old file or the new one, never half of it.
+  // The marks stay: they tell the view which log entries were tests.
   platform::ReplaceOwnerOnly(charges, kept);
-  platform::ReplaceOwnerOnly(In(homeDir, purchase::kLocalMarksFile), "");
   return removed;
 }
 
