@@ -2,7 +2,6 @@
 #include "sales/ledger.h"
 
 #include <algorithm>
-#include <deque>
 #include <unordered_map>
 
 #include "purchase/dates.h"
@@ -146,6 +145,7 @@ class Joiner {
   Joiner(const LedgerInput& input, Ledger& ledger) : in_(input), out_(ledger) {}
 
   void Run() {
+    out_.purchases.reserve(in_.log.size() + in_.charges.size() / 8 + 16);
     IndexCharges();
     for (const LogEntry& e : in_.log) JoinLogEntry(e);
     for (std::size_t i = 0; i < in_.charges.size(); ++i)
@@ -154,18 +154,23 @@ class Joiner {
     for (const SideNote& u : in_.undelivered) Note(u, "", "undelivered: " + u.path);
     for (Purchase& p : out_.purchases)
       if (p.packet.empty()) p.packet = PacketOf(in_, p.item);
-    std::stable_sort(out_.purchases.begin(), out_.purchases.end(),
-                     [](const Purchase& a, const Purchase& b) {
-                       return std::tie(a.date, a.time) < std::tie(b.date, b.time);
-                     });
+    auto earlier = [](const Purchase& a, const Purchase& b) {
+      return std::tie(a.date, a.time) < std::tie(b.date, b.time);
+    };
+    // A log is written in time order: most often nothing is moved.
+    if (!std::is_sorted(out_.purchases.begin(), out_.purchases.end(), earlier))
+      std::stable_sort(out_.purchases.begin(), out_.purchases.end(), earlier);
   }
 
  private:
   bool IsLocal(const ChargeLine& c) const {
-    return in_.localDigests.count(purchase::RecordDigest(c.stored)) != 0;
+    return !in_.localDigests.empty() &&
+           in_.localDigests.count(purchase::RecordDigest(c.stored)) != 0;
   }
 
   void IndexCharges() {
+    byKey_.reserve(in_.charges.size());
+    next_.assign(in_.charges.size(), kNone);
     joinable_.assign(in_.charges.size(), false);
     used_.assign(in_.charges.size(), false);
     for (std::size_t i = 0; i < in_.charges.size(); ++i) {
@@ -185,7 +190,9 @@ class Joiner {
                                 " fields, not 25");
       } else {
         const auto& f = c.fields;
-        byKey_[JoinKey(IsoOfRecordDate(f[12]), f[6], f[24], f[2], f[1])].push_back(i);
+        Queue& queue = byKey_[JoinKey(IsoOfRecordDate(f[12]), f[6], f[24], f[2], f[1])];
+        (queue.first == kNone ? queue.first : next_[queue.last]) = i;
+        queue.last = i;
         joinable_[i] = true;
       }
     }
@@ -195,11 +202,12 @@ class Joiner {
     Purchase p = FromLog(e);
     p.local = in_.localInvoices.count(e.invoice) != 0;
     auto found = byKey_.find(JoinKey(p.date, e.caller, e.item, e.amount, e.method));
-    if (found != byKey_.end() && !found->second.empty()) {
-      const std::size_t i = found->second.front();
-      found->second.pop_front();
+    if (found != byKey_.end() && found->second.first != kNone) {
+      const std::size_t i = found->second.first;
+      found->second.first = next_[i];
       used_[i] = true;
-      p.number = FromCharge(in_.charges[i].fields).number;
+      const auto& f = in_.charges[i].fields;
+      p.number = f[1] == "C" ? f[20] : f[3];
       p.local = p.local || local_[i];
     } else if (out_.sealedUnopened > 0) {
       p.number = "(sealed)";  // its record may be one of the sealed ones
@@ -238,7 +246,13 @@ class Joiner {
 
   const LedgerInput& in_;
   Ledger& out_;
-  std::unordered_map<std::string, std::deque<std::size_t>> byKey_;
+  // The records of one key in file order, as a list through next_.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  struct Queue {
+    std::size_t first = kNone, last = kNone;
+  };
+  std::unordered_map<std::string, Queue> byKey_;
+  std::vector<std::size_t> next_;
   std::vector<bool> joinable_, used_, local_;
 };
 
