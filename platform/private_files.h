@@ -36,8 +36,10 @@ class FileLock {
 // answer is then true.
 bool AppendOwnerOnly(std::string_view dosPath, std::string_view record);
 
-// Replaces a file's content at once (a temporary beside it, flushed, renamed
-// over it, the directory flushed); the file is owner-only afterwards.
+// Replaces a file's content at once (a temporary beside it, the name with
+// ".new" added, flushed, renamed over it, the directory flushed); the file is
+// owner-only afterwards. The caller holds a lock that keeps other writers of
+// the file out, and removes what a replace killed half way left.
 void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content);
 
 // Writes `bytes` at `offset` and cuts the file right after them, creating it

@@ -201,6 +201,34 @@ TEST_F(SalesViewTest, CsvIsOneQuotedRowAPurchaseWithinTheDates) {
             "2026-12-25,16:00:00,46381 16:00:00,Sysop,Gold,5.00,card,****1881,,yes,\r\n");
 }
 
+TEST_F(SalesViewTest, AfterATakeTheLogEntriesItCoversAreShownTakenNotFlagged) {
+  Charges({kLocal});
+  Write("SYSOP.TKN", "when=2026-12-25 15:00:00 records=2 file=/sysop/today.chg\r\n");
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_NE(Row("14:05:09").find("card  (taken)"), std::string::npos) << out();
+  EXPECT_NE(Row("Silver").find("check (taken)"), std::string::npos) << out();
+  EXPECT_EQ(out().find("!"), std::string::npos) << out();
+}
+
+TEST_F(SalesViewTest, KeygenWritesTheTwoKeysOnceAndTheDoorSealsToThePublicOne) {
+  const std::string secret = (home_ / "away" / "sysop.key").string();
+  fs::create_directories(home_ / "away");
+  ASSERT_EQ(Run({"keygen", secret}), 0) << err_.str();
+  EXPECT_EQ(fs::status(secret).permissions(), fs::perms(0600));
+  ASSERT_TRUE(fs::exists(home_ / "SYSOP.PUB"));
+  const std::string publicText = platform::ReadFile((home_ / "SYSOP.PUB").string());
+  EXPECT_EQ(Run({"keygen", (home_ / "second.key").string()}), 1);  // never over a key in use
+  EXPECT_NE(err_.str().find("exists already"), std::string::npos) << err_.str();
+  EXPECT_EQ(platform::ReadFile((home_ / "SYSOP.PUB").string()), publicText);
+  EXPECT_FALSE(fs::exists(home_ / "second.key"));
+
+  purchase::AppendChargeRecord(home_.string(), kCard + "\r\n", " 46381 14:05:09", false);
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_NE(out().find("1 charge records in SYSOP.CHG are sealed"), std::string::npos) << out();
+  ASSERT_EQ(Run({"--key", secret}), 0) << err_.str();
+  EXPECT_NE(Row("14:05:09").find("****1111"), std::string::npos) << out();
+}
+
 TEST(Csv, FieldsAreQuotedAsRfc4180Asks) {
   Ledger ledger;
   Purchase p;

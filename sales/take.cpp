@@ -107,6 +107,9 @@ void MoveInTransit(const std::string& home, const KeyValues& intent, const std::
 std::string FinishInterrupted(const std::string& home, const std::optional<purchase::KeyPair>& key) {
   const std::string intentFile = In(home, kTakeIntentFile);
   const std::string transit = In(home, kInTransitFile);
+  // What a rewrite killed half way left: a copy of records, never the file.
+  platform::RemoveDurably(In(home, purchase::kChargeFile) + ".new");
+  platform::RemoveDurably(intentFile + ".new");
   if (!platform::FileExists(intentFile)) {
     if (platform::FileExists(transit))
       throw SalesError(transit + " holds records of an interrupted take, but no note of where "

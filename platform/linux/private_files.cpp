@@ -109,7 +109,7 @@ bool AppendOwnerOnly(std::string_view dosPath, std::string_view record) {
 
 void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content) {
   const std::string path = NativePath(dosPath);
-  const std::string temporary = path + ".new" + std::to_string(getpid());
+  const std::string temporary = path + ".new";
   int fd = OpenOwnerOnly(temporary, O_WRONLY | O_CREAT | O_TRUNC);
   int error = fchmod(fd, kOwnerOnly) != 0 ? errno : 0;
   if (error == 0 && !WriteAll(fd, content)) error = errno;
