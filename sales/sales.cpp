@@ -85,17 +85,28 @@ std::optional<purchase::KeyPair> KeyOf(const CommandLine& c) {
   return LoadSecretKey(c.key);
 }
 
+// The door directory's MERCADOR.CFG, or its only *.CFG; empty when there
+// is neither.
+std::string DefaultConfig(const std::string& dir) {
+  const std::string named = purchase::InDir(dir, "MERCADOR.CFG");
+  if (platform::FileExists(named)) return named;
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(platform::NativePath(dir), error))
+    if (entry.is_regular_file(error) &&
+        dropfile::Upper(entry.path().extension().string()) == ".CFG")
+      found.push_back(entry.path().string());
+  return found.size() == 1 ? found[0] : std::string();
+}
+
 // The configuration the view reads: the one named, or the door
-// directory's MERCADOR.CFG.
+// directory's own.
 std::optional<purchase::ApplicationSettings> SettingsOf(const CommandLine& c,
                                                         std::string& note) {
-  std::string path = c.config;
+  std::string path = c.config.empty() ? DefaultConfig(c.dir) : c.config;
   if (path.empty()) {
-    path = purchase::InDir(c.dir, "MERCADOR.CFG");
-    if (!platform::FileExists(path)) {
-      note = "(no MERCADOR.CFG here: give --config to find the catalogue)";
-      return std::nullopt;
-    }
+    note = "(no MERCADOR.CFG here: give --config to find the catalogue)";
+    return std::nullopt;
   }
   purchase::ApplicationSettings settings = ReadDoorSettings(path);
   // The door runs in its directory: its relative paths start there.
