@@ -26,11 +26,11 @@ double CpuMs() {
   return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
-// A month of sales in time order, as the door writes them: purchase n of
-// `total` falls on day 1 + 28 n / total.
+// Four weeks of sales in time order, as the door writes them.
 int total = 100000;
 
-int DayOf(int n) { return 1 + static_cast<int>(28LL * n / total); }
+int PerDay() { return total / 28 + 1; }
+int DayOf(int n) { return 1 + n / PerDay(); }
 
 std::string Record(int n) {
   const std::string day = std::to_string(DayOf(n));
@@ -45,7 +45,8 @@ std::string Record(int n) {
 std::string LogEntry(int n) {
   const int day = DayOf(n);
   char invoice[32];
-  const int second = n % 86400;  // the day's purchases in time order
+  // The day's purchases in time order, spread over its seconds.
+  const int second = static_cast<int>(86399LL * (n % PerDay()) / PerDay());
   std::snprintf(invoice, sizeof invoice, "%d %02d:%02d:%02d", 46356 + day, second / 3600,
                 second / 60 % 60, second % 60);
   char date[32];

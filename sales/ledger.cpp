@@ -169,8 +169,6 @@ class Joiner {
   }
 
   void IndexCharges() {
-    byKey_.reserve(in_.charges.size());
-    next_.assign(in_.charges.size(), kNone);
     joinable_.assign(in_.charges.size(), false);
     used_.assign(in_.charges.size(), false);
     for (std::size_t i = 0; i < in_.charges.size(); ++i) {
@@ -189,22 +187,53 @@ class Joiner {
         out_.problems.push_back(where + " has " + std::to_string(c.fields.size()) +
                                 " fields, not 25");
       } else {
-        const auto& f = c.fields;
-        Queue& queue = byKey_[JoinKey(IsoOfRecordDate(f[12]), f[6], f[24], f[2], f[1])];
-        (queue.first == kNone ? queue.first : next_[queue.last]) = i;
-        queue.last = i;
         joinable_[i] = true;
       }
     }
   }
 
+  bool Matches(std::size_t i, const std::string& date, const LogEntry& e) const {
+    const auto& f = in_.charges[i].fields;
+    return f[6] == e.caller && f[24] == e.item && f[2] == e.amount && f[1] == e.method &&
+           IsoOfRecordDate(f[12]) == date;
+  }
+
+  // The records of each key in file order, for the entries that do not
+  // meet their record in step.
+  void BuildIndex() {
+    indexed_ = true;
+    byKey_.reserve(in_.charges.size());
+    next_.assign(in_.charges.size(), kNone);
+    for (std::size_t i = 0; i < in_.charges.size(); ++i) {
+      if (!joinable_[i] || used_[i]) continue;
+      const auto& f = in_.charges[i].fields;
+      Queue& queue = byKey_[JoinKey(IsoOfRecordDate(f[12]), f[6], f[24], f[2], f[1])];
+      (queue.first == kNone ? queue.first : next_[queue.last]) = i;
+      queue.last = i;
+    }
+  }
+
+  // The first record not yet joined that carries the entry's key. The door
+  // writes the record and then the entry, so most often it is simply the
+  // next record of the file.
+  std::size_t FindCharge(const std::string& date, const LogEntry& e) {
+    const std::size_t n = in_.charges.size();
+    while (cursor_ < n && (!joinable_[cursor_] || used_[cursor_])) ++cursor_;
+    if (cursor_ < n && Matches(cursor_, date, e)) return cursor_++;
+    if (!indexed_) BuildIndex();
+    auto found = byKey_.find(JoinKey(date, e.caller, e.item, e.amount, e.method));
+    if (found == byKey_.end()) return kNone;
+    std::size_t& first = found->second.first;
+    while (first != kNone && used_[first]) first = next_[first];
+    const std::size_t i = first;
+    if (i != kNone) first = next_[i];
+    return i;
+  }
+
   void JoinLogEntry(const LogEntry& e) {
     Purchase p = FromLog(e);
     p.local = in_.localInvoices.count(e.invoice) != 0;
-    auto found = byKey_.find(JoinKey(p.date, e.caller, e.item, e.amount, e.method));
-    if (found != byKey_.end() && found->second.first != kNone) {
-      const std::size_t i = found->second.first;
-      found->second.first = next_[i];
+    if (const std::size_t i = FindCharge(p.date, e); i != kNone) {
       used_[i] = true;
       const auto& f = in_.charges[i].fields;
       p.number = f[1] == "C" ? f[20] : f[3];
@@ -253,6 +282,8 @@ class Joiner {
   };
   std::unordered_map<std::string, Queue> byKey_;
   std::vector<std::size_t> next_;
+  bool indexed_ = false;
+  std::size_t cursor_ = 0;
   std::vector<bool> joinable_, used_, local_;
 };
 

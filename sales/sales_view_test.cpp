@@ -201,6 +201,16 @@ TEST_F(SalesViewTest, CsvIsOneQuotedRowAPurchaseWithinTheDates) {
             "2026-12-25,16:00:00,46381 16:00:00,Sysop,Gold,5.00,card,****1881,,yes,\r\n");
 }
 
+TEST_F(SalesViewTest, RecordsOutOfStepWithTheLogStillJoinTheirEntries) {
+  // Two nodes: one wrote its record first and its log entry last.
+  Charges({kLocal, kCheck, kCard});
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_NE(Row("14:05:09").find("****1111"), std::string::npos) << out();
+  EXPECT_NE(Row("Silver").find("****4321"), std::string::npos) << out();
+  EXPECT_NE(Row("16:00:00").find("****1881"), std::string::npos) << out();
+  EXPECT_EQ(out().find("!"), std::string::npos) << out();
+}
+
 TEST_F(SalesViewTest, AfterATakeTheLogEntriesItCoversAreShownTakenNotFlagged) {
   Charges({kLocal});
   Write("SYSOP.TKN", "when=2026-12-25 15:00:00 records=2 file=/sysop/today.chg\r\n");
