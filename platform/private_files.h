@@ -43,7 +43,7 @@ bool AppendOwnerOnly(std::string_view dosPath, std::string_view record);
 void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content);
 
 // Writes `bytes` at `offset` and cuts the file right after them, creating it
-// owner-only; flushed to disk before it returns. Writing the same bytes at
+// owner-only (an existing file is made so); flushed to disk before it returns. Writing the same bytes at
 // the same offset again leaves the same file: a copy that was interrupted
 // is finished by doing it again.
 void WriteAtAndCut(std::string_view dosPath, std::int64_t offset,

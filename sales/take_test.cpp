@@ -61,7 +61,7 @@ class TakeTest : public ::testing::Test {
 
 TEST_F(TakeTest, EveryRecordGoesIntoTheFileOwnerOnlyAndAppendedToIt) {
   platform::AppendFile(file(), Record(0));
-  fs::permissions(file(), fs::perms(0600));
+  fs::permissions(file(), fs::perms(0644));  // card numbers go in: made the owner's
   Append(1);
   Append(2);
   const TakeResult r = TakeCharges(Into(file()));

@@ -127,6 +127,12 @@ void WriteAtAndCut(std::string_view dosPath, std::int64_t offset,
                    std::string_view bytes) {
   const std::string path = NativePath(dosPath);
   int fd = OpenOwnerOnly(path, O_WRONLY | O_CREAT);
+  try {
+    NarrowToOwner(fd, path);
+  } catch (const FileError&) {
+    close(fd);
+    throw;
+  }
   int error = 0;
   std::size_t done = 0;
   while (error == 0 && done < bytes.size()) {
