@@ -182,6 +182,9 @@ int RunSales(const std::vector<std::string>& args, std::ostream& out, std::ostre
       out << kUsage;
       return 0;
     }
+    std::error_code error;
+    if (!std::filesystem::is_directory(platform::NativePath(c.dir), error))
+      throw SalesError(c.dir + " is not a directory: give the door's with --dir");
     if (c.command == "take") return Take(c, out);
     if (c.command == "keygen") return KeyGen(c, out);
     return View(c, out, terminal);
@@ -194,6 +197,8 @@ int RunSales(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << "mercador-sales: " << VisibleText(FileErrorText(e)) << "\n";
   } catch (const dropfile::FormatError& e) {
     err << "mercador-sales: a file is out of shape (error " << e.code << ")\n";
+  } catch (const std::exception& e) {
+    err << "mercador-sales: " << VisibleText(e.what()) << "\n";
   }
   return 1;
 }
