@@ -1,6 +1,8 @@
 // The one way a charge record reaches SYSOP.CHG.
 #include "purchase/charge_file.h"
 
+#include <optional>
+
 #include "door/door.h"
 #include "door/door_core.h"
 #include "platform/files.h"
@@ -32,7 +34,22 @@ void SayOnConsole(std::string_view text) {
   console.Refresh();
 }
 
+constexpr std::string_view kMadeOwnerOnly =
+    "SYSOP.CHG COULD BE READ BY OTHERS: IT IS NOW THE OWNER'S ONLY";
+
 }  // namespace
+
+void SecureChargeFile(std::string_view homeDir) {
+  const std::string file = InDir(homeDir, kChargeFile);
+  try {
+    const std::optional<unsigned> mode = platform::FileMode(file);
+    if (!mode || (*mode & 077) == 0) return;
+    platform::MakeOwnerOnly(file);
+    SayOnConsole(kMadeOwnerOnly);
+  } catch (const platform::FileError&) {
+    SayOnConsole("SYSOP.CHG CAN BE READ BY OTHERS, AND THE DOOR MAY NOT CHANGE THAT");
+  }
+}
 
 std::string LocalMarkLine(std::string_view storedRecord, std::string_view invoice) {
   return RecordDigest(storedRecord) + " " + std::string(invoice) + "\r\n";
@@ -47,7 +64,7 @@ void AppendChargeRecord(std::string_view homeDir, std::string_view record,
   if (localRun)
     platform::AppendOwnerOnly(InDir(homeDir, kLocalMarksFile), LocalMarkLine(stored, invoice));
   if (platform::AppendOwnerOnly(InDir(homeDir, kChargeFile), stored + "\r\n"))
-    SayOnConsole("SYSOP.CHG COULD BE READ BY OTHERS: IT IS NOW THE OWNER'S ONLY");
+    SayOnConsole(kMadeOwnerOnly);
 }
 
 }  // namespace purchase

@@ -26,6 +26,11 @@ inline constexpr std::string_view kLocalMarksFile = "SYSOP.LOC";
 void AppendChargeRecord(std::string_view homeDir, std::string_view record,
                         std::string_view invoice, bool localRun);
 
+// At the door's start: an existing SYSOP.CHG that others may read is made
+// owner-only, and the console says so (once: it stays so). A file this
+// process may not change is said on the console too; the door goes on.
+void SecureChargeFile(std::string_view homeDir);
+
 // The line of the marks file for a stored record: its digest and invoice.
 std::string LocalMarkLine(std::string_view storedRecord, std::string_view invoice);
 

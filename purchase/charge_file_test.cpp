@@ -106,6 +106,24 @@ TEST_F(ChargeFileTest, AFileOthersCouldReadIsMadeTheOwnersAndTheConsoleSaysSoOnc
   EXPECT_EQ(Read("SYSOP.CHG"), kRecord + kRecord + kRecord);
 }
 
+TEST_F(ChargeFileTest, AtTheStartAnExistingFileOthersCouldReadIsMadeTheOwnersOnce) {
+  auto said = [&] {
+    int rows = 0;
+    for (int row = 1; row <= 25; ++row)
+      rows += door_.door().console.screen().RowText(row).find("OWNER'S ONLY") != std::string::npos;
+    return rows;
+  };
+  SecureChargeFile(home());  // no file: nothing to do, nothing said
+  EXPECT_FALSE(std::filesystem::exists(home_ / "SYSOP.CHG"));
+  platform::AppendFile(home() + "/SYSOP.CHG", kRecord);
+  std::filesystem::permissions(home_ / "SYSOP.CHG", std::filesystem::perms(0640));
+  SecureChargeFile(home());
+  EXPECT_EQ(Mode("SYSOP.CHG"), 0600u);
+  SecureChargeFile(home());
+  EXPECT_EQ(said(), 1);
+  EXPECT_EQ(Read("SYSOP.CHG"), kRecord);
+}
+
 TEST(SecretKey, OnlyAPairThatBelongsTogetherIsTaken) {
   const KeyPair a = NewKeyPair();
   const KeyPair b = NewKeyPair();

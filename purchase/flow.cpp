@@ -10,6 +10,7 @@
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "purchase/catalogue.h"
+#include "purchase/charge_file.h"
 #include "purchase/onp.h"
 #include "purchase/packet.h"
 #include "purchase/records.h"
@@ -158,6 +159,7 @@ void RunMercador() {
   run.homeDir = std::filesystem::current_path(error).string();
   if (error) run.homeDir = ".";
   ReadSettings(run);
+  SecureChargeFile(run.homeDir);
   CheckPacketDir(run);
   if (IsLocalTest()) door::Caller().securityLevel = kLocalSysopLevel;
   ReadExpiry(run);

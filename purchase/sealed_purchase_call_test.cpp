@@ -1,9 +1,11 @@
-// Whole purchases with the back office's files in the door's home: the
-// charge record sealed to SYSOP.PUB as it is written, and a LOCAL run's
-// record marked in SYSOP.LOC while its 25 fields stay as they are.
+// Whole calls with the back office's files in the door's home: the charge
+// record sealed to SYSOP.PUB as it is written, a LOCAL run's record marked in
+// SYSOP.LOC while its 25 fields stay as they are, and a SYSOP.CHG others
+// could read made the owner's as the door starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/text_lines.h"
 #include "purchase/charge_file.h"
@@ -51,6 +53,16 @@ TEST_F(SealedPurchaseCall, ALocalRunIsMarkedBesideTheRecord) {
   const std::string mark = call.ReadFile("SYSOP.LOC");
   EXPECT_EQ(mark.substr(0, 33), purchase::RecordDigest(record.substr(0, record.size() - 2)) + " ")
       << mark;
+}
+
+TEST_F(SealedPurchaseCall, ASysopChgOthersCouldReadIsTheOwnersOnceTheDoorHasStarted) {
+  call.WriteFile("SYSOP.CHG", "\"an earlier charge\"\r\n");
+  std::filesystem::permissions(call.dir() / "SYSOP.CHG", std::filesystem::perms(0644));
+  KeyScript script = Choose("Q");  // buys nothing
+  Run(script);
+  EXPECT_EQ(std::filesystem::status(call.dir() / "SYSOP.CHG").permissions(),
+            std::filesystem::perms(0600));
+  EXPECT_EQ(call.ReadFile("SYSOP.CHG"), "\"an earlier charge\"\r\n");
 }
 
 }  // namespace
