@@ -11,6 +11,9 @@ command -v sz >/dev/null || need+=(lrzsz)  # sx, sb, sz and rz: the packet downl
 command -v telnet >/dev/null || need+=(telnet)  # the caller of the run over TCP
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/pty.h ] || need+=(libc6-dev)
+# Card numbers sealed at rest: libsodium's sealed boxes, found by pkg-config.
+[ -e /usr/include/sodium.h ] || need+=(libsodium-dev)
+command -v pkg-config >/dev/null || need+=(pkg-config)
 # Only one test needs tmux (the local console on a real terminal), and it
 # skips itself without it: tmux is welcome, not required.
 optional=()

@@ -5,3 +5,5 @@ build=${1:-build}
 "$build/bin/idle-bench" "$build/bin" "$(dirname "$0")/../examples/bbs"
 "$build/bin/paste-bench" "$build/bin" "$(dirname "$0")/../examples/bbs"
 "$build/bin/purchase-bench"
+# The back office: sealing a record, and the sales view of 100 000 purchases.
+"$build/bin/sales-bench"

@@ -10,6 +10,7 @@
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "purchase/catalogue.h"
+#include "purchase/charge_file.h"
 #include "purchase/grant.h"
 #include "purchase/onp.h"
 #include "purchase/packet.h"
@@ -160,6 +161,7 @@ void RunMercador() {
   run.homeDir = std::filesystem::current_path(error).string();
   if (error) run.homeDir = ".";
   ReadSettings(run);
+  SecureChargeFile(run.homeDir);
   CheckPacketDir(run);
   if (IsLocalTest()) door::Caller().securityLevel = kLocalSysopLevel;
   ReadExpiry(run);

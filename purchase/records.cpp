@@ -12,6 +12,7 @@
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
+#include "purchase/charge_file.h"
 #include "purchase/dates.h"
 #include "purchase/pack.h"
 #include "purchase/settings.h"
@@ -221,7 +222,7 @@ void RecordTransaction(PurchaseRun& run) {
       files = BbsFilesOf(run);
       userRecord = CheckedUserRecord(*files);
     }
-    platform::AppendPrivateFile(InDir(run.homeDir, "SYSOP.CHG"), SysopChgLine(run, context));  // 1
+    AppendChargeRecord(run.homeDir, SysopChgLine(run, context), run.invoice, door::State().localMode);  // 1
     MoveExpiry(run, context, files ? &*files : nullptr, userRecord);                           // 2-4
     Grant(run.item);                                                                            // 5-6
     platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"), OnlineLogEntry(run, context));     // 7

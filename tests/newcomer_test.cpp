@@ -68,7 +68,8 @@ struct SetUpRun {
 
 // The programs setup.sh may look for, as far as this machine has them.
 const std::vector<std::string> kTools = {"cmake", "g++", "make", "id",    "tmux",
-                                         "sz",    "rz",  "sx",   "sb",    "telnet"};
+                                         "sz",    "rz",  "sx",   "sb",    "telnet",
+                                         "pkg-config"};
 
 // Runs setup.sh as a user without root, with the tools on its PATH but for
 // those `missing`.

@@ -1,0 +1,79 @@
+// Files that hold secrets and are shared between processes: a lock that
+// writers and the sysop's tools take around a change, appends and rewrites
+// that create files for their owner alone and flush them to disk, and the
+// few file-system steps (rename, length, mode) that moving records out of a
+// shared file needs. Failures are thrown as FileError (platform/files.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace platform {
+
+// An exclusive advisory lock on a lock file (created owner-only when
+// missing), held for the life of the object. Taken by the open file, so two
+// holders in one process exclude each other too, and let go by the kernel
+// when the holder dies, however it dies.
+class FileLock {
+ public:
+  explicit FileLock(std::string_view dosPath);  // waits for the lock
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Appends one record whole (a record the disk cuts short is cut off again)
+// and flushes it to disk. A new file is created readable by its owner only;
+// an existing one that others may read or write is first made so, and the
+// answer is then true.
+bool AppendOwnerOnly(std::string_view dosPath, std::string_view record);
+
+// Replaces a file's content at once (a temporary beside it, the name with
+// ".new" added, flushed, renamed over it, the directory flushed); the file is
+// owner-only afterwards. The caller holds a lock that keeps other writers of
+// the file out, and removes what a replace killed half way left.
+void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content);
+
+// Writes `bytes` at `offset` and cuts the file right after them, creating it
+// owner-only (an existing file is made so); flushed to disk before it returns. Writing the same bytes at
+// the same offset again leaves the same file: a copy that was interrupted
+// is finished by doing it again.
+void WriteAtAndCut(std::string_view dosPath, std::int64_t offset,
+                   std::string_view bytes);
+
+// Renames a file over another and flushes the directory, so the move
+// survives a crash once this returns.
+void RenameDurably(std::string_view fromDosPath, std::string_view toDosPath);
+
+// Removes a file when it exists and flushes its directory.
+void RemoveDurably(std::string_view dosPath);
+
+// The size of a regular file, or nothing when it does not exist.
+std::optional<std::int64_t> FileLength(std::string_view dosPath);
+
+// The permission bits of a file (0644 and the like), or nothing when it does
+// not exist.
+std::optional<unsigned> FileMode(std::string_view dosPath);
+
+// Makes an existing file readable and writable by its owner only.
+void MakeOwnerOnly(std::string_view dosPath);
+
+// Creates a new file owner-only with this content, flushed; FileError 58
+// when it exists already (nothing is overwritten).
+void CreateOwnerOnly(std::string_view dosPath, std::string_view content);
+
+// True when the descriptor is a terminal (the sysop's screen, not a pipe).
+bool IsTerminal(int fd);
+
+// The local time now.
+CivilTime LocalTimeNow();
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// The one way a charge record reaches SYSOP.CHG.
+#include "purchase/charge_file.h"
+
+#include <optional>
+
+#include "door/door.h"
+#include "door/door_core.h"
+#include "platform/files.h"
+#include "platform/private_files.h"
+#include "purchase/seal.h"
+#include "purchase/settings.h"
+
+namespace purchase {
+namespace {
+
+std::string_view WithoutLineEnd(std::string_view record) {
+  while (!record.empty() && (record.back() == '\n' || record.back() == '\r'))
+    record.remove_suffix(1);
+  return record;
+}
+
+// The record as it is stored: sealed when the home holds a public key.
+std::string StoredRecord(std::string_view homeDir, std::string_view record) {
+  const std::string keyFile = InDir(homeDir, kPublicKeyFile);
+  if (!platform::FileExists(keyFile)) return std::string(WithoutLineEnd(record));
+  const auto key = ParsePublicKey(platform::ReadFile(keyFile));
+  if (!key) throw platform::FileError{platform::kBadFileName, keyFile};
+  return SealRecord(WithoutLineEnd(record), *key);
+}
+
+void SayOnConsole(std::string_view text) {
+  door::LocalConsole& console = door::Current().console;
+  console.Write(std::string(text) + "\r\n");
+  console.Refresh();
+}
+
+constexpr std::string_view kMadeOwnerOnly =
+    "SYSOP.CHG COULD BE READ BY OTHERS: IT IS NOW THE OWNER'S ONLY";
+
+}  // namespace
+
+void SecureChargeFile(std::string_view homeDir) {
+  const std::string file = InDir(homeDir, kChargeFile);
+  try {
+    const std::optional<unsigned> mode = platform::FileMode(file);
+    if (!mode || (*mode & 077) == 0) return;
+    platform::MakeOwnerOnly(file);
+    SayOnConsole(kMadeOwnerOnly);
+  } catch (const platform::FileError&) {
+    SayOnConsole("SYSOP.CHG CAN BE READ BY OTHERS, AND THE DOOR MAY NOT CHANGE THAT");
+  }
+}
+
+std::string LocalMarkLine(std::string_view storedRecord, std::string_view invoice) {
+  return RecordDigest(storedRecord) + " " + std::string(invoice) + "\r\n";
+}
+
+void AppendChargeRecord(std::string_view homeDir, std::string_view record,
+                        std::string_view invoice, bool localRun) {
+  const std::string stored = StoredRecord(homeDir, record);
+  platform::FileLock lock(InDir(homeDir, kChargeLockFile));
+  // The mark first: a run killed between the two leaves a mark of nothing,
+  // never a test record that looks like a sale.
+  if (localRun)
+    platform::AppendOwnerOnly(InDir(homeDir, kLocalMarksFile), LocalMarkLine(stored, invoice));
+  if (platform::AppendOwnerOnly(InDir(homeDir, kChargeFile), stored + "\r\n"))
+    SayOnConsole(kMadeOwnerOnly);
+}
+
+}  // namespace purchase

@@ -1,0 +1,37 @@
+// SYSOP.CHG, the charge records the sysop processes, and the files beside it
+// that keep it safe: a lock that the door's appends and the sysop's sales
+// tool share, the public key that seals each record when the sysop has put
+// one there, and the marks of the records that LOCAL test runs wrote. The
+// 25 fields of a record stay exactly as they are; what is added lives in
+// the files beside it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace purchase {
+
+// The files of the door's home, by name.
+inline constexpr std::string_view kChargeFile = "SYSOP.CHG";
+inline constexpr std::string_view kChargeLockFile = "SYSOP.LCK";
+inline constexpr std::string_view kPublicKeyFile = "SYSOP.PUB";
+inline constexpr std::string_view kLocalMarksFile = "SYSOP.LOC";
+
+// Appends one charge record (its CR LF included) under the lock: sealed to
+// the public key when the home holds one, and marked as a test when the run
+// is LOCAL. SYSOP.CHG is created owner-only; an existing one that others may
+// read is made owner-only, and the console says so. A public key file that
+// holds no key is refused before anything is written: a record is never
+// written in the clear where the sysop asked for it sealed.
+void AppendChargeRecord(std::string_view homeDir, std::string_view record,
+                        std::string_view invoice, bool localRun);
+
+// At the door's start: an existing SYSOP.CHG that others may read is made
+// owner-only, and the console says so (once: it stays so). A file this
+// process may not change is said on the console too; the door goes on.
+void SecureChargeFile(std::string_view homeDir);
+
+// The line of the marks file for a stored record: its digest and invoice.
+std::string LocalMarkLine(std::string_view storedRecord, std::string_view invoice);
+
+}  // namespace purchase

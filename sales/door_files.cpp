@@ -1,0 +1,163 @@
+// Reading the door's files for the sales view.
+#include "sales/door_files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "dropfile/getsys.h"
+#include "dropfile/number.h"
+#include "platform/files.h"
+#include "platform/private_files.h"
+#include "platform/text_lines.h"
+#include "purchase/charge_file.h"
+#include "purchase/list_input.h"
+#include "purchase/settings.h"
+#include "sales/take.h"
+
+namespace sales {
+namespace {
+
+namespace fs = std::filesystem;
+using purchase::InDir;
+
+std::string ReadIfThere(const std::string& dosPath) {
+  return platform::FileExists(dosPath) ? platform::ReadFile(dosPath) : std::string();
+}
+
+// The case-insensitive entry of a directory, as the door finds its files.
+std::optional<fs::path> Entry(const fs::path& dir, std::string_view name) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error))
+    if (dropfile::Upper(entry.path().filename().string()) == dropfile::Upper(name))
+      return entry.path();
+  return std::nullopt;
+}
+
+std::vector<SideNote> Journals(const std::string& homeDir) {
+  std::vector<SideNote> notes;
+  const auto dir = Entry(platform::NativePath(homeDir), "JOURNAL");
+  std::error_code error;
+  if (!dir) return notes;
+  for (const auto& entry : fs::directory_iterator(*dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (dropfile::Upper(entry.path().extension().string()) != ".JNL") continue;
+    notes.push_back({"JOURNAL/" + name, ParseKeyValues(ReadIfThere(entry.path().string()))});
+  }
+  std::sort(notes.begin(), notes.end(), [](auto& a, auto& b) { return a.path < b.path; });
+  return notes;
+}
+
+std::vector<SideNote> Undelivered(const std::string& homeDir) {
+  std::vector<SideNote> notes;
+  const auto dir = Entry(platform::NativePath(homeDir), "UNDELIVERED");
+  std::error_code error;
+  if (!dir) return notes;
+  for (const auto& entry : fs::directory_iterator(*dir, error)) {
+    if (!entry.is_directory(error)) continue;
+    const auto note = Entry(entry.path(), "PURCHASE.TXT");
+    const std::string where = "UNDELIVERED/" + entry.path().filename().string();
+    notes.push_back({where, note ? ParseKeyValues(ReadIfThere(note->string())) : KeyValues{}});
+  }
+  std::sort(notes.begin(), notes.end(), [](auto& a, auto& b) { return a.path < b.path; });
+  return notes;
+}
+
+void ReadLocalMarks(const std::string& homeDir, LedgerInput& in) {
+  for (const std::string& line :
+       platform::SplitLines(ReadIfThere(InDir(homeDir, purchase::kLocalMarksFile)))) {
+    const std::size_t blank = line.find(' ');
+    in.localDigests.insert(line.substr(0, blank));
+    if (blank != std::string::npos) {
+      const std::string invoice = dropfile::Trim(line.substr(blank + 1));
+      if (!invoice.empty()) in.localInvoices.insert(invoice);
+    }
+  }
+}
+
+std::string LastTake(const std::string& homeDir) {
+  std::string last;
+  for (const std::string& line : platform::SplitLines(ReadIfThere(InDir(homeDir, kTakenLogFile)))) {
+    const std::size_t at = line.find("when=");
+    const std::size_t end = line.find(" records=");
+    if (at == 0 && end != std::string::npos) last = std::max(last, line.substr(5, end - 5));
+  }
+  return last;
+}
+
+}  // namespace
+
+purchase::ApplicationSettings ReadDoorSettings(const std::string& configPath) {
+  std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(configPath));
+  std::size_t skip = 4;
+  if (!lines.empty() && dropfile::KindForPath(dropfile::Upper(dropfile::Trim(lines[0]))) ==
+                            dropfile::DropFileKind::GtUserBbs)
+    skip = 6;
+  if (lines.size() < skip) throw SalesError(configPath + " is not a door configuration file");
+  lines.erase(lines.begin(), lines.begin() + static_cast<long>(skip));
+  try {
+    purchase::ListReader in(platform::JoinLines(lines, "\n"));
+    return purchase::ParseSettings(in);
+  } catch (const dropfile::FormatError& e) {
+    throw SalesError(configPath + ": the settings after line " + std::to_string(skip) +
+                     " are out of shape (error " + std::to_string(e.code) + ")");
+  }
+}
+
+std::map<std::string, bool> ItemPackets(const std::string& itemDataFile) {
+  std::map<std::string, bool> packets;
+  try {
+    purchase::ListReader in(platform::ReadFile(itemDataFile));
+    while (!in.AtEnd()) {
+      const std::string name = in.Text();  // 1
+      in.Text();                            // 2 price
+      for (int i = 3; i <= 8; ++i) in.Text();
+      packets[name] = in.Text() != "NO";    // 9: exactly "NO" is no packet
+    }
+  } catch (const dropfile::FormatError&) {
+  } catch (const platform::FileError&) {
+  }
+  return packets;
+}
+
+LedgerInput LoadLedgerInput(const std::string& homeDir,
+                            const std::optional<purchase::ApplicationSettings>& settings,
+                            const std::optional<purchase::KeyPair>& key) {
+  LedgerInput in;
+  in.charges = ParseChargeFile(ReadIfThere(InDir(homeDir, purchase::kChargeFile)), key);
+  in.log = ParseOnlineLog(ReadIfThere(InDir(homeDir, "ONLINE.LOG")));
+  ReadLocalMarks(homeDir, in);
+  in.journals = Journals(homeDir);
+  in.undelivered = Undelivered(homeDir);
+  in.lastTake = LastTake(homeDir);
+  if (settings) in.itemHasPacket = ItemPackets(settings->itemDataFile);
+  return in;
+}
+
+purchase::KeyPair LoadSecretKey(const std::string& path) {
+  const std::optional<unsigned> mode = platform::FileMode(path);
+  if (!mode) throw SalesError(path + ": no such key file");
+  if ((*mode & 077) != 0) {
+    char octal[16];
+    std::snprintf(octal, sizeof octal, "%04o", *mode);
+    throw SalesError(path + " can be read by others (mode " + octal +
+                     "): it is refused. Make it owner-only (chmod 600), and keep it off the "
+                     "BBS machine");
+  }
+  const auto keys = purchase::ParseSecretKey(platform::ReadFile(path));
+  if (!keys) throw SalesError(path + " is not a secret key file of mercador-sales keygen");
+  return *keys;
+}
+
+void WriteKeyPair(const std::string& homeDir, const std::string& secretPath) {
+  const std::string publicPath = InDir(homeDir, purchase::kPublicKeyFile);
+  if (platform::FileExists(publicPath))
+    throw SalesError(publicPath + " exists already: records are sealed to it. Remove it "
+                     "first if you mean to start over with a new key");
+  if (platform::FileLength(secretPath)) throw SalesError(secretPath + " exists already");
+  const purchase::KeyPair keys = purchase::NewKeyPair();
+  platform::CreateOwnerOnly(secretPath, purchase::SecretKeyText(keys));
+  platform::CreateOwnerOnly(publicPath, purchase::PublicKeyText(keys));
+}
+
+}  // namespace sales

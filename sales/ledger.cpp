@@ -1,0 +1,377 @@
+// The door's records joined into purchases.
+#include "sales/ledger.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "purchase/dates.h"
+
+namespace sales {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The day serial at the front of an invoice number (" 46381 14:05:09").
+std::int32_t DayOfInvoice(std::string_view invoice) {
+  invoice = Trim(invoice);
+  std::int32_t day = 0;
+  bool any = false;
+  for (char c : invoice) {
+    if (c < '0' || c > '9') break;
+    day = day * 10 + (c - '0');
+    any = true;
+    if (day > 10'000'000) return 0;
+  }
+  return any ? day : 0;
+}
+
+std::string TimeOfInvoice(std::string_view invoice) {
+  invoice = Trim(invoice);
+  const std::size_t blank = invoice.rfind(' ');
+  return blank == std::string_view::npos ? std::string() : std::string(invoice.substr(blank + 1));
+}
+
+// What joins a log entry to its charge record: both carry these.
+std::string JoinKey(std::string_view date, std::string_view caller, std::string_view item,
+                    std::string_view amount, std::string_view method) {
+  std::string key;
+  for (std::string_view part : {date, caller, item, amount, method}) {
+    key += part;
+    key += '\x1f';
+  }
+  return key;
+}
+
+// The item line: item + " on " + MM-DD-YY + " Cost: $" + cents; an item's
+// name may itself hold " on ", so both are looked for from the end.
+bool ParseItemLine(std::string_view line, LogEntry& entry) {
+  const std::size_t cost = line.rfind(" Cost: $");
+  if (cost == std::string_view::npos) return false;
+  const std::size_t on = line.substr(0, cost).rfind(" on ");
+  if (on == std::string_view::npos) return false;
+  entry.item = std::string(line.substr(0, on));
+  entry.amount = std::string(Trim(line.substr(cost + 8)));
+  return true;
+}
+
+void ParseMethodLine(std::string_view line, LogEntry& entry) {
+  constexpr std::string_view kCheck = "Using a check.  Check Number: ";
+  constexpr std::string_view kCard = "Using a credit card which expires on: ";
+  if (StartsWith(line, kCheck)) {
+    entry.method = "C";
+    entry.methodValue = std::string(line.substr(kCheck.size()));
+  } else if (StartsWith(line, kCard)) {
+    entry.method = "P";
+    entry.methodValue = std::string(line.substr(kCard.size()));
+  }
+}
+
+std::string Digits(std::string_view text) {
+  std::string digits;
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  return digits;
+}
+
+std::string PacketOf(const LedgerInput& input, const std::string& item) {
+  const auto found = input.itemHasPacket.find(item);
+  if (found == input.itemHasPacket.end()) return "";
+  return found->second ? "delivered" : "no packet";
+}
+
+Purchase FromCharge(const std::vector<std::string>& f) {
+  Purchase p;
+  p.date = IsoOfRecordDate(f[12]);
+  if (p.date.empty()) p.date = f[12];
+  p.caller = f[6];
+  p.item = f[24];
+  p.amount = f[2];
+  p.method = f[1];
+  p.number = p.method == "C" ? f[20] : f[3];
+  return p;
+}
+
+Purchase FromLog(const LogEntry& e) {
+  Purchase p;
+  p.date = IsoOfDay(e.day);
+  p.time = e.time;
+  p.invoice = e.invoice;
+  p.caller = e.caller;
+  p.item = e.item;
+  p.amount = e.amount;
+  p.method = e.method;
+  return p;
+}
+
+Purchase FromNote(const SideNote& note) {
+  Purchase p;
+  p.invoice = std::string(Trim(note.values.Get("invoice")));
+  const std::int32_t day = DayOfInvoice(p.invoice);
+  p.date = day != 0 ? IsoOfDay(day) : "";
+  p.time = TimeOfInvoice(p.invoice);
+  p.caller = note.values.Get("caller");
+  p.item = note.values.Get("item");
+  p.amount = note.values.Get("amount");
+  return p;
+}
+
+class Joiner {
+ public:
+  Joiner(const LedgerInput& input, Ledger& ledger) : in_(input), out_(ledger) {}
+
+  void Run() {
+    out_.purchases.reserve(in_.log.size() + in_.charges.size() / 8 + 16);
+    IndexCharges();
+    for (const LogEntry& e : in_.log) JoinLogEntry(e);
+    for (std::size_t i = 0; i < in_.charges.size(); ++i)
+      if (joinable_[i] && !used_[i]) AddLoneCharge(in_.charges[i]);
+    for (const SideNote& j : in_.journals) Note(j, "unfinished purchase: " + j.path, "unfinished");
+    for (const SideNote& u : in_.undelivered) Note(u, "", "undelivered: " + u.path);
+    for (Purchase& p : out_.purchases)
+      if (p.packet.empty()) p.packet = PacketOf(in_, p.item);
+    auto earlier = [](const Purchase& a, const Purchase& b) {
+      return std::tie(a.date, a.time) < std::tie(b.date, b.time);
+    };
+    // A log is written in time order: most often nothing is moved.
+    if (!std::is_sorted(out_.purchases.begin(), out_.purchases.end(), earlier))
+      std::stable_sort(out_.purchases.begin(), out_.purchases.end(), earlier);
+  }
+
+ private:
+  bool IsLocal(const ChargeLine& c) const {
+    return !in_.localDigests.empty() &&
+           in_.localDigests.count(purchase::RecordDigest(c.stored)) != 0;
+  }
+
+  void IndexCharges() {
+    joinable_.assign(in_.charges.size(), false);
+    used_.assign(in_.charges.size(), false);
+    for (std::size_t i = 0; i < in_.charges.size(); ++i) {
+      const ChargeLine& c = in_.charges[i];
+      const bool local = IsLocal(c);
+      local_.push_back(local);
+      if (local) ++out_.localCharges;
+      const std::string where = "SYSOP.CHG record " + std::to_string(c.number);
+      if (c.wrongKey) {
+        out_.problems.push_back(where + " was sealed to another key than the one given");
+      } else if (c.sealed && !c.opened) {
+        ++out_.sealedUnopened;
+      } else if (c.fields.empty()) {
+        out_.problems.push_back(where + " is not a record of quoted fields");
+      } else if (c.fields.size() != 25) {
+        out_.problems.push_back(where + " has " + std::to_string(c.fields.size()) +
+                                " fields, not 25");
+      } else {
+        joinable_[i] = true;
+      }
+    }
+  }
+
+  bool Matches(std::size_t i, const std::string& date, const LogEntry& e) const {
+    const auto& f = in_.charges[i].fields;
+    return f[6] == e.caller && f[24] == e.item && f[2] == e.amount && f[1] == e.method &&
+           IsoOfRecordDate(f[12]) == date;
+  }
+
+  // The records of each key in file order, for the entries that do not
+  // meet their record in step.
+  void BuildIndex() {
+    indexed_ = true;
+    byKey_.reserve(in_.charges.size());
+    next_.assign(in_.charges.size(), kNone);
+    for (std::size_t i = 0; i < in_.charges.size(); ++i) {
+      if (!joinable_[i] || used_[i]) continue;
+      const auto& f = in_.charges[i].fields;
+      Queue& queue = byKey_[JoinKey(IsoOfRecordDate(f[12]), f[6], f[24], f[2], f[1])];
+      (queue.first == kNone ? queue.first : next_[queue.last]) = i;
+      queue.last = i;
+    }
+  }
+
+  // The first record not yet joined that carries the entry's key. The door
+  // writes the record and then the entry, so most often it is simply the
+  // next record of the file.
+  std::size_t FindCharge(const std::string& date, const LogEntry& e) {
+    const std::size_t n = in_.charges.size();
+    while (cursor_ < n && (!joinable_[cursor_] || used_[cursor_])) ++cursor_;
+    if (cursor_ < n && Matches(cursor_, date, e)) return cursor_++;
+    if (!indexed_) BuildIndex();
+    auto found = byKey_.find(JoinKey(date, e.caller, e.item, e.amount, e.method));
+    if (found == byKey_.end()) return kNone;
+    std::size_t& first = found->second.first;
+    while (first != kNone && used_[first]) first = next_[first];
+    const std::size_t i = first;
+    if (i != kNone) first = next_[i];
+    return i;
+  }
+
+  void JoinLogEntry(const LogEntry& e) {
+    Purchase p = FromLog(e);
+    p.local = in_.localInvoices.count(e.invoice) != 0;
+    if (const std::size_t i = FindCharge(p.date, e); i != kNone) {
+      used_[i] = true;
+      const auto& f = in_.charges[i].fields;
+      p.number = f[1] == "C" ? f[20] : f[3];
+      p.local = p.local || local_[i];
+    } else if (out_.sealedUnopened > 0) {
+      p.number = "(sealed)";  // its record may be one of the sealed ones
+    } else if (!in_.lastTake.empty() && p.date + " " + p.time <= in_.lastTake) {
+      p.number = "(taken)";
+    } else if (!p.local) {
+      p.flags.push_back("ONLINE.LOG entry with no charge record in SYSOP.CHG");
+    }
+    out_.purchases.push_back(std::move(p));
+  }
+
+  void AddLoneCharge(const ChargeLine& c) {
+    Purchase p = FromCharge(c.fields);
+    p.local = IsLocal(c);
+    p.flags.push_back("SYSOP.CHG record " + std::to_string(c.number) +
+                      " has no ONLINE.LOG entry");
+    out_.purchases.push_back(std::move(p));
+  }
+
+  // A journal or a kept packet: said on its purchase, or a row of its own.
+  void Note(const SideNote& note, const std::string& flag, const std::string& packet) {
+    const std::string invoice(Trim(note.values.Get("invoice")));
+    for (Purchase& p : out_.purchases) {
+      if (invoice.empty() || Trim(p.invoice) != invoice) continue;
+      if (!flag.empty()) p.flags.push_back(flag);
+      p.packet = packet;
+      return;
+    }
+    Purchase p = FromNote(note);
+    p.packet = packet;
+    p.local = in_.localInvoices.count(invoice) != 0;
+    p.flags.push_back(flag.empty() ? "undelivered packet " + note.path + " has no ONLINE.LOG entry"
+                                   : flag + " (no ONLINE.LOG entry)");
+    out_.purchases.push_back(std::move(p));
+  }
+
+  const LedgerInput& in_;
+  Ledger& out_;
+  // The records of one key in file order, as a list through next_.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  struct Queue {
+    std::size_t first = kNone, last = kNone;
+  };
+  std::unordered_map<std::string, Queue> byKey_;
+  std::vector<std::size_t> next_;
+  bool indexed_ = false;
+  std::size_t cursor_ = 0;
+  std::vector<bool> joinable_, used_, local_;
+};
+
+}  // namespace
+
+std::string IsoOfRecordDate(std::string_view text) {
+  text = Trim(text);
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return {};
+  if (Digits(text).size() != 8) return {};
+  return std::string(text.substr(6, 4)) + "-" + std::string(text.substr(0, 2)) + "-" +
+         std::string(text.substr(3, 2));
+}
+
+std::string IsoOfDay(std::int32_t day) {
+  const std::chrono::year_month_day date = purchase::DateOfSerial(day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+std::vector<LogEntry> ParseOnlineLog(std::string_view text) {
+  constexpr std::string_view kUser = "User ";
+  constexpr std::string_view kDone = " has done the following:";
+  constexpr std::string_view kInvoice = "Invoice Number: ";
+  std::vector<LogEntry> entries;
+  const std::vector<std::string_view> lines = Lines(text);
+  for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+    const std::string_view head = lines[i];
+    if (!StartsWith(head, kUser) || !EndsWith(head, kDone)) continue;
+    if (!StartsWith(lines[i + 1], kInvoice)) continue;
+    LogEntry e;
+    e.caller = std::string(head.substr(kUser.size(), head.size() - kUser.size() - kDone.size()));
+    e.invoice = std::string(Trim(lines[i + 1].substr(kInvoice.size())));
+    e.day = DayOfInvoice(e.invoice);
+    e.time = TimeOfInvoice(e.invoice);
+    if (e.day == 0 || !ParseItemLine(lines[i + 2], e)) continue;
+    if (i + 3 < lines.size()) ParseMethodLine(lines[i + 3], e);
+    entries.push_back(std::move(e));
+    i += 2;
+  }
+  return entries;
+}
+
+std::vector<std::string> ChargeFields(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  if (line.size() < 2 || line.front() != '"' || line.back() != '"') return {};
+  // The door writes a double quote inside a value as an apostrophe, so the
+  // only quotes are the fields' own.
+  std::vector<std::string> fields;
+  std::string_view rest = line.substr(1, line.size() - 2);
+  for (;;) {
+    const std::size_t split = rest.find("\",\"");
+    fields.emplace_back(rest.substr(0, split));
+    if (split == std::string_view::npos) break;
+    rest.remove_prefix(split + 3);
+  }
+  return fields;
+}
+
+std::vector<ChargeLine> ParseChargeFile(std::string_view text,
+                                        const std::optional<purchase::KeyPair>& key) {
+  std::vector<ChargeLine> charges;
+  int number = 0;
+  for (std::string_view line : Lines(text)) {
+    ChargeLine c;
+    c.number = ++number;
+    c.stored = std::string(line);
+    c.sealed = purchase::IsSealedLine(line);
+    if (c.sealed && key) {
+      if (auto record = purchase::OpenRecord(line, *key)) {
+        c.opened = true;
+        c.fields = ChargeFields(*record);
+      } else {
+        c.wrongKey = true;
+      }
+    } else if (!c.sealed) {
+      c.fields = ChargeFields(line);
+    }
+    charges.push_back(std::move(c));
+  }
+  return charges;
+}
+
+Ledger BuildLedger(const LedgerInput& input) {
+  Ledger ledger;
+  Joiner(input, ledger).Run();
+  return ledger;
+}
+
+}  // namespace sales
