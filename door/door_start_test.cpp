@@ -122,7 +122,8 @@ TEST(DoorStartTest, SynchronetsNodeDirectoryNamesTheDropFile) {
 TEST(DoorStartTest, TheFirstNameComesFromTheFullName) {
   struct Case { std::string fullName, thanks; };
   const Case cases[] = {{"MARY ANN SMITH", "Thanks for calling, MARY!"},
-                        {"PRINCE", "Thanks for calling, !"}};
+                        {"PRINCE", "Thanks for calling, PRINCE!"},
+                        {"  Bob  ", "Thanks for calling, Bob!"}};
   for (const Case& c : cases) {
     ScriptedCall call;
     call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));

@@ -384,7 +384,7 @@ std::string WriteUsersSys(const PcboardImages& images,
   // 222: without a user file the door knows no expiration date of its own,
   // and the BBS's stays unless a purchase set one.
   if (!images.withoutPcboardDat || !caller.expirationDate.empty()) {
-    PutInt16(r, kUsersExpirationDay, PcbDayNumberOf(caller.expirationDate));
+    PutInt16(r, kUsersExpirationDay, PcbDayNumberOf(caller.expirationDate, now.year));
   }
   if (version >= kUsersSysLongVersion &&
       caller.alias != UsersSysAlias(r, version)) {

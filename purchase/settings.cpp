@@ -150,7 +150,8 @@ void ReadExpiry(PurchaseRun& run) {
   if (yearFirst) {
     // PCBoard keeps "YYMMDD"; all zeros (or blanks) is no expiry.
     caller.expirationDate = dropfile::Trim(read);
-    const std::int32_t serial = SerialOfExpiryText(caller.expirationDate, true);
+    const std::int32_t serial =
+        SerialOfExpiryText(caller.expirationDate, door::TheClock().Local().year, true);
     run.expiryDay = serial != 0 ? serial : DaySerial(door::TheClock().Local());
     return;
   }
@@ -158,7 +159,7 @@ void ReadExpiry(PurchaseRun& run) {
   // A drop file's own expiry goes back to the BBS as it came unless a
   // purchase moves it; only the SFDOORS.DAT BBS's DOOR.SYS is read into it.
   if (s.dropFileKind == DropFileKind::SfDoorsDat) caller.expirationDate = e.expirationDate;
-  run.expiryDay = SerialOfExpiryText(e.effectiveText);
+  run.expiryDay = SerialOfExpiryText(e.effectiveText, door::TheClock().Local().year);
   // A text that is no date at all counts as today, as no expiry does.
   if (run.expiryDay == 0) run.expiryDay = DaySerial(door::TheClock().Local());
 }
