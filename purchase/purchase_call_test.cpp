@@ -259,6 +259,38 @@ TEST_F(PurchaseCall, AnItemNumberWithAnExponentReadsThatManyRecords) {
   EXPECT_EQ(Count("You selected Item"), 0u);
 }
 
+// A record a value short would make the next item's name its packet
+// command: the item is refused, the sysop's console names the record and
+// what is wrong with it, and nothing is run; no item after it can be read
+// either. A price that is no whole number of cents is refused the same way.
+TEST_F(PurchaseCall, ACatalogueRecordOutOfShapeIsRefusedAndNamed) {
+  call.WriteFile("ITEMS.DAT",
+                 "Gold,2500,30,50,365,10,30,NO,NO\r\n"
+                 "Cheap,25.00,0,0,0,0,0,YES,\"sh make.sh\"\r\n"
+                 "Short,2500,30,50,365,10,30,NO\r\n"
+                 "\"sh evil.sh\",100,0,0,0,0,0,YES,NO\r\n");
+  std::vector<std::string> sysopSaw;
+  call.system.fakeConsole().onShow = [&](const platform::VideoScreen& screen) {
+    const std::string row = screen.RowText(22);
+    if (row.find("ITEMS.DAT item") == 0 && (sysopSaw.empty() || sysopSaw.back() != row))
+      sysopSaw.push_back(row);
+  };
+  KeyScript keys;
+  keys.Then("x").Then("3\r").Then("4\r", 3500).Then("2\r", 3500);
+  call.CarrierDropsAt(keys.now() + 3500);
+  Run(keys);
+  EXPECT_EQ(Count("You are unable to make that selection.  Please try another selection."), 3u);
+  EXPECT_EQ(Count("You selected Item"), 0u);
+  EXPECT_TRUE(call.system.fakeRunner().ran.empty());
+  ASSERT_EQ(sysopSaw.size(), 3u);
+  EXPECT_EQ(sysopSaw[0].find("ITEMS.DAT item 3 (Short): the record does not end its line"), 0u)
+      << sysopSaw[0];
+  EXPECT_EQ(sysopSaw[1].find("ITEMS.DAT item 3: the record does not end its line"), 0u)
+      << sysopSaw[1];
+  EXPECT_EQ(sysopSaw[2],
+            "ITEMS.DAT item 2 (Cheap): price \"25.00\" is not a whole positive number of cents");
+}
+
 TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');

@@ -107,6 +107,7 @@ class FakeConsole final : public platform::Console {
   void Show(const platform::VideoScreen& screen) override {
     shown = screen;
     ++shows;
+    if (onShow) onShow(screen);
   }
   int ReadKey() override;
   void Bell() override { ++bells; }
@@ -119,6 +120,8 @@ class FakeConsole final : public platform::Console {
 
   platform::VideoScreen shown;
   int shows = 0;
+  // Sees every frame as it is shown (what the sysop saw mid-call).
+  std::function<void(const platform::VideoScreen&)> onShow;
   int bells = 0;
   int suspends = 0;
   int resumes = 0;
