@@ -44,6 +44,8 @@ struct DoorState {
   int row = 1;
   int col = 1;
   std::string answer;
+  // The last InputField ended by its time-out (the answer then reads "-1").
+  bool answerTimedOut = false;
   bool skipNextNewline = false;
   bool suppressMarkup = false;
   int lastKeyCode = 0;

@@ -238,6 +238,7 @@ void InputField(const Input& in) {
   DoorState& s = d.state;
   platform::Clock& clock = TheClock();
   s.answer.clear();
+  s.answerTimedOut = false;
   NoteActivity();
   Entry e{in, clock.Now(), 0, {}, 0, {}};
   PrintText(in.prompt, {.fg = in.promptFg, .bg = in.promptBg,
@@ -279,6 +280,7 @@ void InputField(const Input& in) {
     }
     if (TimedOut(e)) {
       s.answer = "-1";
+      s.answerTimedOut = true;
       return;
     }
     if (received == 0 && key == 0 && !LineHasMore()) clock.Wait(NextWake(e));
