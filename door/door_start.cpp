@@ -184,7 +184,7 @@ void DoorStart() {
       platform::ConsoleRole::kBeforeDropFile, channel || door32));
   if (d.system.DosMajorVersion() < 3) RefuseOldDos();
   s.sysopTimeAdjust = 0;
-  s.doorStartMinute = MinuteOfDay();
+  NoteDoorStart();
   s.lastActivity = SecondsOfDay();
   s.lastActivityMs = TheClock().Now();
   s.row = s.col = 1;

@@ -56,6 +56,10 @@ struct DoorState {
   std::int64_t lastActivityMs = 0;
 
   int doorStartMinute = 0;
+  // The moment the door's first minute began, on the monotonic clock: the
+  // time in the door counts from it, so a wall clock set back or forward
+  // (a DST change, a sysop's correction) ends no call and gives no time.
+  std::int64_t doorStartMinuteMs = 0;
   int logonMinute = 0;
   int currentMinute = 0;
   int minutesInDoor = 0;
