@@ -216,6 +216,24 @@ TEST_F(StatusLineTest, TheCountersAreRightAcrossMidnight) {
   }
 }
 
+// The wall clock set back or on (a DST change) moves no counter of the
+// door: its minutes run on the monotonic clock.
+TEST_F(StatusLineTest, AWallClockSetBackOrOnMovesNoCounter) {
+  for (const long long delta : {-150 * 60000LL, 150 * 60000LL, -23 * 3600000LL}) {
+    DoorFixture door;
+    DoorState& s = door.state();
+    s.logonMinute = s.doorStartMinute - 10;
+    s.timeLimit = 300;
+    door.clock().SetWallClockAt(door.clock().Elapsed() + 60000, delta);
+    door.clock().Advance(7 * 60000);
+    UpdateStatus();
+    EXPECT_NE(MinuteOfDay(), s.doorStartMinute + 7) << "the wall clock moved";
+    EXPECT_EQ(s.minutesInDoor, 7) << delta;
+    EXPECT_EQ(s.timeOnMinutes, 17) << delta;
+    EXPECT_EQ(s.minutesLeft, 293) << delta;
+  }
+}
+
 TEST_F(StatusLineTest, WithoutTheLocalScreenNothingIsDrawnButTheCountersMove) {
   f.state().localScreen = false;
   f.clock().Advance(7 * 60000);

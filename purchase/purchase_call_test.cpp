@@ -20,6 +20,7 @@ using purchase_test::Lines;
 using purchase_test::PaymentKeys;
 using purchase_test::Settings;
 using purchase_test::SfDoorsDat;
+using testing_fakes::Millis;
 using testing_fakes::ScriptedCall;
 
 std::string Centred(const std::string& text) {
@@ -342,6 +343,56 @@ TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
   EXPECT_EQ(ran[0].line, "sh makepacket.sh");
   EXPECT_EQ(ran[1].line, "ONP.BAT A");
   EXPECT_EQ(Line("CUSTOM.LST", 2), "MY BBS");
+}
+
+// Limits run on the monotonic clock: the wall clock set back 2.5 hours (or
+// on) in the middle of the forms ends nothing, and the purchase is recorded.
+TEST_F(PurchaseCall, AWallClockSetBackOrOnEndsNoCall) {
+  for (const Millis delta : {-150 * 60'000LL, 150 * 60'000LL}) {
+    ScriptedCall moved;
+    std::filesystem::copy(call.dir(), moved.dir(), std::filesystem::copy_options::recursive);
+    KeyScript keys = Choose("1");
+    keys.Wait(1000);
+    moved.system.fakeClock().SetWallClockAt(keys.now(), delta);
+    PaymentKeys(keys, 'P');
+    Leave(keys);
+    keys.PlayOn(moved);
+    EXPECT_EQ(moved.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << delta;
+    EXPECT_EQ(purchase_test::Count(moved.sent(), "Sorry, but your time has expired!"), 0) << delta;
+    EXPECT_EQ(platform::SplitLines(moved.ReadFile("SYSOP.CHG")).size(), 1u) << delta;
+    EXPECT_EQ(purchase_test::Count(moved.sent(), "Come back soon"), 1) << delta;
+  }
+}
+
+// A caller who stops typing at a prompt that asks again by itself (the
+// catalogue after its 60-second time-out, the additional-purchase question
+// after its 30) is logged off when the idle limit has passed since his
+// last key, however often the prompt came back.
+TEST_F(PurchaseCall, AnIdleCallerAtARepeatingPromptIsLoggedOffAfterTheIdleLimit) {
+  ScriptedCall again;
+  std::filesystem::copy(call.dir(), again.dir(), std::filesystem::copy_options::recursive);
+  {
+    KeyScript keys;
+    keys.Then("x");  // the introduction; then nothing more
+    EXPECT_EQ(Run(keys), 0);
+    EXPECT_EQ(Count("Keyboard timeout after 4.0 minutes . . ."), 1u);
+    const Millis idle = call.elapsed() - keys.now();
+    EXPECT_GT(idle, 240'000);
+    EXPECT_LT(idle, 250'000);
+    EXPECT_LE(Count("ENTER: "), 4u);
+  }
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n");  // no receipt; the additional-purchase question then waits
+  keys.PlayOn(again);
+  EXPECT_EQ(again.Run("DOOR.CFG /FD", purchase::RunMercador), 0);
+  const std::string& sent = again.sent();
+  EXPECT_EQ(purchase_test::Count(sent, "Keyboard timeout after 4.0 minutes . . ."), 1);
+  const int asked = purchase_test::Count(sent, "Do you wish to make an additional purchase?");
+  EXPECT_GE(asked, 7);
+  EXPECT_LE(asked, 9);
+  EXPECT_LT(again.elapsed() - keys.now(), 250'000);
+  EXPECT_EQ(platform::SplitLines(again.ReadFile("SYSOP.CHG")).size(), 1u);
 }
 
 TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {

@@ -36,6 +36,11 @@ class FakeClock final : public platform::Clock {
 
   // Moves time on (never back).
   void Advance(Millis ms) { now_ += ms; }
+
+  // The wall clock (Local) is set by `delta` (back when negative) at `at`
+  // milliseconds into the call, as a DST change or a sysop's correction
+  // would; the monotonic Now runs on unchanged.
+  void SetWallClockAt(Millis at, Millis delta) { wallChanges_.emplace_back(kStart + at, delta); }
   Millis Elapsed() const { return now_ - kStart; }
   Millis At(Millis offset) const { return kStart + offset; }
 
@@ -49,6 +54,7 @@ class FakeClock final : public platform::Clock {
  private:
   platform::CivilTime start_;
   Millis now_ = kStart;
+  std::vector<std::pair<Millis, Millis>> wallChanges_;  // (when, delta)
   int idleWaits_ = 0;
 };
 
