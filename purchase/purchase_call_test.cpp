@@ -499,6 +499,10 @@ TEST_F(PurchaseCall, APacketDirectoryThatIsNoneOrTheDoorsOwnIsRefused) {
     EXPECT_EQ(refused.ReadFile("PCULLIS.ERR").rfind("Portcullis: ERROR #  64  in Line 280 ", 0),
               0u)
         << dir << ": " << refused.ReadFile("PCULLIS.ERR");
+    EXPECT_NE(refused.ReadFile("PCULLIS.ERR")
+                  .find(" (Bad file name): setting 5 (PacketDir) \"" + std::string(dir) + "\""),
+              std::string::npos)
+        << dir << ": " << refused.ReadFile("PCULLIS.ERR");
     EXPECT_EQ(refused.ReadFile("SYSOP.CHG"), "\"an earlier charge\"\r\n") << dir;
     EXPECT_TRUE(refused.Exists("ITEMS.DAT")) << dir;
   }
@@ -522,8 +526,9 @@ TEST_F(PurchaseCall, AMissingSysopFileEndsInTheTrap) {
 }
 
 // The trap names the file it could not read (where it looked), below the
-// error, on the console and in the report on standard error, so the sysop
-// knows which of his files to look at; the PCULLIS.ERR line stays as it is.
+// error, on the console, in the report on standard error and in PCULLIS.ERR
+// after the line's own text, so the sysop knows which of his files to look
+// at.
 TEST_F(PurchaseCall, TheTrapNamesTheFileItCouldNotRead) {
   struct Case {
     const char* file;
@@ -538,7 +543,11 @@ TEST_F(PurchaseCall, TheTrapNamesTheFileItCouldNotRead) {
     keys.PlayOn(missing);
     EXPECT_EQ(missing.Run("DOOR.CFG /FD", purchase::RunMercador), door::kFatalExitCode) << c.file;
     EXPECT_EQ(missing.ConsoleRow(22), c.named) << c.file;
-    EXPECT_EQ(missing.ReadFile("PCULLIS.ERR").find(c.named), std::string::npos) << c.file;
+    const std::string log = missing.ReadFile("PCULLIS.ERR");
+    EXPECT_EQ(log.rfind("Portcullis: ERROR #  53  in Line", 0), 0u) << log;
+    EXPECT_NE(log.find(" (File not found): " + std::string(c.named) + "\r\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(platform::SplitLines(log).size(), 1u) << log;
   }
 }
 
@@ -547,6 +556,12 @@ TEST_F(PurchaseCall, ASettingThatIsNotANumberEndsInTheTrap) {
                                  Settings().find("\r\n10\r\n"), 6, "\r\nten\r\n")));
   Run(KeyScript());
   EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  13 "), std::string::npos);
+  // The line names the file and the setting to mend.
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR")
+                .find(" (Type Mismatch): DOOR.CFG: setting 11 (NotAllowMaxSecurity) is not a "
+                      "number\r\n"),
+            std::string::npos)
+      << call.ReadFile("PCULLIS.ERR");
   EXPECT_EQ(Count("ENTER: "), 0u);
 }
 

@@ -75,21 +75,43 @@ std::string InDir(std::string_view dir, std::string_view name) {
   return path + "\\" + std::string(name);
 }
 
+namespace {
+
+// One setting; a fault names it, so the error log says which to mend.
+template <typename Read>
+auto Setting(ListReader& in, int number, std::string_view name, Read read) {
+  try {
+    return read(in);
+  } catch (const dropfile::FormatError& e) {
+    std::string what = "setting " + std::to_string(number) + " (" + std::string(name) + ") ";
+    if (e.code == platform::kInputPastEnd) what += "is missing";
+    else if (e.code == 6) what += "does not fit its field";
+    else what += "is not a number";
+    throw dropfile::FormatError{e.code, what};
+  }
+}
+
+std::string TextOf(ListReader& in) { return in.Text(); }
+std::int32_t Integer32Of(ListReader& in) { return in.Integer32(); }
+float SingleOf(ListReader& in) { return in.Single(); }
+
+}  // namespace
+
 ApplicationSettings ParseSettings(ListReader& in) {
   ApplicationSettings s;
-  s.unused1 = in.Integer32();          // 1
-  s.merchantId = in.Text();            // 2
-  s.unused3 = in.Single();             // 3
-  s.userFileDir = in.Text();           // 4
-  s.packetDir = in.Text();             // 5
-  s.introFile = in.Text();             // 6
-  s.closingFile = in.Text();           // 7
-  s.itemDataFile = in.Text();          // 8
-  s.itemListFile = in.Text();          // 9
-  s.notAllowEnabled = in.Text();       // 10
-  s.notAllowMaxSecurity = in.Integer32();  // 11
-  s.blockedNamesFile = in.Text();      // 12
-  s.blockedNoticeFile = in.Text();     // 13
+  s.unused1 = Setting(in, 1, "not used", Integer32Of);
+  s.merchantId = Setting(in, 2, "MerchantId", TextOf);
+  s.unused3 = Setting(in, 3, "not used", SingleOf);
+  s.userFileDir = Setting(in, 4, "UserFileDir", TextOf);
+  s.packetDir = Setting(in, 5, "PacketDir", TextOf);
+  s.introFile = Setting(in, 6, "IntroFile", TextOf);
+  s.closingFile = Setting(in, 7, "ClosingFile", TextOf);
+  s.itemDataFile = Setting(in, 8, "ItemDataFile", TextOf);
+  s.itemListFile = Setting(in, 9, "ItemListFile", TextOf);
+  s.notAllowEnabled = Setting(in, 10, "NotAllowEnabled", TextOf);
+  s.notAllowMaxSecurity = Setting(in, 11, "NotAllowMaxSecurity", Integer32Of);
+  s.blockedNamesFile = Setting(in, 12, "BlockedNamesFile", TextOf);
+  s.blockedNoticeFile = Setting(in, 13, "BlockedNoticeFile", TextOf);
   // The retailer block: whole lines, since an address may hold commas.
   if (!in.AtEnd()) s.retailerStreet = Unquoted(in.Line());
   if (!in.AtEnd()) s.retailerCity = Unquoted(in.Line());
@@ -102,7 +124,11 @@ void ReadSettings(PurchaseRun& run) {
     std::vector<std::string> lines = ApplicationLines();
     door::CloseConfigFile();
     ListReader in(platform::JoinLines(lines, "\n"));
-    run.settings = ParseSettings(in);
+    try {
+      run.settings = ParseSettings(in);
+    } catch (const dropfile::FormatError& e) {
+      throw dropfile::FormatError{e.code, door::State().configPath + ": " + e.what};
+    }
   });
 }
 
