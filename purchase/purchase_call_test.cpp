@@ -368,31 +368,28 @@ TEST_F(PurchaseCall, AWallClockSetBackOrOnEndsNoCall) {
 // catalogue after its 60-second time-out, the additional-purchase question
 // after its 30) is logged off when the idle limit has passed since his
 // last key, however often the prompt came back.
-TEST_F(PurchaseCall, AnIdleCallerAtARepeatingPromptIsLoggedOffAfterTheIdleLimit) {
-  ScriptedCall again;
-  std::filesystem::copy(call.dir(), again.dir(), std::filesystem::copy_options::recursive);
-  {
-    KeyScript keys;
-    keys.Then("x");  // the introduction; then nothing more
-    EXPECT_EQ(Run(keys), 0);
-    EXPECT_EQ(Count("Keyboard timeout after 4.0 minutes . . ."), 1u);
-    const Millis idle = call.elapsed() - keys.now();
-    EXPECT_GT(idle, 240'000);
-    EXPECT_LT(idle, 250'000);
-    EXPECT_LE(Count("ENTER: "), 4u);
-  }
+TEST_F(PurchaseCall, AnIdleCallerAtTheCatalogueIsLoggedOffAfterTheIdleLimit) {
+  KeyScript keys;
+  keys.Then("x");  // the introduction; then nothing more
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("Keyboard timeout after 4.0 minutes . . ."), 1u);
+  const Millis idle = call.elapsed() - keys.now();
+  EXPECT_GT(idle, 240'000);
+  EXPECT_LT(idle, 250'000);
+  EXPECT_LE(Count("ENTER: "), 4u);
+}
+
+TEST_F(PurchaseCall, AnIdleCallerAtTheAdditionalPurchaseQuestionIsLoggedOff) {
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
   keys.Then("n");  // no receipt; the additional-purchase question then waits
-  keys.PlayOn(again);
-  EXPECT_EQ(again.Run("DOOR.CFG /FD", purchase::RunMercador), 0);
-  const std::string& sent = again.sent();
-  EXPECT_EQ(purchase_test::Count(sent, "Keyboard timeout after 4.0 minutes . . ."), 1);
-  const int asked = purchase_test::Count(sent, "Do you wish to make an additional purchase?");
-  EXPECT_GE(asked, 7);
-  EXPECT_LE(asked, 9);
-  EXPECT_LT(again.elapsed() - keys.now(), 250'000);
-  EXPECT_EQ(platform::SplitLines(again.ReadFile("SYSOP.CHG")).size(), 1u);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("Keyboard timeout after 4.0 minutes . . ."), 1u);
+  const std::size_t asked = Count("Do you wish to make an additional purchase?");
+  EXPECT_GE(asked, 7u);
+  EXPECT_LE(asked, 9u);
+  EXPECT_LT(call.elapsed() - keys.now(), 250'000);
+  EXPECT_EQ(Charges().size(), 1u);
 }
 
 TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
@@ -549,6 +546,41 @@ TEST_F(PurchaseCall, TheTrapNamesTheFileItCouldNotRead) {
         << log;
     EXPECT_EQ(platform::SplitLines(log).size(), 1u) << log;
   }
+}
+
+// The BBS's DOOR.SYS must be this caller's: one an earlier call left (its
+// name line another's) is neither read nor rewritten; the door stops before
+// anything is sold, tells the caller so in a line and names both callers
+// in PCULLIS.ERR. Another letter case or blanks around the name are the
+// same caller.
+TEST_F(PurchaseCall, ABbsDoorSysOfAnotherCallerStopsTheDoorBeforeAnySale) {
+  const std::string stale = testing_fakes::DoorSysText({{10, "MARY ROE"}, {25, "01-10-27"}});
+  call.WriteFile("BBS/DOOR.SYS", stale);
+  const std::string sfdoors = call.ReadFile("SFDOORS.DAT");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  EXPECT_EQ(Run(keys), door::kFatalExitCode);
+  EXPECT_EQ(Count("nothing can be sold now, and you have not been charged."), 1u);
+  EXPECT_EQ(Count("ENTER: "), 0u);
+  const std::string log = call.ReadFile("PCULLIS.ERR");
+  EXPECT_NE(log.find("DOOR.SYS is not this caller's: its line 10 names \"MARY ROE\", the drop "
+                     "file \"JOHN Q PUBLIC\""),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
+  EXPECT_EQ(call.ReadFile("BBS/DOOR.SYS"), stale);
+  EXPECT_EQ(call.ReadFile("SFDOORS.DAT"), sfdoors);
+
+  ScriptedCall same;  // (the scratch directory the next run works in)
+  std::filesystem::copy(call.dir(), same.dir(), std::filesystem::copy_options::recursive);
+  std::filesystem::remove(same.dir() / "PCULLIS.ERR");
+  same.WriteFile("BBS/DOOR.SYS",
+                 testing_fakes::DoorSysText({{10, " john q Public "}, {25, "01-10-27"}}));
+  Leave(keys);
+  keys.PlayOn(same);
+  EXPECT_EQ(same.Run("DOOR.CFG /FD", purchase::RunMercador), 0);
+  EXPECT_FALSE(same.Exists("PCULLIS.ERR"));
+  EXPECT_EQ(platform::SplitLines(same.ReadFile("SYSOP.CHG")).size(), 1u);
 }
 
 TEST_F(PurchaseCall, ASettingThatIsNotANumberEndsInTheTrap) {

@@ -56,12 +56,33 @@ void SayOnConsole(std::string_view text) {
   console.Refresh();
 }
 
-// Line 25 of the BBS directory's DOOR.SYS, which must have 25 lines. Its
+// A DOOR.SYS left by an earlier call (a node file the BBS did not write
+// for this one) would give this caller another's expiry, and the purchase
+// would move another's. The door stops before anything is sold: the caller
+// is told in a line, the sysop by the trap, which names both callers.
+[[noreturn]] void RefuseOthersDoorSys(const std::string& path, const std::string& named) {
+  door::PrintText("The BBS has not set this door up for your call: nothing can be sold now, "
+                  "and you have not been charged.  The sysop has been told.",
+                  {.fg = 12, .newline = true});
+  door::Delay(3);
+  door::FatalError(kExpiryLocation, platform::kFileNotFound,
+                   path + " is not this caller's: its line 10 names \"" + named +
+                       "\", the drop file \"" + dropfile::Trim(door::Caller().userFullName) +
+                       "\"");
+}
+
+// Line 25 of the BBS directory's DOOR.SYS, which must have 25 lines and be
+// this caller's: its line 10 (the name) is the name SFDOORS.DAT gave. Its
 // lines end as a drop file's may: CR LF, LF or a bare CR.
 std::string BbsDoorSysLine25() {
   const std::string path = InDir(door::Caller().bbsDirectory, "DOOR.SYS");
-  std::vector<std::string> lines = dropfile::DropFileLines(platform::ReadFile(path));
-  if (lines.size() < 25) throw platform::FileError{platform::kInputPastEnd, path};
+  std::vector<std::string> lines;
+  door::Trapped(kExpiryLocation,
+                [&] { lines = dropfile::DropFileLines(platform::ReadFile(path)); });
+  if (lines.size() < 25) door::FatalError(kExpiryLocation, platform::kInputPastEnd, path);
+  const std::string named = dropfile::Trim(lines[9]);
+  if (dropfile::Upper(named) != dropfile::Upper(dropfile::Trim(door::Caller().userFullName)))
+    RefuseOthersDoorSys(path, named);
   return lines[24];
 }
 
@@ -153,7 +174,7 @@ void ReadExpiry(PurchaseRun& run) {
   bool yearFirst = false;
   switch (s.dropFileKind) {
     case DropFileKind::SfDoorsDat:
-      door::Trapped(kExpiryLocation, [&] { read = BbsDoorSysLine25(); });
+      read = BbsDoorSysLine25();
       break;
     case DropFileKind::DoorSys:
     case DropFileKind::UserInfoDat:
