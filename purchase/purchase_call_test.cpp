@@ -72,6 +72,24 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   ExpectScreensAgree();
 }
 
+// A purchase in 2080: the two-digit years of the BBS's files read on the
+// window around today, so "06-20-80" is 19 days away, not 100 years past,
+// and a year on is 06-20-81, in DOOR.SYS and in the user file's DOS date
+// (year 101 past 1980).
+TEST_F(PurchaseCall, APurchaseIn2080KeepsTheCentury) {
+  call.system.fakeClock().SetStart({2080, 6, 1, 14, 0, 0, 0});
+  SetExpiry("06-20-80");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "06-20-81");
+  const std::string users = call.ReadFile("BBS/SFUSERS.DAT");
+  ASSERT_EQ(users.size(), 4u * 315);
+  EXPECT_EQ(users.substr(630 + 152, 4), std::string("\x00\x00\xD4\xCA", 4));  // DOS date CAD4
+  EXPECT_NE(call.ReadFile("SYSOP.CHG").find("\"06-01-2080\""), std::string::npos);
+}
+
 // The BBS's DOOR.SYS read and rewritten in whatever line ends it has: CR
 // LF, bare LF, or bare CR (every line end a CR, which LINE INPUT reads as
 // well as CR LF). Only line 25 changes; the file keeps its line ends.
