@@ -2,6 +2,7 @@
 // record from the data file, and the two rules of who may buy it.
 #include "purchase/catalogue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -138,7 +139,7 @@ ItemLimits LimitsNow(const PurchaseRun& run) {
   const platform::CivilTime now = door::TheClock().Local();
   return {.expiryDay = run.expiryDay,
           .today = DaySerial(now),
-          .lastDay = LastExpressibleDay(now.year),
+          .lastDay = LastSellableExpiry(now.year),
           .maxLevel = MaxGrantedLevel(door::State().dropFileKind)};
 }
 
@@ -172,6 +173,11 @@ bool TryItem(PurchaseRun& run) {
 }
 
 }  // namespace
+
+// SFUSERS.DAT keeps the expiry as a DOS date, whose years end with 2107.
+std::int32_t LastSellableExpiry(int currentYear) {
+  return std::min(LastExpressibleDay(currentYear), DaySerial(2107, 12, 31));
+}
 
 std::int32_t MaxGrantedLevel(dropfile::DropFileKind kind) {
   return kind == dropfile::DropFileKind::PcboardSys ? 255 : 32767;
@@ -258,7 +264,7 @@ std::string ItemFault(const PurchaseRun& run, const ItemLimits& limits) {
     return "subscription days " + Shown(days) + " would move the expiry past " +
            ShortDateText(limits.lastDay) + " (" +
            std::to_string(static_cast<int>(DateOfSerial(limits.lastDay).year())) +
-           "), the last date a two-digit year can say";
+           "), the last date the BBS's files can say";
   return {};
 }
 

@@ -25,6 +25,11 @@ struct ItemLimits {
   std::int32_t maxLevel = 0;    // the highest level the drop file can hold
 };
 
+// The last expiry a purchase may give in `currentYear`: what a two-digit
+// year can say (49 years on), and no later than the DOS date of the BBS's
+// user file can (2107).
+std::int32_t LastSellableExpiry(int currentYear);
+
 // The highest security level the drop file of `kind` hands back whole:
 // PCBOARD.SYS keeps it in a byte, the others in 16 bits.
 std::int32_t MaxGrantedLevel(dropfile::DropFileKind kind);

@@ -134,6 +134,12 @@ TEST(CatalogueRecords, DaysCountFromTodayWhenTheExpiryHasPassed) {
   EXPECT_NE(ItemFault(run, limits).find("above 255"), std::string::npos);
 }
 
+TEST(CatalogueRecords, TheLastExpiryAPurchaseMayGive) {
+  EXPECT_EQ(LastSellableExpiry(2026), DaySerial(2075, 12, 31));
+  EXPECT_EQ(LastSellableExpiry(2058), DaySerial(2107, 12, 31));
+  EXPECT_EQ(LastSellableExpiry(2080), DaySerial(2107, 12, 31));  // the DOS date's end
+}
+
 TEST(CatalogueRecords, TheLevelADropFileCanHold) {
   EXPECT_EQ(MaxGrantedLevel(dropfile::DropFileKind::PcboardSys), 255);
   EXPECT_EQ(MaxGrantedLevel(dropfile::DropFileKind::UsersSys), 32767);
