@@ -206,13 +206,11 @@ auto ReadValue(ListReader& in, long record, int value, Read read) {
 bool IsWhole(double value) { return std::isfinite(value) && value == std::floor(value); }
 
 std::string Shown(double value) {
-  std::string text = dropfile::NumberText(static_cast<std::int64_t>(value));
-  if (!IsWhole(value)) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    text = buffer;
-  }
-  return text;
+  if (IsWhole(value) && std::fabs(value) < 1e15)
+    return dropfile::NumberText(static_cast<std::int64_t>(value));
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", value);
+  return buffer;
 }
 
 }  // namespace

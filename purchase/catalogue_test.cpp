@@ -93,6 +93,7 @@ TEST(CatalogueRecords, TheValuesAnItemMaySellWith) {
       {"2500", -5, 365, 50, "bonus minutes -5 are negative"},
       {"2500", 2.5f, 365, 50, "bonus minutes 2.5 are not whole"},
       {"2500", 40000, 365, 50, "bonus minutes 40000 are more than 32767"},
+      {"2500", 1e30f, 365, 50, "bonus minutes 1e+30 are more than 32767"},
       {"2500", 30, -1, 50, "subscription days -1 are negative"},
       {"2500", 30, 0.5f, 50, "subscription days 0.5 are not whole"},
       {"2500", 30, kUpToTheWindow, 50, ""},

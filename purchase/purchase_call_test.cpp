@@ -578,7 +578,8 @@ TEST_F(PurchaseCall, ABbsDoorSysOfAnotherCallerStopsTheDoorBeforeAnySale) {
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
   EXPECT_EQ(Run(keys), door::kFatalExitCode);
-  EXPECT_EQ(Count("nothing can be sold now, and you have not been charged."), 1u);
+  EXPECT_EQ(Count("nothing can be sold now,"), 1u);
+  EXPECT_EQ(Count("and you have not been charged."), 1u);
   EXPECT_EQ(Count("ENTER: "), 0u);
   const std::string log = call.ReadFile("PCULLIS.ERR");
   EXPECT_NE(log.find("DOOR.SYS is not this caller's: its line 10 names \"MARY ROE\", the drop "

@@ -61,8 +61,9 @@ void SayOnConsole(std::string_view text) {
 // would move another's. The door stops before anything is sold: the caller
 // is told in a line, the sysop by the trap, which names both callers.
 [[noreturn]] void RefuseOthersDoorSys(const std::string& path, const std::string& named) {
-  door::PrintText("The BBS has not set this door up for your call: nothing can be sold now, "
-                  "and you have not been charged.  The sysop has been told.",
+  door::PrintText("The BBS has not set this door up for your call: nothing can be sold now,",
+                  {.fg = 12, .newline = true});
+  door::PrintText("and you have not been charged.  The sysop has been told.",
                   {.fg = 12, .newline = true});
   door::Delay(3);
   door::FatalError(kExpiryLocation, platform::kFileNotFound,
