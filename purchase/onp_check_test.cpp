@@ -264,6 +264,13 @@ TEST_F(IdentificationTest, TheSocialSecurityNumberInThreeGroups) {
   EXPECT_NE(sent.find("\x1b[19;50f\x1b[1;33;40m6"), std::string::npos);
 }
 
+// A licence number takes what row 9 of the picture holds: 20 characters.
+TEST_F(IdentificationTest, ADriverLicenceStopsAtItsLength) {
+  Type("d" + std::string("AL") + std::string(98, '1') + "\ry");
+  AskIdentification(run.payment);
+  EXPECT_EQ(run.payment.driverLicense, "AL" + std::string(18, '1'));
+}
+
 TEST_F(IdentificationTest, TimeOutsAreWrongAnswersOrFailedNumbers) {
   TypeAfter(31000, "d");             // the D/S question timed out first
   TypeAfter(31000 + 2000 + 31000 + 500, "s");  // then the licence: no answer
