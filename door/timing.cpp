@@ -29,7 +29,11 @@ void NoteDoorStart() {
   s.doorStartMinuteMs = NowMinuteStartMs();
 }
 
-int MinutesInDoor() { return MinutesSince(State().doorStartMinuteMs); }
+// Before the start is noted (a door refused at once) no time has passed.
+int MinutesInDoor() {
+  const std::int64_t start = State().doorStartMinuteMs;
+  return start == 0 ? 0 : MinutesSince(start);
+}
 
 std::string CurrentTimeText() {
   platform::CivilTime t = TheClock().Local();
