@@ -550,7 +550,8 @@ TEST_F(PurchaseCall, TheTrapNamesTheFileItCouldNotRead) {
     const char* named;
   };
   for (const Case& c : {Case{"ITEMS.DAT", "ITEMS.DAT"}, Case{"BLOCKED.TXT", "BLOCKED.TXT"},
-                        Case{"BBS/DOOR.SYS", "BBS/DOOR.SYS"}}) {
+                        Case{"BBS/DOOR.SYS", "BBS/DOOR.SYS"}, Case{"ITEMS.TXT", "ITEMS.TXT"},
+                        Case{"SFDOORS.DAT", "SFDOORS.DAT"}}) {
     ScriptedCall missing;
     std::filesystem::copy(call.dir(), missing.dir(), std::filesystem::copy_options::recursive);
     std::filesystem::remove(missing.dir() / c.file);
