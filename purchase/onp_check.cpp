@@ -235,10 +235,10 @@ void AskBankDetails(PurchaseRun& run) {
   }
 }
 
-// The first two digits say which Federal Reserve district and office the
-// bank belongs to: 01-12 for banks, 21-32 for the electronic (thrift)
-// numbers, 61-72 for electronic transactions, 80 for traveller's cheques.
-// Every other pair is assigned to no one.
+// The first two digits say which Federal Reserve district the bank belongs
+// to and what it is: 01-12 for banks, 21-32 for thrift institutions, 61-72
+// for electronic transactions, 80 for traveller's cheques. Every other pair
+// is assigned to no one.
 bool AssignedRoutingPrefix(int prefix) {
   return (prefix >= 1 && prefix <= 12) || (prefix >= 21 && prefix <= 32) ||
          (prefix >= 61 && prefix <= 72) || prefix == 80;

@@ -106,7 +106,7 @@ TEST(RoutingNumberTest, WorkedExamples) {
       {"001000012", false},  // starts with 00, the weighted sum holds
       // The first two digits: a range the banking system assigns, every
       // one with a right check digit.
-      {"211000080", true},   // 21-32: electronic (thrift) numbers
+      {"211000080", true},   // 21-32: thrift institutions
       {"321075277", true},
       {"611000033", true},   // 61-72: electronic transactions
       {"720000005", true},

@@ -67,7 +67,7 @@ for _ in range(12):
     routing(body + rtn.calc_check_digit(body))
 routing('000000000')
 # Every two-digit prefix once with a right check digit: the assigned ranges
-# (electronic ones 21-32 and 61-72, 80 for traveller's cheques) and the rest.
+# (thrifts 21-32, electronic 61-72, traveller's cheques 80) and the rest.
 for prefix in range(100):
     body = '%02d' % prefix + digits(6)
     routing(body + rtn.calc_check_digit(body))
