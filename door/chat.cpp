@@ -58,10 +58,8 @@ void ChatLines() {
 }
 
 // The chat's minutes go back to the caller, so chatting costs no time.
-void CreditChat(int startMinute) {
-  int minutes = MinuteOfDay() - startMinute;
-  if (minutes < 0) minutes += 1440;
-  State().sysopTimeAdjust -= minutes;
+void CreditChat(std::int64_t startMinuteMs) {
+  State().sysopTimeAdjust -= MinutesSince(startMinuteMs);
   UpdateStatus();
 }
 
@@ -96,7 +94,7 @@ void SysopChat() {
   ClearScreen(0);
   PrintText("Sysop CHAT active at " + HourMinute(),
             {.fg = 15, .newline = true});
-  int startMinute = MinuteOfDay();
+  const std::int64_t startMinute = NowMinuteStartMs();
   s.inChat = true;
   s.row = 3;
   s.col = 1;

@@ -28,8 +28,11 @@ void ConfigFile::Close() {
 }
 
 std::string ConfigFile::ReadLine() {
-  if (!open_) throw platform::FileError{platform::kBadFileNumber, "config"};
-  if (AtEnd()) throw platform::FileError{platform::kInputPastEnd, "config"};
+  const std::string name = "door configuration file " + current->state.configPath;
+  if (!open_) throw platform::FileError{platform::kBadFileNumber, name + " is not open"};
+  if (AtEnd())
+    throw platform::FileError{platform::kInputPastEnd,
+                              name + ": line " + std::to_string(next_ + 1) + " is missing"};
   return lines_[next_++];
 }
 
@@ -69,7 +72,7 @@ int RunDoor(platform::System& system, const std::string& commandLine,
     } catch (const platform::FileError& e) {
       FatalError(0, e.code, e.path);
     } catch (const dropfile::FormatError& e) {
-      FatalError(0, e.code);
+      FatalError(0, e.code, e.what);
     } catch (const std::bad_alloc&) {
       FatalError(0, 7);
     } catch (const std::out_of_range&) {

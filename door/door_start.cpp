@@ -120,11 +120,12 @@ void ReadConfiguration() {
   s.sysopName = s.sysopFirstName + " " + s.sysopLastName;
 }
 
+// A name of one word (an alias, as most callers go by today) is its own
+// first name: "Hello, Bob!", never "Hello, !".
 void CompleteFirstName(dropfile::CallerRecord& caller) {
   if (!caller.userFirstName.empty()) return;
-  std::size_t blank = caller.userFullName.find(' ');
-  if (blank != std::string::npos)
-    caller.userFirstName = caller.userFullName.substr(0, blank);
+  const std::string name = Trim(caller.userFullName);
+  caller.userFirstName = name.substr(0, name.find(' '));
 }
 
 void FossilNotReady() {
@@ -186,7 +187,7 @@ void DoorStart() {
       platform::ConsoleRole::kBeforeDropFile, channel || door32));
   if (d.system.DosMajorVersion() < 3) RefuseOldDos();
   s.sysopTimeAdjust = 0;
-  s.doorStartMinute = MinuteOfDay();
+  NoteDoorStart();
   s.lastActivity = SecondsOfDay();
   s.lastActivityMs = TheClock().Now();
   s.row = s.col = 1;

@@ -122,7 +122,8 @@ TEST(DoorStartTest, SynchronetsNodeDirectoryNamesTheDropFile) {
 TEST(DoorStartTest, TheFirstNameComesFromTheFullName) {
   struct Case { std::string fullName, thanks; };
   const Case cases[] = {{"MARY ANN SMITH", "Thanks for calling, MARY!"},
-                        {"PRINCE", "Thanks for calling, !"}};
+                        {"PRINCE", "Thanks for calling, PRINCE!"},
+                        {"  Bob  ", "Thanks for calling, Bob!"}};
   for (const Case& c : cases) {
     ScriptedCall call;
     call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
@@ -144,13 +145,16 @@ TEST(DoorStartTest, StartUpFailuresReportAndEnd) {
   const Case cases[] = {
       {"", "", "No Configuration file has been specified!", 20, "", door::kFatalExitCode},
       {"MISSING.CFG", "", "File not found  Aborting.......", 20,
-       "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:02\r\n", 3},
+       "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:02 (File not found): "
+       "MISSING.CFG\r\n", 3},
       {"DOOR.CFG", "DOOR.SYS\r\nTwo lines only\r\n", "Input Past End  Aborting.......", 20,
-       "Portcullis: ERROR #  62  in Line 7  ON 12-22-2026 AT 14:00:02\r\n", 3},
+       "Portcullis: ERROR #  62  in Line 7  ON 12-22-2026 AT 14:00:02 (Input Past End): "
+       "door configuration file DOOR.CFG: line 3 is missing\r\n", 3},
       {"DOOR.CFG", ConfigText("C:\\BBS\\EXITINFO.BBS"),
        "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 4, "", door::kFatalExitCode},
       {"DOOR.CFG", ConfigText("NODE1\\DOOR.SYS"), "File not found  Aborting.......", 20,
-       "Portcullis: ERROR #  53  in Line 30  ON 12-22-2026 AT 14:00:05\r\n", 3},
+       "Portcullis: ERROR #  53  in Line 30  ON 12-22-2026 AT 14:00:05 (File not found): "
+       "NODE1\\DOOR.SYS\r\n", 3},
   };
   for (const Case& c : cases) {
     ScriptedCall call;

@@ -47,6 +47,8 @@ struct DoorState {
   int row = 1;
   int col = 1;
   std::string answer;
+  // The last InputField ended by its time-out (the answer then reads "-1").
+  bool answerTimedOut = false;
   bool skipNextNewline = false;
   bool suppressMarkup = false;
   int lastKeyCode = 0;
@@ -57,6 +59,10 @@ struct DoorState {
   std::int64_t lastActivityMs = 0;
 
   int doorStartMinute = 0;
+  // The moment the door's first minute began, on the monotonic clock: the
+  // time in the door counts from it, so a wall clock set back or forward
+  // (a DST change, a sysop's correction) ends no call and gives no time.
+  std::int64_t doorStartMinuteMs = 0;
   int logonMinute = 0;
   int currentMinute = 0;
   int minutesInDoor = 0;

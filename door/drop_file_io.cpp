@@ -348,7 +348,7 @@ void checkDropFileExists(const std::string& path, int locationCode) {
   console.PutText(19, 20, "Error reading System File!!",
                   platform::MakeAttr(12, 0));
   Delay(3, true);
-  FatalError(locationCode, platform::kFileNotFound);
+  FatalError(locationCode, platform::kFileNotFound, path);
 }
 
 void readDropFile() {

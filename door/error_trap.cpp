@@ -33,6 +33,15 @@ constexpr std::array<std::pair<int, std::string_view>, 31> kErrorTexts = {{
 
 constexpr std::uint8_t kErrorBanner = 207;  // blinking bright white on red
 
+// A detail as one line of printable text: a name read from a file may hold
+// anything, and the log keeps one line per failure.
+std::string OneLine(std::string_view detail) {
+  std::string text(detail);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  return text;
+}
+
 bool IsReaderCheck(int location) {
   return location >= 10 && location <= 70 && location % 10 == 0;
 }
@@ -99,7 +108,10 @@ void FatalError(int location, int code, std::string_view detail) {
     std::string line =
         FatalLogLine(location, code, CurrentDateText(), CurrentTimeText());
     std::string report = line + " (" + std::string(text) + ")";
-    if (!detail.empty()) report += ": " + std::string(detail);
+    if (!detail.empty()) report += ": " + OneLine(detail);
+    // The log names what was at fault after the line readers know, on the
+    // same line: "... AT 14:00:02 (File not found): C:\BBS\DOOR.SYS".
+    if (!detail.empty()) line = report;
     // DOOR32.SYS puts the caller on the channel without "/FD".
     const bool channel =
         CommandLineHas("/FD") || d.state.useFossil ||

@@ -19,9 +19,9 @@ inline constexpr int kFatalExitCode = 3;
 // door turns local first so the report reaches the console.
 [[noreturn]] void FatalError(int location, int code);
 
-// The same, with a line that says what was wrong (shown under the error
-// text and added to the log's report): for failures whose number alone
-// would leave the sysop guessing.
+// The same, with a line that says what was wrong (the file or the setting
+// at fault): shown under the error text, and added to the report and to
+// the log's line after its time, as " (" + error text + "): " + detail.
 [[noreturn]] void FatalError(int location, int code, std::string_view detail);
 
 // The error log line: "Portcullis: ERROR # " code " in Line" location " ON "

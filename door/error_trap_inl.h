@@ -13,7 +13,7 @@ void Trapped(int location, Step&& step) {
   } catch (const platform::FileError& e) {
     FatalError(location, e.code, e.path);
   } catch (const dropfile::FormatError& e) {
-    FatalError(location, e.code);
+    FatalError(location, e.code, e.what);
   }
 }
 

@@ -125,11 +125,14 @@ TEST_F(FatalErrorTest, TwoFailedRunsAddTwoLinesToTheLog) {
     EXPECT_EQ(scratch.Run("MISSING.CFG", [] { DoorStart(); }), 3);
     EXPECT_EQ(scratch.ConsoleRow(20), std::string(19, ' ') + "File not found  Aborting.......");
   }
-  // The first run failed at 14:00:00 and paused 2 seconds, the second 2 more.
+  // The first run failed at 14:00:00 and paused 2 seconds, the second 2 more;
+  // each line names the file after the time.
   EXPECT_EQ(scratch.ReadFile("PCULLIS.ERR"),
             "an earlier line\r\n"
-            "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:02\r\n"
-            "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:04\r\n");
+            "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:02 (File not found): "
+            "MISSING.CFG\r\n"
+            "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:04 (File not found): "
+            "MISSING.CFG\r\n");
 }
 
 // Whatever a program lets escape still ends in the trap's report and the

@@ -238,7 +238,10 @@ void InputField(const Input& in) {
   DoorState& s = d.state;
   platform::Clock& clock = TheClock();
   s.answer.clear();
-  NoteActivity();
+  s.answerTimedOut = false;
+  // No activity is noted here: a prompt asked again (the catalogue, the
+  // additional-purchase question after a time-out) does not make an idle
+  // caller active. The idle limit counts from his last key.
   Entry e{in, clock.Now(), 0, {}, 0, {}};
   PrintText(in.prompt, {.fg = in.promptFg, .bg = in.promptBg,
                         .row = in.promptRow, .col = in.promptCol,
@@ -255,6 +258,7 @@ void InputField(const Input& in) {
     }
     int key = d.console.ReadKey();
     int local = key & 0xFF;  // 0 for an extended key
+    if (received != 0 || key != 0) NoteActivity();  // Enter and backspace too
     if (key == 0 && received != 0) {
       if (TakeArrivedKeys(e, received)) return;
     } else if (IsErase(received) || (key != 0 && IsErase(local))) {
@@ -279,6 +283,7 @@ void InputField(const Input& in) {
     }
     if (TimedOut(e)) {
       s.answer = "-1";
+      s.answerTimedOut = true;
       return;
     }
     if (received == 0 && key == 0 && !LineHasMore()) clock.Wait(NextWake(e));

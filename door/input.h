@@ -23,7 +23,8 @@ struct Input {
   bool echo = true;
 };
 
-// Reads one entry into DoorState::answer.
+// Reads one entry into DoorState::answer. A time-out answers "-1" and sets
+// DoorState::answerTimedOut, which tells it from a "-1" typed.
 void InputField(const Input& in);
 
 // Ends the door on the idle limit or when the caller's time is up, and

@@ -36,7 +36,7 @@ bool Contains(const std::string& text, const std::string& what) {
 // and its drop-file kind needs nothing written back at the end.
 void Prepare(DoorFixture& f) {
   DoorState& s = f.state();
-  s.doorStartMinute = MinuteOfDay();
+  NoteDoorStart();
   s.logonMinute = s.doorStartMinute;
   s.lastActivity = SecondsOfDay();
   s.lastActivityMs = f.clock().Now();

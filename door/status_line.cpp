@@ -15,9 +15,11 @@ constexpr std::uint8_t kBar = platform::MakeAttr(0, 7);
 constexpr std::uint8_t kNode = platform::MakeAttr(14, 4);
 constexpr std::uint8_t kFlag = platform::MakeAttr(0, 7, true);
 
-void RecomputeCounters(DoorState& s, int minute) {
-  s.currentMinute = minute < s.doorStartMinute ? minute + 1440 : minute;
-  s.minutesInDoor = s.currentMinute - s.doorStartMinute;
+// The time in the door runs on the monotonic clock; only the minutes before
+// it (the logon time the BBS gave) come from the wall clock.
+void RecomputeCounters(DoorState& s) {
+  s.minutesInDoor = MinutesInDoor();
+  s.currentMinute = s.doorStartMinute + s.minutesInDoor;
   s.timeOnMinutes = s.currentMinute - s.logonMinute;
   if (s.timeOnMinutes < 0) s.timeOnMinutes += 1440;
   int left = s.timeLimit - s.sysopTimeAdjust - s.minutesInDoor -
@@ -95,7 +97,7 @@ std::string TimesOnText(int timesOn) {
 void UpdateStatus() {
   Door& d = Current();
   DoorState& s = d.state;
-  RecomputeCounters(s, MinuteOfDay());
+  RecomputeCounters(s);
   if (!s.localScreen) return;
   s.helpLineShown = false;  // the status line replaces the help line
   LocalConsole::Hold hold(d.console);

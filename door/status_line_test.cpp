@@ -178,7 +178,7 @@ TEST_F(StatusLineTest, MinutesLeftCountsEveryAdjustmentAndNeverGoesNegative) {
     s.timeLimit = c.timeLimit;
     s.sysopTimeAdjust = c.sysopAdjust;
     s.purchaseTimeAdjust = c.purchaseAdjust;
-    s.doorStartMinute = MinuteOfDay() - c.inDoor;
+    s.doorStartMinuteMs = NowMinuteStartMs() - c.inDoor * 60000LL;
     UpdateStatus();
     EXPECT_EQ(s.minutesInDoor, c.inDoor);
     EXPECT_EQ(s.minutesLeft, c.left) << c.timeLimit << "/" << c.inDoor;
@@ -198,9 +198,13 @@ TEST_F(StatusLineTest, TheCountersAreRightAcrossMidnight) {
   };
   for (const Case& c : cases) {
     DoorFixture door;
-    door.clock().Advance((23 * 60 + 58 - MinuteOfDay()) * 60000LL + c.at * 60000LL);
+    // The door starts at c.doorStart and runs on to c.at minutes after 23:58.
+    const int untilStart = (c.doorStart - (23 * 60 + 58) + 1440) % 1440;
+    door.clock().Advance((23 * 60 + 58 - MinuteOfDay()) * 60000LL + untilStart * 60000LL);
+    NoteDoorStart();
+    door.clock().Advance((c.at - untilStart) * 60000LL);
     DoorState& s = door.state();
-    s.doorStartMinute = c.doorStart;
+    EXPECT_EQ(s.doorStartMinute, c.doorStart);
     s.logonMinute = c.logon;
     s.timeLimit = 60;
     UpdateStatus();
@@ -209,6 +213,24 @@ TEST_F(StatusLineTest, TheCountersAreRightAcrossMidnight) {
     EXPECT_EQ(s.timeOnMinutes, c.timeOn);
     EXPECT_EQ(s.minutesLeft, c.left);
     EXPECT_EQ(door.console().shown.RowText(25).substr(74), c.at == 3 ? "00:01" : "00:10");
+  }
+}
+
+// The wall clock set back or on (a DST change) moves no counter of the
+// door: its minutes run on the monotonic clock.
+TEST_F(StatusLineTest, AWallClockSetBackOrOnMovesNoCounter) {
+  for (const long long delta : {-150 * 60000LL, 150 * 60000LL, -23 * 3600000LL}) {
+    DoorFixture door;
+    DoorState& s = door.state();
+    s.logonMinute = s.doorStartMinute - 10;
+    s.timeLimit = 300;
+    door.clock().SetWallClockAt(door.clock().Elapsed() + 60000, delta);
+    door.clock().Advance(7 * 60000);
+    UpdateStatus();
+    EXPECT_NE(MinuteOfDay(), s.doorStartMinute + 7) << "the wall clock moved";
+    EXPECT_EQ(s.minutesInDoor, 7) << delta;
+    EXPECT_EQ(s.timeOnMinutes, 17) << delta;
+    EXPECT_EQ(s.minutesLeft, 293) << delta;
   }
 }
 

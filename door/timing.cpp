@@ -11,6 +11,30 @@ std::int32_t SecondsOfDay() { return TheClock().Local().SecondsOfDay(); }
 
 int MinuteOfDay() { return TheClock().Local().MinuteOfDay(); }
 
+std::int64_t NowMinuteStartMs() {
+  platform::Clock& clock = TheClock();
+  const platform::Millis now = clock.Now();
+  const platform::CivilTime t = clock.Local();
+  return now - (t.second * 1000LL + t.millisecond);
+}
+
+int MinutesSince(std::int64_t startMs) {
+  const platform::Millis elapsed = TheClock().Now() - startMs;
+  return elapsed <= 0 ? 0 : static_cast<int>(elapsed / 60000);
+}
+
+void NoteDoorStart() {
+  DoorState& s = State();
+  s.doorStartMinute = MinuteOfDay();
+  s.doorStartMinuteMs = NowMinuteStartMs();
+}
+
+// Before the start is noted (a door refused at once) no time has passed.
+int MinutesInDoor() {
+  const std::int64_t start = State().doorStartMinuteMs;
+  return start == 0 ? 0 : MinutesSince(start);
+}
+
 std::string CurrentTimeText() {
   platform::CivilTime t = TheClock().Local();
   char text[16];

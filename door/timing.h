@@ -10,6 +10,19 @@ namespace door {
 // Seconds since midnight, from the hours, minutes and seconds of the clock.
 std::int32_t SecondsOfDay();
 
+// Notes now as the door's start: its minute of day, and the monotonic
+// moment that minute began.
+void NoteDoorStart();
+
+// Minutes in the door (minute boundaries passed since its start), on the
+// monotonic clock.
+int MinutesInDoor();
+
+// Minute boundaries passed on the monotonic clock since `startMs`, a
+// moment NowMinuteStartMs() gave.
+int MinutesSince(std::int64_t startMs);
+std::int64_t NowMinuteStartMs();
+
 // Minute of day (hours * 60 + minutes).
 int MinuteOfDay();
 

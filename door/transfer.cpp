@@ -37,6 +37,9 @@ int RunOnLine(std::string_view commandLine) {
     d.port.ArmCarrierLost(armed);
     if (TheClock().StopRequested() || d.port.ComNoCarrier()) CarrierLost();
   }
+  // The caller was busy with the program (a download): the idle limit
+  // counts from its end.
+  NoteActivity();
   return status;
 }
 

@@ -391,7 +391,7 @@ std::string WriteUsersSys(const PcboardImages& images,
   // and the BBS's stays unless a purchase moved it (an item without days
   // leaves the one the BBS gave, not the day the door counted from).
   if (!images.withoutPcboardDat || door.expiryGranted != 0) {
-    PutInt16(r, kUsersExpirationDay, PcbDayNumberOf(caller.expirationDate));
+    PutInt16(r, kUsersExpirationDay, PcbDayNumberOf(caller.expirationDate, now.year));
   }
   if (version >= kUsersSysLongVersion &&
       caller.alias != UsersSysAlias(r, version)) {

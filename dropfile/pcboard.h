@@ -106,9 +106,9 @@ std::string WriteUsersSys(const PcboardImages& images,
 // PCBoard's day number: no leap days, the low 16 bits of the result.
 std::uint16_t PcbDayNumber(int year, int month, int day);
 
-// The day number of a "YYMMDD" date, its year in the century window
-// ("000000" and an empty date give 0).
-std::uint16_t PcbDayNumberOf(const std::string& yymmdd);
+// The day number of a "YYMMDD" date, its year in the century window around
+// `currentYear` ("000000" and an empty date give 0).
+std::uint16_t PcbDayNumberOf(const std::string& yymmdd, int currentYear);
 
 // The "YYMMDD" date of a day number, the first calendar date in the century
 // window that has it; "000000" for day 0 or a number no date there has.

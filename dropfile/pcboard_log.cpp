@@ -28,12 +28,12 @@ std::uint16_t PcbDayNumber(int year, int month, int day) {
 }
 
 // "000000" (or nothing) is how PCBoard writes no date; it stays day 0.
-std::uint16_t PcbDayNumberOf(const std::string& yymmdd) {
+std::uint16_t PcbDayNumberOf(const std::string& yymmdd, int currentYear) {
   if (yymmdd.find_first_not_of("0 ") == std::string::npos) return 0;
   const auto part = [&](std::size_t pos) {
     return static_cast<int>(NumberValue(Mid(yymmdd, pos, 2)));
   };
-  return PcbDayNumber(FullYear(part(0)), part(2), part(4));
+  return PcbDayNumber(FullYear(part(0), currentYear), part(2), part(4));
 }
 
 namespace {

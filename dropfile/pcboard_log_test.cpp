@@ -34,16 +34,21 @@ TEST(PcbDayNumber, CountsWithoutLeapDaysInSixteenBits) {
   }
 }
 
-// Two-digit years: 80-99 are the 1900s, 00-79 the 2000s. An empty or zero
-// date is PCBoard's "none", day 0.
+// Two-digit years on the window around the current year (50 years back,
+// 49 on). An empty or zero date is PCBoard's "none", day 0.
 TEST(PcbDayNumber, OfAYymmddDateUsesTheCenturyWindow) {
-  const std::pair<const char*, int> cases[] = {
-      {"261231", 46386}, {"251231", 46021}, {"241231", 45656},
-      {"991231", 36524}, {"800101", 29221}, {"000101", 36526},
-      {"781231", 65379}, {"000000", 0},     {"", 0},
+  struct Case { const char* date; int currentYear; int number; };
+  const Case cases[] = {
+      {"261231", 2024, 46386}, {"251231", 2024, 46021}, {"241231", 2024, 45656},
+      {"991231", 2024, 36524}, {"800101", 2024, 29221}, {"000101", 2024, 36526},
+      {"731231", 2024, PcbDayNumber(2073, 12, 31)},  // the window's last year
+      {"741231", 2024, PcbDayNumber(1974, 12, 31)},  // its first
+      {"781231", 2024, PcbDayNumber(1978, 12, 31)},
+      {"781231", 2030, 65379},                        // 2078 once 2030 is today
+      {"000000", 2024, 0},     {"", 2024, 0},
   };
-  for (const auto& [date, number] : cases) {
-    EXPECT_EQ(PcbDayNumberOf(date), number) << date;
+  for (const Case& c : cases) {
+    EXPECT_EQ(PcbDayNumberOf(c.date, c.currentYear), c.number) << c.date << " in " << c.currentYear;
   }
 }
 

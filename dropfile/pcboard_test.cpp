@@ -438,7 +438,7 @@ TEST(UsersSys, WithoutPcboardDatTheExpiryIsUsersSysOwn) {
   CallerRecord caller;
   ReadUsersSysRecord(image, caller, images);
   EXPECT_EQ(caller.expirationDate, "251210") << "day number 46000: 46021 is 31 December";
-  EXPECT_EQ(PcbDayNumberOf(caller.expirationDate), 46000);
+  EXPECT_EQ(PcbDayNumberOf(caller.expirationDate, 2026), 46000);
   PcboardImages withUserFile;
   CallerRecord fromUserFile;
   ReadUsersSysRecord(image, fromUserFile, withUserFile);

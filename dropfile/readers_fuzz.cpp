@@ -199,7 +199,7 @@ void FuzzPcboardDat(std::string_view file) {
   } catch (const dropfile::FormatError&) {
     return;
   }
-  dropfile::PcbDayNumberOf(r.images.usersFilePath);
+  dropfile::PcbDayNumberOf(r.images.usersFilePath, 2026);
   dropfile::CallerLogRecord(r.images.callerLogBase);
 }
 

@@ -2,9 +2,12 @@
 // record from the data file, and the two rules of who may buy it.
 #include "purchase/catalogue.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "door/clreol.h"
 #include "door/door_core.h"
@@ -71,27 +74,9 @@ long RecordsToRead(std::string_view answer) {
   return value >= 1 && value < 1e6 ? static_cast<long>(std::floor(value)) : 0;
 }
 
-// Records 1..count into the run; the last one read stays. A short file or a
-// value that does not fit its field throws FormatError.
-void LoadItem(PurchaseRun& run, const std::string& data, long count) {
-  ListReader in(data);
-  for (long record = 1; record <= count; ++record) {
-    run.payment.itemName = in.Text();         // 1
-    run.payment.amount = in.Text();           // 2 cents
-    run.item.bonusMinutes = in.Single();      // 3
-    run.item.grantedSecurity = in.Integer32();  // 4
-    run.item.subscriptionDays = in.Single();  // 5
-    run.item.minSecurity = in.Single();       // 6
-    run.item.windowDays = in.Integer16();     // 7
-    run.item.anyTime = in.Text();             // 8
-    run.item.packetCommand = in.Text();       // 9
-  }
-}
-
 void Refuse(std::string_view text, int row) {
   door::ClrEol(row, 1, 0);
   door::PrintText(text, {.fg = 4, .beep = true, .row = row, .centre = true});
-  door::Delay(3);
 }
 
 bool AllowedByLevel(const PurchaseRun& run) {
@@ -133,23 +118,153 @@ bool Confirmed(const PurchaseRun& run) {
   return false;
 }
 
+// The sysop learns why an item was refused: the console's last two rows,
+// under the caller's message, until the list is drawn again.
+void TellSysop(const PurchaseRun& run, long record, std::string_view what) {
+  std::string text = run.settings.itemDataFile + " item " + std::to_string(record);
+  if (record == RecordsToRead(run.itemNumberText) && !run.payment.itemName.empty())
+    text += " (" + run.payment.itemName + ")";
+  text += ": " + std::string(what);
+  door::LocalConsole& console = door::Current().console;
+  for (int row = 22; row <= 23; ++row) {
+    const std::size_t from = static_cast<std::size_t>(row - 22) * platform::kScreenCols;
+    console.ClearRows(row, row, platform::MakeAttr(7, 0));
+    if (from < text.size())
+      console.PutText(row, 1, std::string_view(text).substr(from, platform::kScreenCols),
+                      platform::MakeAttr(12, 0));
+  }
+}
+
+ItemLimits LimitsNow(const PurchaseRun& run) {
+  const platform::CivilTime now = door::TheClock().Local();
+  return {.expiryDay = run.expiryDay,
+          .today = DaySerial(now),
+          .lastDay = LastSellableExpiry(now.year),
+          .maxLevel = MaxGrantedLevel(door::State().dropFileKind)};
+}
+
 // LOAD to CONFIRM for the number typed; true when the item is chosen.
 bool TryItem(PurchaseRun& run) {
   std::string data;
   door::Trapped(kCatalogueLocation,
                 [&] { data = platform::ReadFile(run.settings.itemDataFile); });
-  try {
-    const long count = RecordsToRead(run.itemNumberText);
-    if (count < 1) throw dropfile::FormatError{62, "item number"};
-    LoadItem(run, data, count);
-  } catch (const dropfile::FormatError&) {
+  const long count = RecordsToRead(run.itemNumberText);
+  std::string fault;
+  long record = count;
+  if (count < 1) {
+    fault = "no item number in \"" + run.itemNumberText + "\"";
+  } else {
+    try {
+      ListReader in(data);
+      LoadItem(run, in, count);
+      fault = ItemFault(run, LimitsNow(run));
+    } catch (const CatalogueFault& e) {
+      record = e.record;
+      fault = e.what;
+    }
+  }
+  if (!fault.empty()) {
     Refuse("You are unable to make that selection.  Please try another selection.", 21);
+    if (count >= 1) TellSysop(run, record, fault);
+    door::Delay(3);
     return false;
   }
   return AllowedByLevel(run) && AllowedByWindow(run) && Confirmed(run);
 }
 
 }  // namespace
+
+// SFUSERS.DAT keeps the expiry as a DOS date, whose years end with 2107.
+std::int32_t LastSellableExpiry(int currentYear) {
+  return std::min(LastExpressibleDay(currentYear), DaySerial(2107, 12, 31));
+}
+
+std::int32_t MaxGrantedLevel(dropfile::DropFileKind kind) {
+  return kind == dropfile::DropFileKind::PcboardSys ? 255 : 32767;
+}
+
+namespace {
+
+constexpr const char* kValueNames[9] = {
+    "name", "price", "bonus minutes", "granted level", "subscription days",
+    "minimum level", "window days", "any-time flag", "packet command"};
+
+// One value of a record; a fault names the record and the value.
+template <typename Read>
+auto ReadValue(ListReader& in, long record, int value, Read read) {
+  try {
+    return read(in);
+  } catch (const dropfile::FormatError& e) {
+    std::string what = "value " + std::to_string(value) + " (" + kValueNames[value - 1] + ") ";
+    if (e.code == platform::kInputPastEnd) what += "is missing: the data file ends before it";
+    else if (e.code == 6) what += "does not fit its field";
+    else what += "is not a number";
+    throw CatalogueFault{record, what};
+  }
+}
+
+bool IsWhole(double value) { return std::isfinite(value) && value == std::floor(value); }
+
+std::string Shown(double value) {
+  if (IsWhole(value) && std::fabs(value) < 1e15)
+    return dropfile::NumberText(static_cast<std::int64_t>(value));
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", value);
+  return buffer;
+}
+
+}  // namespace
+
+void LoadItem(PurchaseRun& run, ListReader& in, long count) {
+  PaymentRecord& p = run.payment;
+  PurchaseItem& item = run.item;
+  for (long r = 1; r <= count; ++r) {
+    auto text = [](ListReader& list) { return list.Text(); };
+    p.itemName = ReadValue(in, r, 1, text);
+    p.amount = ReadValue(in, r, 2, text);
+    item.bonusMinutes = ReadValue(in, r, 3, [](ListReader& l) { return l.Single(); });
+    item.grantedSecurity = ReadValue(in, r, 4, [](ListReader& l) { return l.Integer32(); });
+    item.subscriptionDays = ReadValue(in, r, 5, [](ListReader& l) { return l.Single(); });
+    item.minSecurity = ReadValue(in, r, 6, [](ListReader& l) { return l.Single(); });
+    item.windowDays = ReadValue(in, r, 7, [](ListReader& l) { return l.Integer16(); });
+    item.anyTime = ReadValue(in, r, 8, text);
+    item.packetCommand = ReadValue(in, r, 9, text);
+    if (!in.EndedLine())
+      throw CatalogueFault{r, "the record does not end its line after 9 values "
+                              "(a value missing or one too many)"};
+  }
+}
+
+std::string ItemFault(const PurchaseRun& run, const ItemLimits& limits) {
+  const std::string& price = run.payment.amount;
+  const PurchaseItem& item = run.item;
+  if (price.empty() || price.find_first_not_of("0123456789") != std::string::npos ||
+      price.find_first_not_of('0') == std::string::npos)
+    return "price \"" + price + "\" is not a whole positive number of cents";
+  // The amount box on the payment picture has room for $99999.99.
+  if (price.size() - std::min(price.find_first_not_of('0'), price.size()) > 7)
+    return "price \"" + price + "\" is more than 9999999 cents";
+  const double minutes = item.bonusMinutes;
+  if (minutes < 0) return "bonus minutes " + Shown(minutes) + " are negative";
+  if (!IsWhole(minutes)) return "bonus minutes " + Shown(minutes) + " are not whole";
+  if (minutes > 32767) return "bonus minutes " + Shown(minutes) + " are more than 32767";
+  if (item.grantedSecurity < 0)
+    return "granted level " + Shown(item.grantedSecurity) + " is negative";
+  if (item.grantedSecurity > limits.maxLevel)
+    return "granted level " + Shown(item.grantedSecurity) + " is above " +
+           Shown(limits.maxLevel) + ", the most the drop file can hold";
+  const double days = item.subscriptionDays;
+  if (days < 0) return "subscription days " + Shown(days) + " are negative";
+  if (!IsWhole(days)) return "subscription days " + Shown(days) + " are not whole";
+  // A purchase after noon may start the days from tomorrow.
+  const double from = std::max(limits.expiryDay, limits.today + 1);
+  if (days > 0 && from + days > limits.lastDay)
+    return "subscription days " + Shown(days) + " would move the expiry past " +
+           ShortDateText(limits.lastDay) + " (" +
+           std::to_string(static_cast<int>(DateOfSerial(limits.lastDay).year())) +
+           "), the last date the BBS's files can say";
+  return {};
+}
 
 void SelectItem(PurchaseRun& run) {
   for (;;) {

@@ -59,16 +59,20 @@ double DaySerialWithTime(const platform::CivilTime& time) {
   return DaySerial(time) + time.SecondsOfDay() / 86400.0;
 }
 
-std::int32_t SerialOfExpiryText(std::string_view text, bool yearFirst) {
+std::int32_t SerialOfExpiryText(std::string_view text, int currentYear, bool yearFirst) {
   auto [first, second, third] = DateGroups(text);
   const int yy = yearFirst ? first : third;
   const int mm = yearFirst ? second : first;
   const int dd = yearFirst ? third : second;
-  const year_month_day date{year{dropfile::FullYear(yy)},
+  const year_month_day date{year{dropfile::FullYear(yy, currentYear)},
                             month{static_cast<unsigned>(mm)},
                             day{static_cast<unsigned>(dd)}};
   if (!date.ok()) return 0;
   return static_cast<std::int32_t>((sys_days{date} - kDayZero).count());
+}
+
+std::int32_t LastExpressibleDay(int currentYear) {
+  return DaySerial(dropfile::LastWindowYear(currentYear), 12, 31);
 }
 
 std::string ShortDateText(std::int32_t serial) {

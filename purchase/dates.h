@@ -23,9 +23,15 @@ std::chrono::year_month_day DateOfSerial(std::int32_t serial);
 double DaySerialWithTime(const platform::CivilTime& time);
 
 // The day serial of an expiry text: "MM-DD-YY" (any separator, or none) or,
-// with `yearFirst`, PCBoard's "YYMMDD". Two-digit years take the one century
-// window. A text that is no calendar date (a month 0, "00-00-00") gives 0.
-std::int32_t SerialOfExpiryText(std::string_view text, bool yearFirst = false);
+// with `yearFirst`, PCBoard's "YYMMDD". Two-digit years take the century
+// window around `currentYear`. A text that is no calendar date (a month 0,
+// "00-00-00") gives 0.
+std::int32_t SerialOfExpiryText(std::string_view text, int currentYear,
+                                bool yearFirst = false);
+
+// The last day a two-digit year can say in `currentYear`: 31 December of the
+// window's last year. No expiry may be moved past it.
+std::int32_t LastExpressibleDay(int currentYear);
 
 // "MM-DD-YY" and "YYMMDD" of a day serial.
 std::string ShortDateText(std::int32_t serial);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dropfile/century.h"
 #include "purchase/pack.h"
 #include "purchase/settings.h"
 
@@ -31,7 +32,8 @@ TEST(Dates, ExpiryTextsAndTheCenturyWindow) {
       {"06-20-96", false, DaySerial(1996, 6, 20)},
       {"06/20/96", false, DaySerial(1996, 6, 20)},
       {"01-01-80", false, DaySerial(1980, 1, 1)},
-      {"12-31-79", false, DaySerial(2079, 12, 31)},
+      {"12-31-75", false, DaySerial(2075, 12, 31)},  // 49 years on from 2026
+      {"01-01-76", false, DaySerial(1976, 1, 1)},    // 50 years back
       {"03-15-00", false, DaySerial(2000, 3, 15)},
       {"960620", true, DaySerial(1996, 6, 20)},
       {"270115", true, DaySerial(2027, 1, 15)},
@@ -40,7 +42,28 @@ TEST(Dates, ExpiryTextsAndTheCenturyWindow) {
       {"02-30-96", false, 0},
       {"", false, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(SerialOfExpiryText(c.text, c.yearFirst), c.serial) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(SerialOfExpiryText(c.text, 2026, c.yearFirst), c.serial) << c.text;
+}
+
+// The window slides with today: each two-digit year lands within 50 years
+// back and 49 on, wherever today is.
+TEST(Dates, TheCenturyWindowSlidesWithToday) {
+  struct Case { int yy, currentYear, year; };
+  const Case cases[] = {
+      {26, 2026, 2026}, {75, 2026, 2075}, {76, 2026, 1976}, {99, 2026, 1999},
+      {80, 2026, 1980}, {0, 2026, 2000},  {79, 2026, 1979},
+      // A purchase in 2080: this year and a 30-year item stay right.
+      {80, 2080, 2080}, {10, 2080, 2110}, {29, 2080, 2129}, {30, 2080, 2030},
+      {96, 1996, 1996}, {45, 1996, 2045}, {46, 1996, 1946},
+      {0, 2050, 2000},  {99, 2050, 2099}, {0, 2049, 2000}, {99, 2049, 1999},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dropfile::FullYear(c.yy, c.currentYear), c.year)
+        << c.yy << " in " << c.currentYear;
+  EXPECT_EQ(SerialOfExpiryText("06-01-10", 2080), DaySerial(2110, 6, 1));
+  EXPECT_EQ(LastExpressibleDay(2026), DaySerial(2075, 12, 31));
+  EXPECT_EQ(LastExpressibleDay(2080), DaySerial(2129, 12, 31));
 }
 
 TEST(Dates, TextsOfADaySerial) {

@@ -55,7 +55,8 @@ void CheckPacketDir(const PurchaseRun& run) {
   std::error_code error;
   if (Trim(dir).empty() ||
       std::filesystem::equivalent(platform::NativePath(dir), run.homeDir, error)) {
-    door::FatalError(kPacketDirLocation, platform::kBadFileName);
+    door::FatalError(kPacketDirLocation, platform::kBadFileName,
+                     "setting 5 (PacketDir) \"" + dir + "\" is no directory of its own");
   }
 }
 

@@ -61,10 +61,11 @@ void ListReader::SkipBlanks() {
 // Past the blanks and one comma or one line end after a value.
 void ListReader::SkipSeparator() {
   SkipBlanks();
+  endedLine_ = AtLineEnd();
   if (at_ >= text_.size()) return;
   if (text_[at_] == ',') {
     ++at_;
-  } else if (AtLineEnd()) {
+  } else if (endedLine_) {
     SkipLine();
   }
 }

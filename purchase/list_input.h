@@ -35,6 +35,10 @@ class ListReader {
   // The next whole line as it stands (line end removed), for free text.
   std::string Line();
 
+  // Whether the value read last was the last of its line (a line end or
+  // the end of the text followed it, not a comma or another value).
+  bool EndedLine() const { return endedLine_; }
+
  private:
   void SkipBlanks();
   void SkipSeparator();
@@ -43,6 +47,7 @@ class ListReader {
 
   std::string text_;
   std::size_t at_ = 0;
+  bool endedLine_ = false;
 };
 
 // True when `token` is a decimal numeral as the number rule reads it in

@@ -4,6 +4,7 @@
 
 #include "door/boxit.h"
 #include "door/door_core.h"
+#include "dropfile/century.h"
 #include "purchase/flow.h"
 #include "purchase/onp.h"
 #include "purchase/onp_fields.h"
@@ -60,7 +61,7 @@ void AskCardDetails(PaymentRecord& p) {
 bool CardNumberValid(std::string_view digits) {
   constexpr int kDoubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
   std::size_t n = digits.size();
-  if (n < 13) return false;
+  if (n < 13 || n > kMaxCardDigits) return false;
   int sum = 0;
   for (std::size_t p = 2; p <= n; ++p) {
     char ch = digits[n - p];
@@ -78,11 +79,21 @@ std::string DigitsOf(std::string_view text) {
   return digits;
 }
 
-bool ExpiryDateValid(std::string_view typed) {
+// A card is good to the end of its expiry month; its two-digit year takes
+// the century window around today. Digits and the separators people type
+// between month and year; a letter makes it no date.
+bool ExpiryDateValid(std::string_view typed, const platform::CivilTime& today) {
+  if (typed.find_first_not_of("0123456789/-. ") != std::string_view::npos) return false;
   std::string digits = DigitsOf(typed);
   if (digits.size() != 4) return false;
   int month = (digits[0] - '0') * 10 + (digits[1] - '0');
-  return month >= 1 && month <= 12;
+  if (month < 1 || month > 12) return false;
+  int year = dropfile::FullYear((digits[2] - '0') * 10 + (digits[3] - '0'), today.year);
+  return year > today.year || (year == today.year && month >= today.month);
+}
+
+bool ExpiryDateValid(std::string_view typed) {
+  return ExpiryDateValid(typed, door::TheClock().Local());
 }
 
 void CardForm(PurchaseRun& run) {

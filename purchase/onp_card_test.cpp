@@ -35,15 +35,26 @@ TEST(AmountTextTest, CentsBecomeDollarsAndCents) {
   for (const Case& c : cases) EXPECT_EQ(AmountText(c.amount), c.shown) << c.amount;
 }
 
-TEST(ExpiryDateTest, FourDateDigitsWithAMonthThatExists) {
+// Today is 22 December 2026: a card good through this month passes, last
+// month's does not; two-digit years take the window around today.
+TEST(ExpiryDateTest, FourDateDigitsOfAMonthNotPast) {
+  const platform::CivilTime today{2026, 12, 22, 14, 0, 0, 0};
   struct Case {
     const char* typed;
     bool valid;
   };
-  const Case cases[] = {{"04/96", true}, {"0496", true},   {"04-96", true},  {"4/96", false},
-                        {"13/99", false}, {"00/99", false}, {"12/99", true},  {"01/00", true},
-                        {"04/1996", false}, {"-1", false},  {"", false},      {"AB0496", true}};
-  for (const Case& c : cases) EXPECT_EQ(ExpiryDateValid(c.typed), c.valid) << c.typed;
+  const Case cases[] = {
+      {"04/27", true},   {"0427", true},    {"04-27", true},   {"04 / 27", true},
+      {"04.27", true},   {"12/26", true},   {"11/26", false},  {"01/27", true},
+      {"12/75", true},   {"01/76", false},  {"04/96", false},  {"4/27", false},
+      {"13/27", false},  {"00/27", false},  {"04/2027", false}, {"-1", false},
+      {"", false},       {"AB0427", false}, {"04/27x", false}, {"O4/27", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpiryDateValid(c.typed, today), c.valid) << c.typed;
+  // In 2080 a card of "12/80" is still good; "12/79" expired in 2079.
+  const platform::CivilTime later{2080, 6, 1, 0, 0, 0, 0};
+  EXPECT_TRUE(ExpiryDateValid("12/80", later));
+  EXPECT_FALSE(ExpiryDateValid("12/79", later));
   EXPECT_EQ(DigitsOf("04/96"), "0496");
   EXPECT_EQ(DigitsOf("0 4-9x6"), "0496");
 }
@@ -95,26 +106,38 @@ TEST_F(CardFormTest, CardNumbersWithBlanksOrABadCheckDigitAreRefusedAfterTheConf
   Type("4111111111111111\rn");       // withdrawn
   Type("4111111111111111\rq");       // a wrong reply
   Type("4111111111111111\r\r");      // Enter confirms
-  Type("13/99\r" "4/96\r" "04-96\ry");
+  Type("13/29\r" "4/29\r" "04-96\r" "o4/29\r" "04-29\ry");
   platform::Millis start = fixture.clock().Elapsed();
   AskCardDetails(p);
   EXPECT_EQ(p.cardNumber, "4111111111111111");
-  EXPECT_EQ(p.cardExpiry, "0496");
+  EXPECT_EQ(p.cardExpiry, "0429");
   std::string sent = fixture.TakeSent();
   EXPECT_EQ(Count(sent, "YOU ENTERED AN INVALID CREDIT CARD NUMBER!"), 4);
   EXPECT_NE(sent.find("YOU ENTERED A WRONG RESPONSE!"), std::string::npos);
-  EXPECT_EQ(Count(sent, "INVALID EXPIRATION DATE!"), 2) << "13/99 and 4/96";
+  EXPECT_EQ(Count(sent, "INVALID EXPIRATION DATE!"), 4)
+      << "13/29, 4/29, the past 04-96 and a letter O for a zero";
   EXPECT_NE(sent.find("\a"), std::string::npos) << "errors beep";
-  // Seven 2-second pauses: four card refusals, one wrong reply, two dates.
-  EXPECT_GE(fixture.clock().Elapsed() - start, 14000);
+  // Nine 2-second pauses: four card refusals, one wrong reply, four dates.
+  EXPECT_GE(fixture.clock().Elapsed() - start, 18000);
   EXPECT_EQ(Cells(16, 22, 37), "4111111111111111");
-  EXPECT_EQ(Cells(16, 62, 65), "0496");
+  EXPECT_EQ(Cells(16, 62, 65), "0429");
+}
+
+// No card number has more than 19 digits: the 20th key is refused with a
+// bell, and 19 digits with a right check digit pass.
+TEST_F(CardFormTest, ACardNumberHasAtMostNineteenDigits) {
+  PaymentRecord p;
+  Type("40000000000000000060\ry" "0429\ry");
+  AskCardDetails(p);
+  EXPECT_EQ(p.cardNumber, "4000000000000000006");
+  EXPECT_NE(fixture.TakeSent().find("\a"), std::string::npos);
+  EXPECT_FALSE(CardNumberValid("40000000000000000002"));  // 20 digits, check digit right
 }
 
 TEST_F(CardFormTest, TheCardQuestionsShowTheirExamplesAndPrompts) {
   PaymentRecord p;
   Type("12\ry");
-  TypeAfter(1000, "4111111111111111\ry0496\ry");
+  TypeAfter(1000, "4111111111111111\ry0427\ry");
   AskCardDetails(p);
   std::string sent = fixture.TakeSent();
   EXPECT_NE(sent.find("Please enter your credit card number: "), std::string::npos);
@@ -128,17 +151,16 @@ TEST_F(CardFormTest, TheCardQuestionsShowTheirExamplesAndPrompts) {
 TEST_F(CardFormTest, AnErrorLineIsRedCentredAndInCapitalsOnTheLineAfterTheAnswer) {
   PaymentRecord p;
   Type("\r");
-  // After the error the question times out: "-1" is offered for
-  // confirmation, the hyphen refuses it, then a good number.
-  TypeAfter(70000, "y");
-  TypeAfter(80000, "4111111111111111\ry0496\ry");
+  // After the error the question times out: no answer, refused at once,
+  // its error on the line below the prompt as well; then a good number.
+  TypeAfter(70000, "4111111111111111\ry0427\ry");
   AskCardDetails(p);
   EXPECT_EQ(p.cardNumber, "4111111111111111");
   std::string sent = fixture.TakeSent();
   // Example on row 18, prompt on 19, the error on 20, centred, red.
-  EXPECT_NE(sent.find("\x1b[20;19f\x1b[0;31;40mYOU ENTERED AN INVALID CREDIT CARD NUMBER!"),
-            std::string::npos);
-  EXPECT_NE(sent.find("-1"), std::string::npos);
+  EXPECT_EQ(Count(sent, "\x1b[20;19f\x1b[0;31;40mYOU ENTERED AN INVALID CREDIT CARD NUMBER!"),
+            2);
+  EXPECT_EQ(sent.find("-1"), std::string::npos);
 }
 
 class MethodTest : public FormTest {};

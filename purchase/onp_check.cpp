@@ -13,6 +13,14 @@
 namespace purchase {
 namespace {
 
+// Row 9 from column 7 of the picture holds it.
+constexpr int kDriverLicenseLength = 20;
+
+// Row 6 of the check from column 40 (where a long number's line starts) to
+// the frame's inside edge at 74.
+constexpr int kCheckNumberFrom = 40;
+constexpr int kCheckNumberArea = 74 - kCheckNumberFrom + 1;
+
 [[noreturn]] void LeaveDoor(const PurchaseRun& run, bool clear) {
   if (clear) door::ClearScreen(0);
   Farewell(run);
@@ -105,10 +113,10 @@ bool AskDriverLicense(PaymentRecord& p) {
     p.ssn.clear();
     door::PrintText("Please enter your Drivers License Number, beginning with your 2 letter",
                     {.fg = 15, .row = 18, .newline = true});
-    door::InputField({.timeout = 30, .echoFg = 14, .echoBg = 0,
-                      .prompt = "state abbreviation: ", .promptFg = 15, .promptBg = 0,
-                      .promptRow = 19, .echo = true});
-    p.driverLicense = TrimUpper(door::State().answer);
+    door::InputField({.maxLen = kDriverLicenseLength, .timeout = 30, .echoFg = 14,
+                      .echoBg = 0, .prompt = "state abbreviation: ", .promptFg = 15,
+                      .promptBg = 0, .promptRow = 19, .echo = true});
+    p.driverLicense = EndTimedOutLine() ? std::string() : TrimUpper(door::State().answer);
     if (p.driverLicense.empty()) {
       door::PrintText("YOU MUST ENTER A DL NUMBER!", {.fg = 4, .row = 22, .centre = true});
       door::Delay(2);
@@ -206,6 +214,9 @@ void AskBankDetails(PurchaseRun& run) {
   int routingStarts = 0;
   for (;;) {
     p.checkNumber = EnterField(Field::CheckNumber);
+    // A number given before (the sequence restarts here) goes first: at
+    // another column it would stay beside the new one.
+    PutOnPicture(std::string(kCheckNumberArea, ' '), 6, kCheckNumberFrom);
     PictureText checkLine = CheckNumberText(p);
     PutOnPicture(checkLine.text, checkLine.row, checkLine.col);
     ClearPromptArea();
@@ -224,6 +235,15 @@ void AskBankDetails(PurchaseRun& run) {
   }
 }
 
+// The first two digits say which Federal Reserve district the bank belongs
+// to and what it is: 01-12 for banks, 21-32 for thrift institutions, 61-72
+// for electronic transactions, 80 for traveller's cheques. Every other pair
+// is assigned to no one.
+bool AssignedRoutingPrefix(int prefix) {
+  return (prefix >= 1 && prefix <= 12) || (prefix >= 21 && prefix <= 32) ||
+         (prefix >= 61 && prefix <= 72) || prefix == 80;
+}
+
 bool RoutingNumberValid(std::string_view number) {
   constexpr int kWeights[3] = {3, 7, 1};
   int sum = 0;
@@ -232,12 +252,11 @@ bool RoutingNumberValid(std::string_view number) {
     char ch = number[i];
     if (ch < '0' || ch > '9') return false;
     int digit = ch - '0';
-    if (i == 0 && digit > 3) return false;
-    if (i == 1 && digit == 0 && number[0] == '0') return false;
+    if (i == 1 && !AssignedRoutingPrefix((number[0] - '0') * 10 + digit)) return false;
     sum += kWeights[i % 3] * digit;
     digitSum += digit;
   }
-  return digitSum != 0 && sum % 10 == 0;
+  return number.size() >= 2 && digitSum != 0 && sum % 10 == 0;
 }
 
 void AskIdentification(PaymentRecord& p) {

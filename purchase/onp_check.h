@@ -16,10 +16,11 @@ void DrawCheckImage();
 // picture. A third start of the routing question in one pass ends the door.
 void AskBankDetails(PurchaseRun& run);
 
-// The routing transit number rules: digits only, the first at most 3, not
-// "00" in front, a digit sum above 0 and the 3-7-1 weighted sum a multiple
-// of 10.
+// The routing transit number rules: digits only, the first two a range the
+// banking system assigns (01-12, 21-32, 61-72, 80), a digit sum above 0 and
+// the 3-7-1 weighted sum a multiple of 10.
 bool RoutingNumberValid(std::string_view number);
+bool AssignedRoutingPrefix(int prefix);
 
 // A driver licence or a social security number; returns at once for cards.
 void AskIdentification(PaymentRecord& p);

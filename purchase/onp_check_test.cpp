@@ -119,7 +119,36 @@ TEST_F(CheckFormTest, TheDraftNotice) {
   ExpectScreensAgree();
 }
 
+// With no retailer lines configured the contact line goes, as the card
+// notice's retailer lines do; every other line stays on its row.
+TEST_F(CheckFormTest, TheDraftNoticeWithoutARetailerLeavesTheContactLineOut) {
+  TypeAfter(1000, "x");
+  ShowDraftNotice(run.settings);
+  EXPECT_EQ(Row(7), "");
+  EXPECT_EQ(Count(fixture.TakeSent(), "contact us"), 0);
+  EXPECT_NE(Row(6).find(" direct electronic funds transfer from your checking"), std::string::npos);
+  EXPECT_NE(Row(9).find("Draftwise(tm) by Tolvern Banking Systems"), std::string::npos);
+  EXPECT_NE(Row(17).find("ALL TRANSACTIONS PROCESSED BY TOLVERN BANKING SYSTEMS"),
+            std::string::npos);
+  ExpectScreensAgree();
+}
+
 class BankTest : public CheckFormTest {};
+
+// The sequence restarts at the check number after a wrong reply at the
+// account's confirmation: the picture then shows the new number only, not
+// the old one beside it.
+TEST_F(BankTest, TheCheckPictureShowsOnlyTheCurrentCheckNumber) {
+  DrawCheckImage();
+  Type("12345\ry" "011000015\ry" "42\rq" "0001\ry" "011000015\ry" "42\ry");
+  AskBankDetails(run);
+  EXPECT_EQ(run.payment.checkNumber, "0001");
+  EXPECT_EQ(Cells(6, 5, 54), std::string(50, ' ')) << "no trace of CHECK NO: 12345";
+  EXPECT_EQ(Cells(6, 55, 74), "CHECK NO: 0001      ");
+  for (int col = 40; col <= 74; ++col)
+    EXPECT_EQ(caller().At(6, col).attr, MakeAttr(0, 3)) << "col " << col;
+  ExpectScreensAgree();
+}
 
 TEST_F(BankTest, CheckNumbersRoutingAndAccountNumbersAreJudgedOnTheirOwnCharacters) {
   Type("0000\r" "0001\ry");
@@ -235,16 +264,25 @@ TEST_F(IdentificationTest, TheSocialSecurityNumberInThreeGroups) {
   EXPECT_NE(sent.find("\x1b[19;50f\x1b[1;33;40m6"), std::string::npos);
 }
 
+// A licence number takes what row 9 of the picture holds: 20 characters.
+TEST_F(IdentificationTest, ADriverLicenceStopsAtItsLength) {
+  Type("d" + std::string("AL") + std::string(98, '1') + "\ry");
+  AskIdentification(run.payment);
+  EXPECT_EQ(run.payment.driverLicense, "AL" + std::string(18, '1'));
+}
+
 TEST_F(IdentificationTest, TimeOutsAreWrongAnswersOrFailedNumbers) {
   TypeAfter(31000, "d");             // the D/S question timed out first
-  TypeAfter(31000 + 2000 + 31000 + 500, "s");  // then the licence: "-1" is no licence
+  TypeAfter(31000 + 2000 + 31000 + 500, "s");  // then the licence: no answer
   TypeAfter(31000 + 2000 + 31000 + 500 + 2000 + 61000 + 500, "123456789y");  // an SSN group
   AskIdentification(run.payment);
   EXPECT_EQ(run.payment.ssn, "123-45-6789");
   std::string sent = fixture.TakeSent();
   EXPECT_EQ(Count(sent, "YOU MUST EITHER ENTER"), 1);
-  EXPECT_EQ(Count(sent, "YOU MUST ENTER A VALID DL NUMBER!"), 1);
+  EXPECT_EQ(Count(sent, "YOU MUST ENTER A DL NUMBER!"), 1);
+  EXPECT_EQ(Count(sent, "YOU MUST ENTER A VALID DL NUMBER!"), 0);
   EXPECT_EQ(Count(sent, "INVALID SSN FORMAT!"), 1);
+  EXPECT_EQ(sent.find("-1"), std::string::npos);
 }
 
 TEST_F(CheckFormTest, TimeOutsAtTheOpeningQuestionsAskThemAgain) {

@@ -15,36 +15,51 @@ namespace {
 constexpr std::string_view kNameError = "YOU MUST ENTER A NAME!";
 constexpr std::string_view kCardError = "YOU ENTERED AN INVALID CREDIT CARD NUMBER!";
 
+// Where a value stands bounds how long it may be: each fits its place on
+// the picture (the neighbour on its row named) and so every record it goes
+// into. A key past the length is refused with a bell.
+constexpr int kFirstNameLength = 20;  // first + " " + last on row 7 from
+constexpr int kLastNameLength = 25;   // column 7, before the date at 55
+constexpr int kCompanyLength = 47;    // row 7 from column 7, before the date
+constexpr int kStreetLength = 23;     // row 10 from column 7, before "PH." at 31
+constexpr int kCityLength = 30;       // row 11 with state, country and zip
+constexpr int kCountryLength = 3;
+constexpr int kZipLength = 10;        // "12345-6789"
+constexpr int kCardExpiryLength = 7;  // "04 / 27"
+constexpr int kCheckNumberLength = 15;   // row 6 from column 50 ("CHECK NO: " at 40)
+constexpr int kAccountNumberLength = 17; // row 16 from column 22, before the mark at 40
+
 // One row per field, in the order of Field.
 constexpr std::array<FieldRow, kFieldCount> kFields = {{
     {"ABC Company, Inc", "Please enter your Company name as it appears on the account: ",
-     0, false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
-    {"JOHN D", "Please enter your first name as it appears on the account: ", 0, false,
-     FieldCheck::NotEmpty, FieldCheck::None, kNameError},
-    {"DOE", "Please enter your last name as it appears on the account: ", 0, false,
-     FieldCheck::NotEmpty, FieldCheck::None, kNameError},
-    {"JOHN D", "Please enter the first name of second person if a join account: ", 0,
-     false, FieldCheck::None, FieldCheck::None, {}},
-    {"DOE", "Please enter the last name of second person on the joint account: ", 0,
+     kCompanyLength, false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
+    {"JOHN D", "Please enter your first name as it appears on the account: ",
+     kFirstNameLength, false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
+    {"DOE", "Please enter your last name as it appears on the account: ", kLastNameLength,
      false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
-    {"123 Anywhere Street", "Please enter your street address: ", 0, false,
+    {"JOHN D", "Please enter the first name of second person if a join account: ",
+     kFirstNameLength, false, FieldCheck::None, FieldCheck::None, {}},
+    {"DOE", "Please enter the last name of second person on the joint account: ",
+     kLastNameLength, false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
+    {"123 Anywhere Street", "Please enter your street address: ", kStreetLength, false,
      FieldCheck::NotEmpty, FieldCheck::None, "YOU MUST ENTER AN ADDRESS!"},
-    {"Anywhere", "Please enter your city: ", 0, false, FieldCheck::NotEmpty,
+    {"Anywhere", "Please enter your city: ", kCityLength, false, FieldCheck::NotEmpty,
      FieldCheck::None, "YOU MUST ENTER A CITY!"},
     {"AL", "Please enter your state abbreviation: ", 2, true, FieldCheck::NotEmpty,
      FieldCheck::None, "YOU MUST ENTER A STATE!"},
-    {"USA", "Please enter your country abbreviation (For USA press ENTER): ", 0, false,
-     FieldCheck::UsaWhenEmpty, FieldCheck::None, {}},
-    {"12345", "Please enter your zip code: ", 0, false, FieldCheck::AtLeastFive,
+    {"USA", "Please enter your country abbreviation (For USA press ENTER): ",
+     kCountryLength, false, FieldCheck::UsaWhenEmpty, FieldCheck::None, {}},
+    {"12345", "Please enter your zip code: ", kZipLength, false, FieldCheck::AtLeastFive,
      FieldCheck::None, "YOU ENTERED AN INVALID ZIP FORMAT!"},
-    {"123456789", "Please enter your credit card number: ", 0, false,
-     FieldCheck::NotEmpty, FieldCheck::CardNumber, kCardError},
-    {"04/96", "Please enter the expiration date of your Credit Card: ", 0, false,
-     FieldCheck::ExpiryDate, FieldCheck::None, "INVALID EXPIRATION DATE!"},
-    {"12345", "Please enter your the check number you are using: ", 0, false,
-     FieldCheck::DigitsNotAllZero, FieldCheck::None, "INVALID CHECK NUMBER FORMAT!"},
-    {"123456789", "Please enter the account number (DO NOT INCLUDE CHECK NUMBER): ", 0,
-     false, FieldCheck::DigitsNotAllZero, FieldCheck::None,
+    {"123456789", "Please enter your credit card number: ",
+     static_cast<int>(kMaxCardDigits), false, FieldCheck::NotEmpty, FieldCheck::CardNumber,
+     kCardError},
+    {"04/96", "Please enter the expiration date of your Credit Card: ", kCardExpiryLength,
+     false, FieldCheck::ExpiryDate, FieldCheck::None, "INVALID EXPIRATION DATE!"},
+    {"12345", "Please enter your the check number you are using: ", kCheckNumberLength,
+     false, FieldCheck::DigitsNotAllZero, FieldCheck::None, "INVALID CHECK NUMBER FORMAT!"},
+    {"123456789", "Please enter the account number (DO NOT INCLUDE CHECK NUMBER): ",
+     kAccountNumberLength, false, FieldCheck::DigitsNotAllZero, FieldCheck::None,
      "INVALID CHECK ACCOUNT FORMAT!"},
 }};
 
@@ -124,10 +139,17 @@ void ShowExample(std::string_view example) {
                   {.fg = 10, .row = 18, .newline = true, .centre = true, .markup = true});
 }
 
+bool EndTimedOutLine() {
+  if (!door::State().answerTimedOut) return false;
+  door::NewLines(1);
+  return true;
+}
+
 std::string AskFormValue(std::string_view prompt, int maxLen, bool autoEnter, int timeout) {
   door::InputField({.maxLen = maxLen, .timeout = timeout, .echoFg = 14, .echoBg = 0,
                     .autoEnter = autoEnter, .prompt = std::string(prompt), .promptFg = 15,
                     .promptBg = 0, .echo = true});
+  if (EndTimedOutLine()) return {};
   return TrimUpper(door::State().answer);
 }
 
@@ -146,6 +168,8 @@ Reply Confirm(std::string_view value) {
   door::PrintText(value, {.fg = 13});
   door::PrintText(" }correct [Y/n]}", {.fg = 15, .markup = true});
   std::string reply = AskFormValue("? ", 1, true, 30);
+  // Silence is no yes: only Enter or "Y" accepts.
+  if (door::State().answerTimedOut) return Reply::Other;
   if (reply.empty() || reply == "Y") return Reply::Yes;
   if (reply == "N") return Reply::No;
   return Reply::Other;
@@ -181,7 +205,7 @@ bool AskDigitGroup(std::string_view prompt, int row, int col, int length,
   door::InputField({.maxLen = length, .timeout = 60, .echoFg = 14, .echoBg = 0,
                     .autoEnter = true, .prompt = std::string(prompt), .promptFg = 15,
                     .promptBg = 0, .promptRow = row, .promptCol = col, .echo = true});
-  group = door::State().answer;
+  group = EndTimedOutLine() ? std::string() : door::State().answer;
   return static_cast<int>(group.size()) == length && AllDigits(group);
 }
 

@@ -69,8 +69,13 @@ void ClearPromptArea();
 // The example line centred on row 18; the cursor goes to row 19.
 void ShowExample(std::string_view example);
 
+// After a question that timed out: its line ended, so that what follows (an
+// error, a confirmation) starts on a line of its own. True when it had.
+bool EndTimedOutLine();
+
 // A question of the forms at the cursor: time-out 60 s, yellow echo. Returns
-// the answer trimmed and upper-cased; the raw line stays in the door's answer.
+// the answer trimmed and upper-cased; the raw line stays in the door's
+// answer. A time-out is no answer (empty), never the text "-1".
 std::string AskFormValue(std::string_view prompt, int maxLen, bool autoEnter,
                          int timeout = 60);
 

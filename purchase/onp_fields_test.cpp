@@ -103,9 +103,23 @@ TEST_F(FieldTest, TheConfirmationShowsMarkCharactersOfTheValueAsTyped) {
   EXPECT_NE(sent.find("\x1b[1;35;40mA|B}C\x1b[0m"), std::string::npos) << sent;
 }
 
-TEST_F(FieldTest, AFieldThatTimesOutOffersTheMinusOneForConfirmation) {
+// A time-out is no answer: never the value "-1". What follows it (the
+// error, the confirmation) starts on a line of its own, below the prompt;
+// a time-out at the confirmation is a wrong reply, not a yes.
+TEST_F(FieldTest, AFieldThatTimesOutIsNoAnswerAndWhatFollowsStartsItsOwnLine) {
+  TypeAfter(61000 + 2000 + 500, "Tulsa\r");  // after the city's time-out and error
+  TypeAfter(61000 + 2000 + 500 + 31000 + 2000 + 1000, "Tulsa\ry");
+  EXPECT_EQ(EnterField(Field::City), "TULSA");
+  std::string sent = fixture.TakeSent();
+  EXPECT_EQ(sent.find("-1"), std::string::npos);
+  // The prompt on row 19; the error of the time-out centred on row 20.
+  EXPECT_NE(sent.find("\x1b[20;29f\x1b[0;31;40mYOU MUST ENTER A CITY!"), std::string::npos);
+  // The confirmation's time-out: its wrong-reply text on the row below it.
+  EXPECT_NE(sent.find("\x1b[21;25f\x1b[0;31;40mYOU ENTERED A WRONG RESPONSE!"),
+            std::string::npos);
+  // Fields that may be empty take the time-out as Enter.
   TypeAfter(61000, "y");
-  EXPECT_EQ(EnterField(Field::City), "-1");
+  EXPECT_EQ(EnterField(Field::Country), "USA");
 }
 
 TEST_F(FieldTest, AStateOfOneLetterTakesEnterAndASecondLetterEndsTheEntry) {
@@ -116,8 +130,8 @@ TEST_F(FieldTest, AStateOfOneLetterTakesEnterAndASecondLetterEndsTheEntry) {
   EXPECT_EQ(EnterField(Field::State), "KS");
 }
 
-TEST_F(FieldTest, ValuesArriveAsTypedWithCommasQuotesMarksAndTheFullWidth) {
-  // 120 characters: the entry wraps twice on the caller's screen.
+TEST_F(FieldTest, ValuesArriveAsTypedWithCommasQuotesMarksUpToTheirLength) {
+  // 120 characters: what goes past the street's 23 is refused with a bell.
   std::string longStreet;
   for (int i = 0; i < 12; ++i) longStreet += "STREET " + std::to_string(100 + i) + " ";
   longStreet.resize(120, 'X');
@@ -126,12 +140,51 @@ TEST_F(FieldTest, ValuesArriveAsTypedWithCommasQuotesMarksAndTheFullWidth) {
   AskAddress(p);
   EXPECT_EQ(p.street, "\"THE OAKS\", UNIT 4");
   EXPECT_EQ(p.zip, "74103-1234");
+  fixture.TakeSent();
   Type(longStreet + "\ry" + "A,B\ry" + "OKy" + "c,a\ry" + "99999\ry");
   AskAddress(p);
-  EXPECT_EQ(p.street, longStreet);
+  EXPECT_EQ(p.street, longStreet.substr(0, 23));
+  EXPECT_GE(Count(fixture.TakeSent(), "\a"), 120 - 23);
   EXPECT_EQ(p.city, "A,B");
   EXPECT_EQ(p.country, "C,A");
   EXPECT_EQ(Cells(11, 7, 22), "A,B,OK,C,A  9999");
+}
+
+// Every field has a length, and the longest value of each fits its place
+// on the picture: it ends before the next text on its row (or the frame's
+// inside edge at column 74), with a blank between.
+TEST(FieldLengths, EveryFieldFitsItsPlaceOnThePicture) {
+  for (int f = 0; f < kFieldCount; ++f)
+    EXPECT_GT(FieldOf(static_cast<Field>(f)).maxLen, 0) << "field " << f;
+  auto len = [](Field f) { return FieldOf(f).maxLen; };
+  struct Place {
+    const char* what;
+    int from, length, before;  // starts at `from`, must end before `before` - 1
+  };
+  const Place places[] = {
+      {"first + last name, row 7", 7, len(Field::FirstName) + 1 + len(Field::LastName), 55},
+      {"second person, row 8", 7, len(Field::JointFirstName) + 1 + len(Field::JointLastName), 75},
+      {"company, row 7", 7, len(Field::Company), 55},
+      {"street, row 10", 7, len(Field::Street), 31},
+      {"city line, row 11", 7,
+       len(Field::City) + 1 + len(Field::State) + 1 + len(Field::Country) + 2 + len(Field::Zip),
+       75},
+      {"card number, row 16", 22, len(Field::CardNumber), 50},
+      {"check number, row 6", 40, 10 + len(Field::CheckNumber), 75},
+      {"account number, row 16", 22, len(Field::AccountNumber), 40},
+  };
+  for (const Place& p : places)
+    EXPECT_LE(p.from + p.length - 1, p.before - 2) << p.what;
+  EXPECT_EQ(len(Field::CardNumber), 19);
+  EXPECT_EQ(len(Field::State), 2);
+}
+
+// A paste of thousands of characters stays a value of the field's length.
+TEST_F(FieldTest, APasteStopsAtTheFieldsLength) {
+  Type(std::string(5000, 'a') + "\ry");
+  EXPECT_EQ(EnterField(Field::FirstName), std::string(20, 'A'));
+  Type(std::string(3000, '7') + "\ry");
+  EXPECT_EQ(EnterField(Field::AccountNumber), std::string(17, '7'));
 }
 
 TEST(TrimUpperTest, OnlyBlanksGoAndOnlyLettersAToZChange) {

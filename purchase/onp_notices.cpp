@@ -101,13 +101,18 @@ void ShowCardNotice(const ApplicationSettings& settings) {
   ShowNotice(lines);
 }
 
+// Without a retailer's number the contact line is left out, as the card
+// notice leaves out its retailer lines: "contact us at ." helps no one.
 void ShowDraftNotice(const ApplicationSettings& settings) {
   std::string voice = RetailerPhonesOf(settings).voice;
-  ShowNotice({
+  std::vector<NoticeLine> lines = {
       {4, 15, false, "Corvane Business Services, Inc. will be retailing the following"},
       {0, 15, false, "purchases to you by using the following banking service to provide the"},
       {0, 15, false, " direct electronic funds transfer from your checking account.  If"},
-      {0, 15, true, "}you have any problems please contact us at} @" + voice + "@}.}"},
+  };
+  if (!voice.empty())
+    lines.push_back({0, 15, true, "}you have any problems please contact us at} @" + voice + "@}.}"});
+  lines.insert(lines.end(), {
       {9, 10, false, "Draftwise(tm) by Tolvern Banking Systems"},
       {0, 10, false, "Tolvern Authorized Program #CV4695"},
       {12, 15, true, "{WARNING{:}  All checks will be verified online by Tolvern Banking}"},
@@ -116,6 +121,7 @@ void ShowDraftNotice(const ApplicationSettings& settings) {
       {0, 15, false, "check writers will be prosecuted and charged a returned check fee!"},
       {17, 15, false, "ALL TRANSACTIONS PROCESSED BY TOLVERN BANKING SYSTEMS"},
   });
+  ShowNotice(lines);
 }
 
 }  // namespace purchase

@@ -83,6 +83,7 @@ TEST(CardNumberTest, WorkedExamples) {
       {"4222222222222", true},         // 13 digits
       {"4000000000000000006", true},   // 19 digits
       {"4000000000000000007", false},
+      {"40000000000000000002", false},  // 20 digits, check digit right: too long
       {"0000000000000", true},         // all zeros: the check digit holds
       {"", false},
       {"4111 1111 1111 1111", false},
@@ -103,6 +104,20 @@ TEST(RoutingNumberTest, WorkedExamples) {
       {"121000358", true},
       {"421000359", false},  // starts with 4, the weighted sum holds
       {"001000012", false},  // starts with 00, the weighted sum holds
+      // The first two digits: a range the banking system assigns, every
+      // one with a right check digit.
+      {"211000080", true},   // 21-32: thrift institutions
+      {"321075277", true},
+      {"611000033", true},   // 61-72: electronic transactions
+      {"720000005", true},
+      {"800000006", true},   // 80: traveller's cheques
+      {"131000005", false},  // 13-20, 33-60, 73-79, 81-99: assigned to none
+      {"201000003", false},
+      {"331000009", false},
+      {"601000001", false},
+      {"731000007", false},
+      {"811000008", false},
+      {"401000007", false},
       {"000000000", false},  // digit sum 0 (the weighted sum holds)
       {"01100001:", false},  // a colon
       {"0110000 5", false},

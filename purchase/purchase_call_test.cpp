@@ -23,6 +23,7 @@ using purchase_test::Lines;
 using purchase_test::PaymentKeys;
 using purchase_test::Settings;
 using purchase_test::SfDoorsDat;
+using testing_fakes::Millis;
 using testing_fakes::ScriptedCall;
 
 std::string Centred(const std::string& text) {
@@ -72,6 +73,24 @@ TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   EXPECT_EQ(Count("Corvane Business Services, Inc., 12 Harbour Road"), 2u);
   EXPECT_EQ(Count("Come back soon"), 1u);
   ExpectScreensAgree();
+}
+
+// A purchase in 2080: the two-digit years of the BBS's files read on the
+// window around today, so "06-20-80" is 19 days away, not 100 years past,
+// and a year on is 06-20-81, in DOOR.SYS and in the user file's DOS date
+// (year 101 past 1980).
+TEST_F(PurchaseCall, APurchaseIn2080KeepsTheCentury) {
+  call.system.fakeClock().SetStart({2080, 6, 1, 14, 0, 0, 0});
+  SetExpiry("06-20-80");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "06-20-81");
+  const std::string users = call.ReadFile("BBS/SFUSERS.DAT");
+  ASSERT_EQ(users.size(), 4u * 315);
+  EXPECT_EQ(users.substr(630 + 152, 4), std::string("\x00\x00\xD4\xCA", 4));  // DOS date CAD4
+  EXPECT_NE(call.ReadFile("SYSOP.CHG").find("\"06-01-2080\""), std::string::npos);
 }
 
 // The BBS's DOOR.SYS read and rewritten in whatever line ends it has: CR
@@ -281,6 +300,38 @@ TEST_F(PurchaseCall, AnItemNumberWithAnExponentReadsThatManyRecords) {
   EXPECT_EQ(Count("You selected Item"), 0u);
 }
 
+// A record a value short would make the next item's name its packet
+// command: the item is refused, the sysop's console names the record and
+// what is wrong with it, and nothing is run; no item after it can be read
+// either. A price that is no whole number of cents is refused the same way.
+TEST_F(PurchaseCall, ACatalogueRecordOutOfShapeIsRefusedAndNamed) {
+  call.WriteFile("ITEMS.DAT",
+                 "Gold,2500,30,50,365,10,30,NO,NO\r\n"
+                 "Cheap,25.00,0,0,0,0,0,YES,\"sh make.sh\"\r\n"
+                 "Short,2500,30,50,365,10,30,NO\r\n"
+                 "\"sh evil.sh\",100,0,0,0,0,0,YES,NO\r\n");
+  std::vector<std::string> sysopSaw;
+  call.system.fakeConsole().onShow = [&](const platform::VideoScreen& screen) {
+    const std::string row = screen.RowText(22);
+    if (row.find("ITEMS.DAT item") == 0 && (sysopSaw.empty() || sysopSaw.back() != row))
+      sysopSaw.push_back(row);
+  };
+  KeyScript keys;
+  keys.Then("x").Then("3\r").Then("4\r", 3500).Then("2\r", 3500);
+  call.CarrierDropsAt(keys.now() + 3500);
+  Run(keys);
+  EXPECT_EQ(Count("You are unable to make that selection.  Please try another selection."), 3u);
+  EXPECT_EQ(Count("You selected Item"), 0u);
+  EXPECT_TRUE(call.system.fakeRunner().ran.empty());
+  ASSERT_EQ(sysopSaw.size(), 3u);
+  EXPECT_EQ(sysopSaw[0].find("ITEMS.DAT item 3 (Short): the record does not end its line"), 0u)
+      << sysopSaw[0];
+  EXPECT_EQ(sysopSaw[1].find("ITEMS.DAT item 3: the record does not end its line"), 0u)
+      << sysopSaw[1];
+  EXPECT_EQ(sysopSaw[2],
+            "ITEMS.DAT item 2 (Cheap): price \"25.00\" is not a whole positive number of cents");
+}
+
 TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
@@ -379,6 +430,53 @@ TEST_F(PurchaseCall, EnterAtTheReceiptQuestionIsNoAndAPacketIsStillDownloaded) {
     EXPECT_FALSE(one.Exists("PACKET/RECEIPT.TXT")) << name;
     EXPECT_EQ(platform::SplitLines(one.ReadFile("SYSOP.CHG")).size(), 1u) << name;
   }
+}
+
+// Limits run on the monotonic clock: the wall clock set back 2.5 hours (or
+// on) in the middle of the forms ends nothing, and the purchase is recorded.
+TEST_F(PurchaseCall, AWallClockSetBackOrOnEndsNoCall) {
+  for (const Millis delta : {-150 * 60'000LL, 150 * 60'000LL}) {
+    ScriptedCall moved;
+    std::filesystem::copy(call.dir(), moved.dir(), std::filesystem::copy_options::recursive);
+    KeyScript keys = Choose("1");
+    keys.Wait(1000);
+    moved.system.fakeClock().SetWallClockAt(keys.now(), delta);
+    PaymentKeys(keys, 'P');
+    Leave(keys);
+    keys.PlayOn(moved);
+    EXPECT_EQ(moved.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << delta;
+    EXPECT_EQ(purchase_test::Count(moved.sent(), "Sorry, but your time has expired!"), 0) << delta;
+    EXPECT_EQ(platform::SplitLines(moved.ReadFile("SYSOP.CHG")).size(), 1u) << delta;
+    EXPECT_EQ(purchase_test::Count(moved.sent(), "Come back soon"), 1) << delta;
+  }
+}
+
+// A caller who stops typing at a prompt that asks again by itself (the
+// catalogue after its 60-second time-out, the additional-purchase question
+// after its 30) is logged off when the idle limit has passed since his
+// last key, however often the prompt came back.
+TEST_F(PurchaseCall, AnIdleCallerAtTheCatalogueIsLoggedOffAfterTheIdleLimit) {
+  KeyScript keys;
+  keys.Then("x");  // the introduction; then nothing more
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("Keyboard timeout after 4.0 minutes . . ."), 1u);
+  const Millis idle = call.elapsed() - keys.now();
+  EXPECT_GT(idle, 240'000);
+  EXPECT_LT(idle, 250'000);
+  EXPECT_LE(Count("ENTER: "), 4u);
+}
+
+TEST_F(PurchaseCall, AnIdleCallerAtTheAdditionalPurchaseQuestionIsLoggedOff) {
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n");  // no receipt; the additional-purchase question then waits
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("Keyboard timeout after 4.0 minutes . . ."), 1u);
+  const std::size_t asked = Count("Do you wish to make an additional purchase?");
+  EXPECT_GE(asked, 7u);
+  EXPECT_LE(asked, 9u);
+  EXPECT_LT(call.elapsed() - keys.now(), 250'000);
+  EXPECT_EQ(Charges().size(), 1u);
 }
 
 TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
@@ -526,6 +624,10 @@ TEST_F(PurchaseCall, APacketDirectoryThatIsNoneOrTheDoorsOwnIsRefused) {
     EXPECT_EQ(refused.ReadFile("PCULLIS.ERR").rfind("Portcullis: ERROR #  64  in Line 280 ", 0),
               0u)
         << dir << ": " << refused.ReadFile("PCULLIS.ERR");
+    EXPECT_NE(refused.ReadFile("PCULLIS.ERR")
+                  .find(" (Bad file name): setting 5 (PacketDir) \"" + std::string(dir) + "\""),
+              std::string::npos)
+        << dir << ": " << refused.ReadFile("PCULLIS.ERR");
     EXPECT_EQ(refused.ReadFile("SYSOP.CHG"), "\"an earlier charge\"\r\n") << dir;
     EXPECT_TRUE(refused.Exists("ITEMS.DAT")) << dir;
   }
@@ -549,15 +651,17 @@ TEST_F(PurchaseCall, AMissingSysopFileEndsInTheTrap) {
 }
 
 // The trap names the file it could not read (where it looked), below the
-// error, on the console and in the report on standard error, so the sysop
-// knows which of his files to look at; the PCULLIS.ERR line stays as it is.
+// error, on the console, in the report on standard error and in PCULLIS.ERR
+// after the line's own text, so the sysop knows which of his files to look
+// at.
 TEST_F(PurchaseCall, TheTrapNamesTheFileItCouldNotRead) {
   struct Case {
     const char* file;
     const char* named;
   };
   for (const Case& c : {Case{"ITEMS.DAT", "ITEMS.DAT"}, Case{"BLOCKED.TXT", "BLOCKED.TXT"},
-                        Case{"BBS/DOOR.SYS", "BBS/DOOR.SYS"}}) {
+                        Case{"BBS/DOOR.SYS", "BBS/DOOR.SYS"}, Case{"ITEMS.TXT", "ITEMS.TXT"},
+                        Case{"SFDOORS.DAT", "SFDOORS.DAT"}}) {
     ScriptedCall missing;
     std::filesystem::copy(call.dir(), missing.dir(), std::filesystem::copy_options::recursive);
     std::filesystem::remove(missing.dir() / c.file);
@@ -565,7 +669,11 @@ TEST_F(PurchaseCall, TheTrapNamesTheFileItCouldNotRead) {
     keys.PlayOn(missing);
     EXPECT_EQ(missing.Run("DOOR.CFG /FD", purchase::RunMercador), door::kFatalExitCode) << c.file;
     EXPECT_EQ(missing.ConsoleRow(22), c.named) << c.file;
-    EXPECT_EQ(missing.ReadFile("PCULLIS.ERR").find(c.named), std::string::npos) << c.file;
+    const std::string log = missing.ReadFile("PCULLIS.ERR");
+    EXPECT_EQ(log.rfind("Portcullis: ERROR #  53  in Line", 0), 0u) << log;
+    EXPECT_NE(log.find(" (File not found): " + std::string(c.named) + "\r\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(platform::SplitLines(log).size(), 1u) << log;
   }
 }
 
@@ -588,11 +696,53 @@ TEST_F(PurchaseCall, SfDoorsDatOnSynchronetNamesTheDropTypeToChoose) {
   }
 }
 
+// The BBS's DOOR.SYS must be this caller's: one an earlier call left (its
+// name line another's) is neither read nor rewritten; the door stops before
+// anything is sold, tells the caller so in a line and names both callers
+// in PCULLIS.ERR. Another letter case or blanks around the name are the
+// same caller.
+TEST_F(PurchaseCall, ABbsDoorSysOfAnotherCallerStopsTheDoorBeforeAnySale) {
+  const std::string stale = testing_fakes::DoorSysText({{10, "MARY ROE"}, {25, "01-10-27"}});
+  call.WriteFile("BBS/DOOR.SYS", stale);
+  const std::string sfdoors = call.ReadFile("SFDOORS.DAT");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  EXPECT_EQ(Run(keys), door::kFatalExitCode);
+  EXPECT_EQ(Count("nothing can be sold now,"), 1u);
+  EXPECT_EQ(Count("and you have not been charged."), 1u);
+  EXPECT_EQ(Count("ENTER: "), 0u);
+  const std::string log = call.ReadFile("PCULLIS.ERR");
+  EXPECT_NE(log.find("DOOR.SYS is not this caller's: its line 10 names \"MARY ROE\", the drop "
+                     "file \"JOHN Q PUBLIC\""),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
+  EXPECT_EQ(call.ReadFile("BBS/DOOR.SYS"), stale);
+  EXPECT_EQ(call.ReadFile("SFDOORS.DAT"), sfdoors);
+
+  ScriptedCall same;  // (the scratch directory the next run works in)
+  std::filesystem::copy(call.dir(), same.dir(), std::filesystem::copy_options::recursive);
+  std::filesystem::remove(same.dir() / "PCULLIS.ERR");
+  same.WriteFile("BBS/DOOR.SYS",
+                 testing_fakes::DoorSysText({{10, " john q Public "}, {25, "01-10-27"}}));
+  Leave(keys);
+  keys.PlayOn(same);
+  EXPECT_EQ(same.Run("DOOR.CFG /FD", purchase::RunMercador), 0);
+  EXPECT_FALSE(same.Exists("PCULLIS.ERR"));
+  EXPECT_EQ(platform::SplitLines(same.ReadFile("SYSOP.CHG")).size(), 1u);
+}
+
 TEST_F(PurchaseCall, ASettingThatIsNotANumberEndsInTheTrap) {
   call.WriteFile("DOOR.CFG", DoorCfg("SFDOORS.DAT", Settings("NO", 10).replace(
                                  Settings().find("\r\n10\r\n"), 6, "\r\nten\r\n")));
   Run(KeyScript());
   EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  13 "), std::string::npos);
+  // The line names the file and the setting to mend.
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR")
+                .find(" (Type Mismatch): DOOR.CFG: setting 11 (NotAllowMaxSecurity) is not a "
+                      "number\r\n"),
+            std::string::npos)
+      << call.ReadFile("PCULLIS.ERR");
   EXPECT_EQ(Count("ENTER: "), 0u);
 }
 

@@ -72,12 +72,34 @@ std::string ReadBbsDoorSys(const std::string& path) {
   }
 }
 
-// Line 25 of the BBS directory's DOOR.SYS, which must have 25 lines. Its
+// A DOOR.SYS left by an earlier call (a node file the BBS did not write
+// for this one) would give this caller another's expiry, and the purchase
+// would move another's. The door stops before anything is sold: the caller
+// is told in a line, the sysop by the trap, which names both callers.
+[[noreturn]] void RefuseOthersDoorSys(const std::string& path, const std::string& named) {
+  door::PrintText("The BBS has not set this door up for your call: nothing can be sold now,",
+                  {.fg = 12, .newline = true});
+  door::PrintText("and you have not been charged.  The sysop has been told.",
+                  {.fg = 12, .newline = true});
+  door::Delay(3);
+  door::FatalError(kExpiryLocation, platform::kFileNotFound,
+                   path + " is not this caller's: its line 10 names \"" + named +
+                       "\", the drop file \"" + dropfile::Trim(door::Caller().userFullName) +
+                       "\"");
+}
+
+// Line 25 of the BBS directory's DOOR.SYS, which must have 25 lines and be
+// this caller's: its line 10 (the name) is the name SFDOORS.DAT gave. Its
 // lines end as a drop file's may: CR LF, LF or a bare CR.
 std::string BbsDoorSysLine25() {
   const std::string path = InDir(door::Caller().bbsDirectory, "DOOR.SYS");
-  std::vector<std::string> lines = dropfile::DropFileLines(ReadBbsDoorSys(path));
-  if (lines.size() < 25) throw platform::FileError{platform::kInputPastEnd, path};
+  std::vector<std::string> lines;
+  door::Trapped(kExpiryLocation,
+                [&] { lines = dropfile::DropFileLines(ReadBbsDoorSys(path)); });
+  if (lines.size() < 25) door::FatalError(kExpiryLocation, platform::kInputPastEnd, path);
+  const std::string named = dropfile::Trim(lines[9]);
+  if (dropfile::Upper(named) != dropfile::Upper(dropfile::Trim(door::Caller().userFullName)))
+    RefuseOthersDoorSys(path, named);
   return lines[24];
 }
 
@@ -91,21 +113,43 @@ std::string InDir(std::string_view dir, std::string_view name) {
   return path + "\\" + std::string(name);
 }
 
+namespace {
+
+// One setting; a fault names it, so the error log says which to mend.
+template <typename Read>
+auto Setting(ListReader& in, int number, std::string_view name, Read read) {
+  try {
+    return read(in);
+  } catch (const dropfile::FormatError& e) {
+    std::string what = "setting " + std::to_string(number) + " (" + std::string(name) + ") ";
+    if (e.code == platform::kInputPastEnd) what += "is missing";
+    else if (e.code == 6) what += "does not fit its field";
+    else what += "is not a number";
+    throw dropfile::FormatError{e.code, what};
+  }
+}
+
+std::string TextOf(ListReader& in) { return in.Text(); }
+std::int32_t Integer32Of(ListReader& in) { return in.Integer32(); }
+float SingleOf(ListReader& in) { return in.Single(); }
+
+}  // namespace
+
 ApplicationSettings ParseSettings(ListReader& in) {
   ApplicationSettings s;
-  s.unused1 = in.Integer32();          // 1
-  s.merchantId = in.Text();            // 2
-  s.unused3 = in.Single();             // 3
-  s.userFileDir = in.Text();           // 4
-  s.packetDir = in.Text();             // 5
-  s.introFile = in.Text();             // 6
-  s.closingFile = in.Text();           // 7
-  s.itemDataFile = in.Text();          // 8
-  s.itemListFile = in.Text();          // 9
-  s.notAllowEnabled = in.Text();       // 10
-  s.notAllowMaxSecurity = in.Integer32();  // 11
-  s.blockedNamesFile = in.Text();      // 12
-  s.blockedNoticeFile = in.Text();     // 13
+  s.unused1 = Setting(in, 1, "not used", Integer32Of);
+  s.merchantId = Setting(in, 2, "MerchantId", TextOf);
+  s.unused3 = Setting(in, 3, "not used", SingleOf);
+  s.userFileDir = Setting(in, 4, "UserFileDir", TextOf);
+  s.packetDir = Setting(in, 5, "PacketDir", TextOf);
+  s.introFile = Setting(in, 6, "IntroFile", TextOf);
+  s.closingFile = Setting(in, 7, "ClosingFile", TextOf);
+  s.itemDataFile = Setting(in, 8, "ItemDataFile", TextOf);
+  s.itemListFile = Setting(in, 9, "ItemListFile", TextOf);
+  s.notAllowEnabled = Setting(in, 10, "NotAllowEnabled", TextOf);
+  s.notAllowMaxSecurity = Setting(in, 11, "NotAllowMaxSecurity", Integer32Of);
+  s.blockedNamesFile = Setting(in, 12, "BlockedNamesFile", TextOf);
+  s.blockedNoticeFile = Setting(in, 13, "BlockedNoticeFile", TextOf);
   // The retailer block: whole lines, since an address may hold commas.
   if (!in.AtEnd()) s.retailerStreet = Unquoted(in.Line());
   if (!in.AtEnd()) s.retailerCity = Unquoted(in.Line());
@@ -118,7 +162,11 @@ void ReadSettings(PurchaseRun& run) {
     std::vector<std::string> lines = ApplicationLines();
     door::CloseConfigFile();
     ListReader in(platform::JoinLines(lines, "\n"));
-    run.settings = ParseSettings(in);
+    try {
+      run.settings = ParseSettings(in);
+    } catch (const dropfile::FormatError& e) {
+      throw dropfile::FormatError{e.code, door::State().configPath + ": " + e.what};
+    }
   });
 }
 
@@ -143,7 +191,7 @@ void ReadExpiry(PurchaseRun& run) {
   bool yearFirst = false;
   switch (s.dropFileKind) {
     case DropFileKind::SfDoorsDat:
-      door::Trapped(kExpiryLocation, [&] { read = BbsDoorSysLine25(); });
+      read = BbsDoorSysLine25();
       break;
     case DropFileKind::DoorSys:
     case DropFileKind::UserInfoDat:
@@ -166,7 +214,8 @@ void ReadExpiry(PurchaseRun& run) {
   if (yearFirst) {
     // PCBoard keeps "YYMMDD"; all zeros (or blanks) is no expiry.
     caller.expirationDate = dropfile::Trim(read);
-    const std::int32_t serial = SerialOfExpiryText(caller.expirationDate, true);
+    const std::int32_t serial =
+        SerialOfExpiryText(caller.expirationDate, door::TheClock().Local().year, true);
     run.expiryDay = serial != 0 ? serial : DaySerial(door::TheClock().Local());
     return;
   }
@@ -174,7 +223,7 @@ void ReadExpiry(PurchaseRun& run) {
   // A drop file's own expiry goes back to the BBS as it came unless a
   // purchase moves it; only the SFDOORS.DAT BBS's DOOR.SYS is read into it.
   if (s.dropFileKind == DropFileKind::SfDoorsDat) caller.expirationDate = e.expirationDate;
-  run.expiryDay = SerialOfExpiryText(e.effectiveText);
+  run.expiryDay = SerialOfExpiryText(e.effectiveText, door::TheClock().Local().year);
   // A text that is no date at all counts as today, as no expiry does.
   if (run.expiryDay == 0) run.expiryDay = DaySerial(door::TheClock().Local());
 }

@@ -23,6 +23,10 @@ class DoorFixture {
     s.timeLimit = 60;
     s.minutesLeft = 60;
     s.node = 1;
+    const platform::CivilTime start = system.fakeClock().Local();
+    s.doorStartMinute = start.MinuteOfDay();
+    s.doorStartMinuteMs =
+        system.fakeClock().Now() - (start.second * 1000LL + start.millisecond);
     door_.door().console.SetBackend(&system.fakeConsole());
     if (remote) {
       int status = 0;

@@ -40,11 +40,16 @@ constexpr Millis kRunaway = 72LL * 3600 * 1000;  // no scripted call lasts this 
 FakeClock::FakeClock(platform::CivilTime start) : start_(start) {}
 
 platform::CivilTime FakeClock::Local() {
-  Millis ms = Elapsed() + start_.millisecond +
+  Millis wall = Elapsed();
+  for (const auto& [when, delta] : wallChanges_)
+    if (now_ >= when) wall += delta;
+  Millis ms = wall + start_.millisecond +
               1000LL * (start_.hour * 3600 + start_.minute * 60 + start_.second);
+  // Floor division: a wall clock set back may reach the day before.
+  Millis dayOffset = ms / 86'400'000 - (ms % 86'400'000 < 0 ? 1 : 0);
   long days = DaysFromCivil(start_.year, start_.month, start_.day) +
-              static_cast<long>(ms / 86'400'000);
-  ms %= 86'400'000;
+              static_cast<long>(dayOffset);
+  ms -= dayOffset * 86'400'000;
   platform::CivilTime t = CivilFromDays(days);
   t.hour = static_cast<int>(ms / 3'600'000);
   t.minute = static_cast<int>(ms / 60'000 % 60);

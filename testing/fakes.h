@@ -36,6 +36,11 @@ class FakeClock final : public platform::Clock {
 
   // Moves time on (never back).
   void Advance(Millis ms) { now_ += ms; }
+
+  // The wall clock (Local) is set by `delta` (back when negative) at `at`
+  // milliseconds into the call, as a DST change or a sysop's correction
+  // would; the monotonic Now runs on unchanged.
+  void SetWallClockAt(Millis at, Millis delta) { wallChanges_.emplace_back(kStart + at, delta); }
   Millis Elapsed() const { return now_ - kStart; }
   Millis At(Millis offset) const { return kStart + offset; }
 
@@ -49,6 +54,7 @@ class FakeClock final : public platform::Clock {
  private:
   platform::CivilTime start_;
   Millis now_ = kStart;
+  std::vector<std::pair<Millis, Millis>> wallChanges_;  // (when, delta)
   int idleWaits_ = 0;
 };
 
@@ -107,6 +113,7 @@ class FakeConsole final : public platform::Console {
   void Show(const platform::VideoScreen& screen) override {
     shown = screen;
     ++shows;
+    if (onShow) onShow(screen);
   }
   int ReadKey() override;
   void Bell() override { ++bells; }
@@ -119,6 +126,8 @@ class FakeConsole final : public platform::Console {
 
   platform::VideoScreen shown;
   int shows = 0;
+  // Sees every frame as it is shown (what the sysop saw mid-call).
+  std::function<void(const platform::VideoScreen&)> onShow;
   int bells = 0;
   int suspends = 0;
   int resumes = 0;

@@ -165,7 +165,11 @@ TEST(LocalConsoleRun, AFailureReportStaysOnTheTerminal) {
   EXPECT_EQ(terminal.Row(2).rfind("Portcullis: ERROR #  53  in Line 30  ON ", 0), 0u)
       << terminal.Screen();
   EXPECT_TRUE(Contains(terminal.Row(2), "(File not found)")) << terminal.Screen();
-  EXPECT_EQ(terminal.Row(3), "door-exit=3") << terminal.Screen();
+  // The file it looked for ends the report, which may run on to row 3.
+  const bool wrapped = terminal.Row(3) != "door-exit=3";
+  EXPECT_TRUE(Contains(terminal.Row(2) + (wrapped ? terminal.Row(3) : ""), "DOOR.SYS"))
+      << terminal.Screen();
+  EXPECT_EQ(terminal.Row(wrapped ? 4 : 3), "door-exit=3") << terminal.Screen();
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 # Made with:  /usr/bin/python3 purchase/testdata/make_check_digits.py > purchase/testdata/check_digits.csv
 #
 # Columns: kind (card or routing), number, the stdnum verdict (1 valid),
-# and the verdict our door must give: a card number also needs 13 digits or
-# more; a routing number also needs a first digit of at most 3, not "00" in
-# front, and a digit sum above 0.
+# and the verdict our door must give: a card number also needs 13 to 19
+# digits; a routing number also needs its first two digits in a range the
+# banking system assigns (01-12, 21-32, 61-72, 80) and a digit sum above 0.
 import random
 
 from stdnum import luhn
@@ -31,13 +31,15 @@ rows = []
 
 def card(number):
     ok = luhn.is_valid(number)
-    rows.append(('card', number, ok, ok and len(number) >= 13))
+    rows.append(('card', number, ok, ok and 13 <= len(number) <= 19))
 
 
 def routing(number):
     ok = rtn.is_valid(number)
-    rest = (number[0] <= '3' and not number.startswith('00')
-            and sum(map(int, number)) > 0)
+    prefix = int(number[:2])
+    assigned = (1 <= prefix <= 12 or 21 <= prefix <= 32 or 61 <= prefix <= 72
+                or prefix == 80)
+    rest = assigned and sum(map(int, number)) > 0
     rows.append(('routing', number, ok, ok and rest))
 
 
@@ -64,6 +66,16 @@ for _ in range(12):
     body = '00' + digits(6)
     routing(body + rtn.calc_check_digit(body))
 routing('000000000')
+# Every two-digit prefix once with a right check digit: the assigned ranges
+# (thrifts 21-32, electronic 61-72, traveller's cheques 80) and the rest.
+for prefix in range(100):
+    body = '%02d' % prefix + digits(6)
+    routing(body + rtn.calc_check_digit(body))
+# More cards of every length a card has, and of one digit over it.
+for length in (13, 14, 15, 16, 17, 18, 19, 20):
+    for _ in range(2):
+        body = digits(length - 1)
+        card(body + luhn.calc_check_digit(body))
 
 print('kind,number,stdnum,expected')
 for kind, number, ok, expected in rows:
