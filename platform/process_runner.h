@@ -22,6 +22,9 @@ struct Command {
   // with a codec a relay the door keeps up until the program ends. A hang-up of the caller
   // meanwhile is passed on to the program as SIGHUP. -1: the door's own.
   ProgramLine callerLine = {};
+  // Files the program makes are readable by their owner only (umask 077):
+  // a packet made out to the caller holds his personal data.
+  bool privateFiles = false;
 };
 
 class ProcessRunner {
@@ -29,7 +32,11 @@ class ProcessRunner {
   virtual ~ProcessRunner() = default;
 
   // Runs the command and waits for it. Returns its exit status, or -1 when it
-  // could not be started or did not end normally.
+  // could not be started or did not end normally. A command line runs in a
+  // process group of its own, which a hang-up reaches whole (a transfer
+  // program is the shell's child), and the runner returns only once the
+  // group has ended. Of the door's descriptors the program gets only its
+  // standard input, output and error.
   virtual int Run(const Command& command) = 0;
 };
 
