@@ -94,8 +94,8 @@ void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
                            "Invoice Number: " + ValueOf(lines, "invoice") +
                                "  Kept for the sysop in " + where,
                            ""}));
-  SayOnConsole("NOT DELIVERED: " + ValueOf(lines, "item") + " for " + ValueOf(lines, "caller") +
-               ", kept in " + where);
+  SayOnConsole("NOT DELIVERED: " + ValueOf(lines, "item") + " for " + ValueOf(lines, "caller"));
+  SayOnConsole("  kept for you in " + where);
 }
 
 // What a node that died during its delivery left: everything the packet

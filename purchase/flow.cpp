@@ -45,7 +45,7 @@ void RefuseBlockedCaller(PurchaseRun& run) {
 
 [[noreturn]] void RefusePacketDir(std::string_view why) {
   door::FatalError(kPacketDirLocation, platform::kBadFileName,
-                   "Packet directory (setting 5, line 9 of the configuration) " +
+                   "Packet directory (config line 9) " +
                        std::string(why));
 }
 
