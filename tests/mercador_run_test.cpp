@@ -159,6 +159,9 @@ class MercadorRun : public ::testing::Test {
     EXPECT_EQ(receipt.find("4111111111111111"), std::string::npos) << receipt;
     EXPECT_NE(receipt.find("1111"), std::string::npos) << receipt;
     EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+    // Delivered: what was made for the caller is gone, nothing kept.
+    EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
+    EXPECT_FALSE(dir.Exists("UNDELIVERED"));
   }
 
   std::string Line(const std::string& file, int number) const {
@@ -183,7 +186,6 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   const Date expiry = ExpiryAfter(caller.boughtAt);
 
   CheckReceived();
-  EXPECT_EQ(dir.Read("CUSTOM.LST"), "ALICE CALLER\r\n NITE OWL\r\n");
 
   // The charge record, for the sysop's eyes only.
   EXPECT_EQ(dir.Read("SYSOP.CHG"),
@@ -244,7 +246,6 @@ TEST_F(MercadorRun, BuysThePacketItemOverTelnetOnADoor32SysSocket) {
   caller.Answer("Press Any Key to Continue", "x");  // the closing file
   EXPECT_EQ(door.WaitExit(20000), 0) << mercador_call::Printable(door.output().substr(caller.mark));
   CheckReceived();
-  EXPECT_EQ(dir.Read("CUSTOM.LST"), "ALICE CALLER\r\n NITE OWL\r\n");
   EXPECT_NE(dir.Read("ONP.LOG").find("Transfer complete"), std::string::npos) << dir.Read("ONP.LOG");
   EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
@@ -275,6 +276,9 @@ TEST_F(MercadorRun, TheShellsNotFoundNeverReachesTheCaller) {
   mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
   UpToTheDownload(caller);
   const std::size_t download = door.output().rfind("BEGIN YOUR DOWNLOAD NOW!");
+  // The sender was not found: the transfer failed, and the caller leaves
+  // his packet to the sysop.
+  caller.Answer("Any other key: the sysop keeps your order", "n");
   caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
   caller.Answer("Press Any Key to Continue", "x");
   caller.Answer("Press Any Key to Continue", "x");
