@@ -9,9 +9,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files.h"
@@ -20,8 +23,29 @@
 namespace platform::posix {
 namespace {
 
+// Closes every descriptor above standard error but `keep` and `also`: the
+// helper must hold no other open file, or a lock on it (another lock file
+// of the same process above all) would live on in the helper.
+void CloseAllBut(int keep, int also) {
+  const unsigned low = static_cast<unsigned>(std::min(keep, also));
+  const unsigned high = static_cast<unsigned>(std::max(keep, also));
+#ifdef SYS_close_range
+  if ((low <= 3 || syscall(SYS_close_range, 3U, low - 1, 0U) == 0) &&
+      (high <= low + 1 || syscall(SYS_close_range, low + 1, high - 1, 0U) == 0) &&
+      syscall(SYS_close_range, high + 1, ~0U, 0U) == 0)
+    return;
+#endif
+  struct rlimit limit {};
+  const unsigned top = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536
+                           ? static_cast<unsigned>(limit.rlim_cur)
+                           : 65536;
+  for (unsigned fd = 3; fd < top; ++fd)
+    if (fd != low && fd != high) close(static_cast<int>(fd));
+}
+
 // Runs in the helper between fork and _exit: only async-signal-safe calls.
 [[noreturn]] void AwaitLock(int fd, int wake) {
+  CloseAllBut(fd, wake);
   for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -428,13 +429,18 @@ int AwaitExit(pid_t pid, bool passOnStop, const ProgramLine& caller,
 // After a hang-up passed on to a program's group: the rest of the group (a
 // sender started by the shell) is given a few seconds to go, then killed,
 // and the door goes on only once it has gone, so that nothing still reads
-// the files the door is about to move or remove. Checked every 20 ms, and
-// only on this way out.
+// the files the door is about to move or remove. The door is the subreaper
+// of its programs' children, so a sender whose shell has gone is the
+// door's to reap, and a group that has ended leaves no zombie behind to
+// look alive. Checked every 20 ms, and only on this way out.
 void AwaitGroupEnd(pid_t group) {
   constexpr int kGraceTurns = 150;  // 3 s
   constexpr int kKillTurns = 250;   // 5 s more at most
   const timespec turn{0, 20'000'000};
-  for (int i = 0; kill(-group, 0) == 0 && i < kGraceTurns + kKillTurns; ++i) {
+  for (int i = 0; i < kGraceTurns + kKillTurns; ++i) {
+    while (waitpid(-group, nullptr, WNOHANG) > 0) {
+    }
+    if (kill(-group, 0) != 0) return;
     if (i == kGraceTurns) kill(-group, SIGKILL);
     nanosleep(&turn, nullptr);
   }
@@ -489,6 +495,8 @@ int PosixProcessRunner::Run(const Command& command) {
     return -1;
   }
   HoldInterrupts hold;
+  static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)subreaper;
   const int terminal =
       command.interactive || relayed ? -1 : ForegroundToHand(caller.in);
   pid_t pid = fork();
