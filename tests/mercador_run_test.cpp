@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "tests/line_harness.h"
 #include "tests/mercador_call.h"
@@ -284,10 +287,131 @@ TEST_F(MercadorRun, TheShellsNotFoundNeverReachesTheCaller) {
   caller.Answer("Press Any Key to Continue", "x");
   EXPECT_EQ(door.WaitExit(20000), 0);
   EXPECT_EQ(dir.Read("RAN.TXT"), "ran\n") << "ONP.BAT ran";
+  // ONP.BAT failed and the caller gave up: his packet and receipt are kept
+  // for the sysop, for the owner's eyes only, and the log says where.
+  ASSERT_TRUE(dir.Exists("UNDELIVERED"));
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(dir.path() + "/UNDELIVERED"))
+    folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string kept = "UNDELIVERED/" + folders[0].filename().string();
+  EXPECT_EQ(Line(kept + "/REGISTER.KEY", 2), "Registered to: ALICE CALLER");
+  EXPECT_NE(dir.Read(kept + "/RECEIPT.TXT").find("NAME: ALICE CALLER"), std::string::npos);
+  EXPECT_NE(dir.Read(kept + "/PURCHASE.TXT").find("caller=ALICE CALLER\r\n"), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(stat((dir.path() + "/" + kept + "/REGISTER.KEY").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(folders[0].c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+  EXPECT_NE(dir.Read("ONLINE.LOG").find("did not complete"), std::string::npos);
   const std::string after = door.output().substr(download);
   EXPECT_EQ(after.find("not found"), std::string::npos) << mercador_call::Printable(after);
   EXPECT_EQ(after.find("no-such-sender-here"), std::string::npos)
       << mercador_call::Printable(after);
+}
+
+// Several nodes of one door directory sell the packet item at the same
+// moment: one configuration for all (line 1 names the node's drop file by
+// %PCBNODE%), one packet directory, one CUSTOM.LST. Each caller gets his own
+// key and his own receipt, and nothing of anyone else's.
+TEST_F(MercadorRun, NodesBuyingThePacketAtOnceEachGetOnlyTheirOwn) {
+  constexpr int kNodes = 6;
+  std::vector<std::string> config = Lines(dir.Read("MERCADOR.CFG"));
+  config[0] = "NODE%PCBNODE%/SFDOORS.DAT";
+  std::string text;
+  for (const std::string& line : config) text += line + "\n";
+  dir.Write("MERCADOR.CFG", text);
+  // A user record for every caller.
+  dir.Write("BBS/SFUSERS.DAT", originalUsers + std::string(315 * kNodes, '\0'));
+  const std::vector<std::string> sfDoors = Lines(dir.Read("SFDOORS.DAT"));
+  struct Node {
+    std::unique_ptr<PtyDoor> door;
+    std::unique_ptr<mercador_call::Caller<PtyDoor>> caller;
+    std::string name;
+    int step = 0;
+  };
+  std::vector<Node> nodes(kNodes);
+  for (int n = 1; n <= kNodes; ++n) {
+    Node& node = nodes[n - 1];
+    node.name = "CALLER " + std::string(1, char('A' + n - 1));
+    std::vector<std::string> lines = sfDoors;
+    lines[0] = std::to_string(3 + n);  // records 5 on
+    lines[1] = node.name;
+    std::string drop;
+    for (const std::string& line : lines) drop += line + "\n";
+    fs::create_directories(dir.path() + "/NODE" + std::to_string(n) + "/received");
+    dir.Write("NODE" + std::to_string(n) + "/SFDOORS.DAT", drop);
+    node.door = std::make_unique<PtyDoor>(
+        std::vector<std::string>{kDoor, "MERCADOR.CFG", "/FD"}, dir.path(),
+        std::map<std::string, std::string>{{"PCBNODE", std::to_string(n)}});
+    ASSERT_TRUE(node.door->started());
+    node.caller = std::make_unique<mercador_call::Caller<PtyDoor>>(*node.door,
+                                                                  node.door->master(), false);
+    // Each caller pays, one node after the other; their doors then wait
+    // for the lock together.
+    mercador_call::Caller<PtyDoor>& caller = *node.caller;
+    caller.Answer("\x1b[6n", "\x1b[12;1R");
+    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");
+    caller.Answer("Press Any Key to Continue", "x");
+    caller.Answer("ENTER: ", "4\r");
+    caller.Answer("You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
+    caller.Pay();
+  }
+  // Then each answers whatever his door asks as it comes.
+  const struct {
+    const char* prompt;
+    const char* keys;  // nothing: the download
+  } steps[] = {{"Enter your BBS name then press Enter: ", "\r"},
+               {"Would you like a Receipt [y/N]", "y"},
+               {"Please select A, B, or C. ", "c"},
+               {"BEGIN YOUR DOWNLOAD NOW!", nullptr},
+               {"Do you wish to make an additional purchase? [y/n] ", "n"},
+               {"Press Any Key to Continue", "x"},
+               {"Press Any Key to Continue", "x"}};
+  constexpr int kSteps = sizeof steps / sizeof steps[0];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int done = 0;
+  while (done < kNodes && std::chrono::steady_clock::now() < deadline) {
+    for (int n = 0; n < kNodes; ++n) {
+      Node& node = nodes[n];
+      if (node.step == kSteps) continue;
+      mercador_call::Caller<PtyDoor>& caller = *node.caller;
+      if (!node.door->WaitFor(steps[node.step].prompt, 20, caller.mark)) continue;
+      if (steps[node.step].keys != nullptr) {
+        caller.Answer(steps[node.step].prompt, steps[node.step].keys);
+      } else {
+        caller.Answer(steps[node.step].prompt, "");
+        const std::string where = dir.path() + "/NODE" + std::to_string(n + 1);
+        EXPECT_EQ(caller.Receive(where + "/received", where + "/rz.log"), 0)
+            << node.name << ": " << dir.Read("NODE" + std::to_string(n + 1) + "/rz.log");
+      }
+      if (++node.step == kSteps) ++done;
+    }
+  }
+  ASSERT_EQ(done, kNodes) << "calls left unfinished";
+  int waited = 0;
+  for (int n = 0; n < kNodes; ++n) {
+    Node& node = nodes[n];
+    EXPECT_EQ(node.door->WaitExit(20000), 0) << node.name;
+    if (node.door->output().find("Please wait: another caller's order") != std::string::npos)
+      ++waited;
+    const std::string received = "NODE" + std::to_string(n + 1) + "/received/";
+    EXPECT_EQ(Line(received + "REGISTER.KEY", 2), "Registered to: " + node.name);
+    const std::string receipt = dir.Read(received + "RECEIPT.TXT");
+    EXPECT_EQ(mercador_call::Count(receipt, "NAME: "), 1u) << node.name << ": " << receipt;
+    EXPECT_NE(receipt.find("NAME: " + node.name + "\r\n"), std::string::npos) << receipt;
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path() + "/" + received))
+      ++files;
+    EXPECT_EQ(files, 2u) << node.name;
+  }
+  EXPECT_GT(waited, 0) << "no node ever waited for another";
+  EXPECT_EQ(Lines(dir.Read("SYSOP.CHG")).size(), std::size_t(kNodes));
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+  EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
+  EXPECT_FALSE(dir.Exists("UNDELIVERED"));
+  EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
 
 }  // namespace
