@@ -505,6 +505,24 @@ TEST_F(PacketTest, WhatADeadNodeLeftIsKeptForTheSysopNotSent) {
             "when=2026-12-22 14:05:09\r\nnode=1\r\nbefore=README.SYS\r\n");
 }
 
+// A failure that ends the door in the trap after the packet was made keeps
+// the packet for the sysop, as a hang-up does.
+TEST_F(PacketTest, TheTrapAfterThePacketWasMadeKeepsItForTheSysop) {
+  fs::create_directory(dir_ / "packet" / "RECEIPT.TXT");  // cannot be appended to
+  door.line().Type(0, "\r");
+  door.line().Type(500, "y");
+  EXPECT_EQ(door.RunToEnd([&] {
+              PacketDelivery own(run);
+              PrepareCustomPacket(run, own);
+              OfferReceipt(run, own);
+            }),
+            door::kFatalExitCode);
+  EXPECT_TRUE(fs::exists(dir_ / "UNDELIVERED" / "35231-140509-N1" / "REG.KEY"));
+  EXPECT_FALSE(fs::exists(dir_ / "packet" / "REG.KEY"));
+  EXPECT_FALSE(fs::exists("CUSTOM.LST"));
+  EXPECT_FALSE(door.system.fakeLock().Held());
+}
+
 TEST_F(PacketTest, AMissingPacketDirectoryIsARunTimeFaultOfTheReceipt) {
   run.settings.packetDir = "NOSUCH";
   door.line().Type(0, "y");

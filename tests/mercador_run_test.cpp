@@ -267,6 +267,18 @@ TEST_F(MercadorRun, AHangUpDuringTheTelnetDownloadEndsTheDoor) {
   door.CloseLine();
   EXPECT_EQ(door.WaitExit(5000, false), 0);
   EXPECT_FALSE(dir.Exists("received/REGISTER.KEY"));
+  // The sender was hung up with its shell and had gone before the door
+  // set the paid packet aside for the sysop.
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+  ASSERT_TRUE(dir.Exists("UNDELIVERED"));
+  std::size_t kept = 0;
+  for (const auto& folder : fs::directory_iterator(dir.path() + "/UNDELIVERED")) {
+    ++kept;
+    EXPECT_TRUE(fs::exists(folder.path() / "REGISTER.KEY"));
+    EXPECT_TRUE(fs::exists(folder.path() / "RECEIPT.TXT"));
+  }
+  EXPECT_EQ(kept, 1u);
+  EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
   EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
 
