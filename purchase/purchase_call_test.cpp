@@ -467,6 +467,36 @@ TEST_F(PurchaseCall, AFailingTransferIsReportedAndThePacketKept) {
             std::string::npos);
 }
 
+// The call ends at the protocol menu, by a hang-up or by the BBS ending the
+// door: the paid packet is kept for the sysop, the caller's files leave the
+// shared directory and the lock is given back.
+TEST_F(PurchaseCall, ACallEndingBeforeTheDownloadKeepsThePacketForTheSysop) {
+  for (bool hangUp : {true, false}) {
+    ScriptedCall each;
+    std::filesystem::copy(call.dir(), each.dir(), std::filesystem::copy_options::recursive);
+    each.system.fakeRunner().during = [&each](const platform::Command& command) {
+      if (command.line == "sh makepacket.sh") each.WriteFile("PACKET/REG.KEY", "KEY");
+    };
+    KeyScript keys = Choose("2");
+    PaymentKeys(keys, 'P');
+    keys.Then("my bbs\r").Then("y");
+    if (hangUp) each.CarrierDropsAt(keys.now() + 5000);
+    else each.BbsStopsAt(keys.now() + 5000);
+    keys.PlayOn(each);
+    each.Run("DOOR.CFG /FD", purchase::RunMercador);
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(each.dir() / "UNDELIVERED"))
+      folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u) << hangUp;
+    EXPECT_TRUE(std::filesystem::exists(folders[0] / "REG.KEY")) << hangUp;
+    EXPECT_TRUE(std::filesystem::exists(folders[0] / "RECEIPT.TXT")) << hangUp;
+    EXPECT_TRUE(std::filesystem::is_empty(each.dir() / "PACKET")) << hangUp;
+    EXPECT_FALSE(each.Exists("CUSTOM.LST")) << hangUp;
+    EXPECT_FALSE(each.system.fakeLock().Held()) << hangUp;
+    EXPECT_EQ(each.system.fakeRunner().ran.size(), 1u) << hangUp;  // no transfer
+  }
+}
+
 TEST_F(PurchaseCall, ARecordNumberOutsideTheUserFileIsTrappedBeforeAnyWrite) {
   call.WriteFile("SFDOORS.DAT", SfDoorsDat(9));
   KeyScript keys = Choose("1");
