@@ -105,6 +105,19 @@ class PacketTest : public ::testing::Test {
   fs::path previous_;
 };
 
+TEST(UndeliveredFolder, IsNamedByTheInvoiceAndTheNode) {
+  struct Case {
+    const char* invoice;
+    int node;
+    const char* folder;
+  };
+  for (Case c : {Case{" 35231 14:05:09", 3, "35231-140509-N3"},
+                 Case{"46013 09:00:00", 12, "46013-090000-N12"},
+                 Case{"", 1, "0-N1"}, Case{"../../etc", 2, "0-N2"}}) {
+    EXPECT_EQ(UndeliveredFolderName(c.invoice, c.node), c.folder) << c.invoice;
+  }
+}
+
 TEST_F(PacketTest, AnItemWithoutAPacketAsksNothingAndRunsNothing) {
   run.item.packetCommand = "NO";
   door.line().Type(0, "MY BBS\r");
