@@ -119,6 +119,18 @@ void RecoverDeadDelivery(const PurchaseRun& run, const std::string& note) {
 
 }  // namespace
 
+void SetAsideDeadDelivery(const PurchaseRun& run) {
+  platform::NodeLock& lock = door::Current().system.nodeLock();
+  door::Trapped(kLockLocation, [&] {
+    if (!lock.Take(InDir(run.homeDir, kPacketLockFile))) return;
+    const std::string note = lock.ReadNote();
+    if (note.empty()) return;
+    RecoverDeadDelivery(run, note);
+    lock.WriteNote("");
+  });
+  lock.Release();
+}
+
 std::string UndeliveredFolderName(const std::string& invoice, int node) {
   std::string name;
   for (char ch : dropfile::Trim(invoice)) {

@@ -65,6 +65,11 @@ class PacketDelivery {
   std::vector<std::string> made_;
 };
 
+// At the start of the door: what a node that died mid-delivery left is set
+// aside for the sysop at once, unless another node holds the lock (it has
+// done so itself). Never waits.
+void SetAsideDeadDelivery(const PurchaseRun& run);
+
 // The folder name of an undelivered purchase: the invoice's day serial and
 // time and the node ("35231-140509-N3").
 std::string UndeliveredFolderName(const std::string& invoice, int node);

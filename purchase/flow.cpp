@@ -9,6 +9,7 @@
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "purchase/catalogue.h"
+#include "purchase/delivery.h"
 #include "purchase/onp.h"
 #include "purchase/packet.h"
 #include "purchase/records.h"
@@ -179,6 +180,7 @@ void RunMercador() {
   if (run.homeDir.empty()) run.homeDir = ".";
   ReadSettings(run);
   CheckPacketDir(run);
+  SetAsideDeadDelivery(run);
   if (IsLocalTest()) door::Caller().securityLevel = kLocalSysopLevel;
   ReadExpiry(run);
   // The terminal is asked first: a clear before it would reach an ANSI

@@ -395,6 +395,29 @@ TEST_F(PurchaseCall, WhatADeadNodeLeftInThePacketDirectoryIsNotSent) {
             std::string::npos);
 }
 
+// The sysop learns of it at the next start of the door, whatever that
+// caller does.
+TEST_F(PurchaseCall, WhatADeadNodeLeftIsSetAsideAtTheNextStart) {
+  call.WriteFile("PACKET/REG.KEY", "SOMEONE ELSE\r\n");
+  call.WriteFile("PACKET/README.SYS", "the sysop's own\r\n");
+  call.WriteFile("CUSTOM.LST", "SOMEONE ELSE\r\n\r\n");
+  call.system.fakeLock().note =
+      "invoice=46012 10:00:00\r\ncaller=SOMEONE ELSE\r\nitem=Registration, Pro\r\n"
+      "when=2026-12-21 10:00:00\r\nnode=2\r\nbefore=README.SYS\r\n";
+  KeyScript keys;
+  keys.Then("x").Then("0\r");  // buys nothing
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(call.ReadFile("UNDELIVERED/46012-100000-N2/REG.KEY"), "SOMEONE ELSE\r\n");
+  EXPECT_TRUE(call.Exists("PACKET/README.SYS"));
+  EXPECT_FALSE(call.Exists("CUSTOM.LST"));
+  EXPECT_EQ(call.system.fakeLock().note, "");
+  EXPECT_FALSE(call.system.fakeLock().Held());
+  EXPECT_EQ(call.ReadFile("ONLINE.LOG"),
+            "User SOMEONE ELSE: the download of Registration, Pro did not complete.\r\n"
+            "Invoice Number: 46012 10:00:00  Kept for the sysop in UNDELIVERED\\46012-100000-N2\r\n"
+            "\r\n");
+}
+
 TEST_F(PurchaseCall, TimeoutsOnThePacketPathAndTheClosingScreens) {
   PacketCommandMakesAKey();
   KeyScript keys = Choose("2");
