@@ -323,6 +323,51 @@ TEST_F(MercadorRun, TheShellsNotFoundNeverReachesTheCaller) {
       << mercador_call::Printable(after);
 }
 
+// A node killed with kill -9 at the protocol menu runs no clean-up at all:
+// the key and the receipt it made stay in the packet directory, and so does
+// its note in the lock file. The next start of the door sets them aside for
+// the sysop, so no other caller's download ever carries them.
+TEST_F(MercadorRun, WhatANodeKilledMidDeliveryLeftIsSetAsideAtTheNextStart) {
+  {
+    PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
+    ASSERT_TRUE(door.started());
+    mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+    caller.Answer("\x1b[6n", "\x1b[12;1R");
+    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");
+    caller.Answer("Press Any Key to Continue", "x");
+    caller.Answer("ENTER: ", "4\r");
+    caller.Answer("You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
+    caller.Pay();
+    caller.Answer("Enter your BBS name then press Enter: ", "\r");
+    caller.Answer("Would you like a Receipt [y/N]", "y");
+    ASSERT_TRUE(door.WaitFor("Please select A, B, or C. ", 10000, caller.mark));
+    door.Signal(SIGKILL);
+    EXPECT_EQ(door.WaitExit(5000), -1);
+  }
+  ASSERT_TRUE(dir.Exists("PACKET/REGISTER.KEY"));
+  ASSERT_TRUE(dir.Exists("PACKET/RECEIPT.TXT"));
+  PtyDoor next({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
+  ASSERT_TRUE(next.started());
+  ASSERT_TRUE(pty_harness::AnswerAsCp437Terminal(next));
+  ASSERT_TRUE(next.WaitFor("Press Any Key to Continue", 10000));
+  next.Type("x");
+  ASSERT_TRUE(next.WaitFor("ENTER: ", 10000));
+  next.Type("0\r");  // buys nothing
+  EXPECT_EQ(next.WaitExit(20000), 0);
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+  EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(dir.path() + "/UNDELIVERED"))
+    folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string kept = "UNDELIVERED/" + folders[0].filename().string();
+  EXPECT_EQ(Line(kept + "/REGISTER.KEY", 2), "Registered to: ALICE CALLER");
+  EXPECT_NE(dir.Read(kept + "/RECEIPT.TXT").find("NAME: ALICE CALLER"), std::string::npos);
+  EXPECT_NE(dir.Read(kept + "/PURCHASE.TXT").find("item=Registered Door Key\r\n"),
+            std::string::npos);
+  EXPECT_EQ(dir.Read("PACKET.LCK"), "");
+}
+
 // Several nodes of one door directory sell the packet item at the same
 // moment: one configuration for all (line 1 names the node's drop file by
 // %PCBNODE%), one packet directory, one CUSTOM.LST. Each caller gets his own
