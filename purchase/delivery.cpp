@@ -117,6 +117,22 @@ void RecoverDeadDelivery(const PurchaseRun& run, const std::string& note) {
   if (!left.empty()) KeepForSysop(run, left, platform::JoinLines(purchase));
 }
 
+// Another node's caller is being served. The door sleeps in its usual
+// wait, which the lock's coming free ends as a hang-up or the BBS's signal
+// does; what the caller types meanwhile answers nothing.
+void AwaitTurn(platform::NodeLock& lock) {
+  door::Door& d = door::Current();
+  ShowHeading();
+  door::PrintText("Please wait: another caller's order is being sent to him...",
+                  {.fg = 15, .bg = 0, .row = 10, .newline = true, .centre = true});
+  while (!lock.Held()) {
+    if (door::TheClock().StopRequested()) door::CarrierLost();
+    if (!d.state.localMode && d.port.ComNoCarrier()) door::CarrierLost();
+    door::Pause(60'000);
+  }
+  door::FlushInput(0);
+}
+
 }  // namespace
 
 void SetAsideDeadDelivery(const PurchaseRun& run) {
@@ -169,17 +185,7 @@ void PacketDelivery::Begin() {
   taking_ = true;
   bool held = false;
   door::Trapped(kLockLocation, [&] { held = lock.Take(InDir(run_.homeDir, kPacketLockFile)); });
-  if (!held) {
-    ShowHeading();
-    door::PrintText("Please wait: another caller's order is being sent to him...",
-                    {.fg = 15, .bg = 0, .row = 10, .newline = true, .centre = true});
-    while (!lock.Held()) {
-      if (door::TheClock().StopRequested()) door::CarrierLost();
-      if (!d.state.localMode && d.port.ComNoCarrier()) door::CarrierLost();
-      door::Pause(60'000);
-    }
-    door::FlushInput(0);
-  }
+  if (!held) AwaitTurn(lock);
   begun_ = true;
   // Taken once, when the purchase was recorded; the clock when a record
   // step of old left them unset.
