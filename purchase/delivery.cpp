@@ -135,15 +135,20 @@ void AwaitTurn(platform::NodeLock& lock) {
 
 }  // namespace
 
+// A lock file that cannot be made here (a home the door may not write) is
+// the packet step's to report, if the caller ever gets there.
 void SetAsideDeadDelivery(const PurchaseRun& run) {
   platform::NodeLock& lock = door::Current().system.nodeLock();
-  door::Trapped(kLockLocation, [&] {
-    if (!lock.Take(InDir(run.homeDir, kPacketLockFile))) return;
-    const std::string note = lock.ReadNote();
-    if (note.empty()) return;
-    RecoverDeadDelivery(run, note);
-    lock.WriteNote("");
-  });
+  try {
+    if (lock.Take(InDir(run.homeDir, kPacketLockFile))) {
+      const std::string note = lock.ReadNote();
+      if (!note.empty()) {
+        RecoverDeadDelivery(run, note);
+        lock.WriteNote("");
+      }
+    }
+  } catch (const platform::FileError&) {
+  }
   lock.Release();
 }
 
