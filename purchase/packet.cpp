@@ -89,7 +89,7 @@ void PrepareCustomPacket(PurchaseRun& run, PacketDelivery& delivery) {
 }
 
 DownloadResult DownloadPacket(PurchaseRun&, std::string_view receiptAnswer,
-                        PacketDelivery& delivery) {
+                              PacketDelivery& delivery) {
   ShowHeading();
   ShowProtocolMenu(receiptAnswer);
   std::string answer = AskProtocol();

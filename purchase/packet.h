@@ -31,6 +31,6 @@ enum class DownloadResult {
 // tried again with any protocol; the delivery ends either way but with
 // kNoProtocol.
 DownloadResult DownloadPacket(PurchaseRun& run, std::string_view receiptAnswer,
-                        PacketDelivery& delivery);
+                              PacketDelivery& delivery);
 
 }  // namespace purchase
