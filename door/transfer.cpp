@@ -10,12 +10,13 @@
 
 namespace door {
 
-int RunOnLine(std::string_view commandLine) {
+int RunOnLine(std::string_view commandLine, bool privateFiles) {
   Door& d = Current();
   DoorState& s = d.state;
   bool onLine = !s.localMode && d.port.isOpen();
   platform::Line& line = d.system.line(s.useFossil);
   platform::Command command{.line = std::string(commandLine), .directory = ""};
+  command.privateFiles = privateFiles;
   bool armed = d.port.armed();
   std::string where = onLine ? line.DeviceName() : "LOCAL";
   if (where.empty()) where = "STDIO";

@@ -21,6 +21,7 @@ inline constexpr std::string_view kLineVariable = "DOOR_LINE";
 // meanwhile ends the door as a lost carrier does. Returns the exit status
 // (-1 when the program did not start or did not end normally); a failing
 // program is not the door's failure.
-int RunOnLine(std::string_view commandLine);
+// With `privateFiles` the files the program makes are its owner's alone.
+int RunOnLine(std::string_view commandLine, bool privateFiles = false);
 
 }  // namespace door

@@ -31,6 +31,9 @@ struct Command {
   // SIGKILL a second later), so that nothing of it runs on after the door.
   bool offLine = false;
   int stopGraceMs = 0;
+  // Files the program makes are readable by their owner only (umask 077):
+  // a packet made out to the caller holds his personal data.
+  bool privateFiles = false;
 };
 
 class ProcessRunner {
@@ -38,7 +41,11 @@ class ProcessRunner {
   virtual ~ProcessRunner() = default;
 
   // Runs the command and waits for it. Returns its exit status, or -1 when it
-  // could not be started or did not end normally.
+  // could not be started or did not end normally. A command line runs in a
+  // process group of its own, which a hang-up reaches whole (a transfer
+  // program is the shell's child), and the runner returns only once the
+  // group has ended. Of the door's descriptors the program gets only its
+  // standard input, output and error.
   virtual int Run(const Command& command) = 0;
 };
 

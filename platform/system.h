@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/line.h"
+#include "platform/node_lock.h"
 #include "platform/process_runner.h"
 
 namespace platform {
@@ -26,6 +27,9 @@ class System {
 
   virtual Clock& clock() = 0;
   virtual ProcessRunner& runner() = 0;
+
+  // The lock the door's nodes take in turn for the packet directory.
+  virtual NodeLock& nodeLock() = 0;
 
   // The backend of the caller's line: the BBS's channel on standard input
   // and output, or the tty device of a modem. Not opened yet.

@@ -3,15 +3,15 @@
 // steps reads as the table does.
 #include "purchase/flow.h"
 
-#include <filesystem>
-
 #include "door/door.h"
 #include "door/door_core.h"
 #include "dropfile/number.h"
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "purchase/catalogue.h"
 #include "purchase/charge_file.h"
 #include "purchase/grant.h"
+#include "purchase/delivery.h"
 #include "purchase/onp.h"
 #include "purchase/packet.h"
 #include "purchase/records.h"
@@ -26,8 +26,7 @@ using dropfile::Upper;
 
 enum class Step { kNew, kPay, kReview, kRecord, kPacket, kReceipt, kDownload, kAgain, kFinish };
 
-// The error-log locations of the packet directory's checks at start.
-constexpr int kLeftPacketLocation = 270;
+// The error-log location of the packet directory's check at start.
 constexpr int kPacketDirLocation = 280;
 
 // The local sysop trying the door out may buy anything.
@@ -47,31 +46,46 @@ void RefuseBlockedCaller(PurchaseRun& run) {
   }
 }
 
-// Every file of the packet directory is deleted after each download, so it
-// must be a directory of its own: none at all, or the door's home, would
-// take the charge records and the door's files with it.
-void CheckPacketDir(const PurchaseRun& run) {
-  const std::string& dir = run.settings.packetDir;
-  std::error_code error;
-  if (Trim(dir).empty() ||
-      std::filesystem::equivalent(platform::NativePath(dir), run.homeDir, error)) {
-    door::FatalError(kPacketDirLocation, platform::kBadFileName,
-                     "setting 5 (PacketDir) \"" + dir + "\" is no directory of its own");
-  }
+[[noreturn]] void RefusePacketDir(std::string_view why) {
+  door::FatalError(kPacketDirLocation, platform::kBadFileName,
+                   "Packet directory (config line 9) " +
+                       std::string(why));
 }
 
-// What an earlier call left in the packet directory (a caller who hung up
-// before the transfer was over) is no one else's to receive: this caller's
-// downloads start from an empty directory. A directory that is missing is
-// the download's fault to report, and the door's own is never emptied.
-void ClearLeftPacket(const PurchaseRun& run) {
+// The directory of a file, as a real path; empty when there is none.
+std::string RealDirectoryOf(const std::string& file) {
+  if (Trim(file).empty()) return {};
+  const std::string real = platform::RealPath(file);
+  const std::size_t slash = real.rfind('/');
+  return slash == std::string::npos ? std::string() : real.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The packet command and ONP.BAT share the packet directory with whatever
+// else is there, and the transfer sends all of it: it must be a directory
+// of its own, never one that holds the door's, the BBS's or the callers'
+// files. Real paths are compared, so no spelling, link or ".." gets round
+// it. A directory that does not exist yet holds nothing of anyone's.
+void CheckPacketDir(const PurchaseRun& run) {
   const std::string& dir = run.settings.packetDir;
-  if (Trim(dir).empty()) return;
-  std::error_code error;
-  const std::filesystem::path native = platform::NativePath(dir);
-  if (!std::filesystem::is_directory(native, error)) return;
-  if (std::filesystem::equivalent(native, run.homeDir, error) || error) return;
-  door::Trapped(kLeftPacketLocation, [&] { platform::RemoveAllFiles(dir); });
+  if (Trim(dir).empty()) RefusePacketDir("is not set");
+  const std::string real = platform::RealPath(dir);
+  if (real.empty()) return;
+  const std::string home = platform::RealPath(run.homeDir);
+  if (real == "/") RefusePacketDir("is the root directory");
+  if (real == home) RefusePacketDir("is the door's own directory");
+  if (home.rfind(real + "/", 0) == 0) RefusePacketDir("is above the door's directory");
+  const struct {
+    std::string path;
+    const char* what;
+  } others[] = {
+      {door::Caller().bbsDirectory.empty() ? "" : platform::RealPath(door::Caller().bbsDirectory),
+       "is the BBS directory"},
+      {run.settings.userFileDir.empty() ? "" : platform::RealPath(run.settings.userFileDir),
+       "is the user-file directory"},
+      {RealDirectoryOf(door::State().dropFilePath), "is the drop file's directory"},
+  };
+  for (const auto& other : others)
+    if (!other.path.empty() && other.path == real) RefusePacketDir(other.what);
 }
 
 Step Pay(PurchaseRun& run) {
@@ -90,15 +104,19 @@ Step Review(PurchaseRun& run) {
   return Step::kRecord;
 }
 
-Step Receipt(PurchaseRun& run, std::string& receiptAnswer) {
-  receiptAnswer = OfferReceipt(run);
-  if (run.item.packetCommand != "NO" && receiptAnswer == "N") return Step::kDownload;
-  return receiptAnswer == "Y" ? Step::kDownload : Step::kAgain;
+// A packet has been paid for: its download follows whatever the receipt
+// answer was. Without a packet only a receipt is sent, and only when asked
+// for; a receipt of an earlier round not sent then is kept for the sysop.
+Step Receipt(PurchaseRun& run, PacketDelivery& delivery, std::string& receiptAnswer) {
+  receiptAnswer = OfferReceipt(run, delivery);
+  if (run.item.packetCommand != "NO" || receiptAnswer == "Y") return Step::kDownload;
+  delivery.Undelivered();
+  return Step::kAgain;
 }
 
-Step Download(PurchaseRun& run, const std::string& receiptAnswer) {
-  const std::string protocol = Upper(Trim(DownloadPacket(run, receiptAnswer)));
-  return protocol == "A" || protocol == "B" || protocol == "C" ? Step::kAgain : Step::kPacket;
+Step Download(PurchaseRun& run, PacketDelivery& delivery, const std::string& receiptAnswer) {
+  const DownloadResult result = DownloadPacket(run, receiptAnswer, delivery);
+  return result == DownloadResult::kNoProtocol ? Step::kPacket : Step::kAgain;
 }
 
 Step Again() {
@@ -125,6 +143,9 @@ Step Again() {
 void PurchaseLoop(PurchaseRun& run) {
   Step step = Step::kNew;
   std::string receiptAnswer;
+  // Open from the packet step to the end of the download; closed by the
+  // unwinding of any end of the call in between.
+  PacketDelivery delivery(run);
   for (;;) {
     switch (step) {
       case Step::kNew:
@@ -140,11 +161,11 @@ void PurchaseLoop(PurchaseRun& run) {
         step = Step::kPacket;
         break;
       case Step::kPacket:
-        PrepareCustomPacket(run);
+        PrepareCustomPacket(run, delivery);
         step = Step::kReceipt;
         break;
-      case Step::kReceipt: step = Receipt(run, receiptAnswer); break;
-      case Step::kDownload: step = Download(run, receiptAnswer); break;
+      case Step::kReceipt: step = Receipt(run, delivery, receiptAnswer); break;
+      case Step::kDownload: step = Download(run, delivery, receiptAnswer); break;
       case Step::kAgain: step = Again(); break;
       case Step::kFinish: Finish(run);
     }
@@ -158,12 +179,12 @@ void RunMercador() {
   s.idleLimitSeconds = 240;
   door::DoorStart();
   PurchaseRun run;
-  std::error_code error;
-  run.homeDir = std::filesystem::current_path(error).string();
-  if (error) run.homeDir = ".";
+  run.homeDir = platform::RealPath(".");
+  if (run.homeDir.empty()) run.homeDir = ".";
   ReadSettings(run);
   SecureChargeFile(run.homeDir);
   CheckPacketDir(run);
+  SetAsideDeadDelivery(run);
   if (IsLocalTest()) door::Caller().securityLevel = kLocalSysopLevel;
   ReadExpiry(run);
   // The terminal is asked first: a clear before it would reach an ANSI
@@ -172,7 +193,6 @@ void RunMercador() {
   door::ClearScreen(0);
   ShowBanner();
   RefuseBlockedCaller(run);
-  ClearLeftPacket(run);
   ShowPagedFile(run.settings.introFile, 90);
   PurchaseLoop(run);
 }

@@ -1,7 +1,8 @@
 // The registration packet. CUSTOM.LST tells the item's packet command who
 // bought it; ONP.BAT, the sysop's transfer batch file, sends whatever the
 // packet directory holds (the packet, the receipt) with the protocol the
-// caller picks. Both run with the caller's line handed to them.
+// caller picks, and says by its exit status whether it went through. Both
+// run with the caller's line handed to them, under the node lock.
 #include "purchase/packet.h"
 
 #include <string>
@@ -9,15 +10,11 @@
 #include "door/door_core.h"
 #include "door/transfer.h"
 #include "dropfile/number.h"
-#include "platform/files.h"
 #include "purchase/flow.h"
 
 namespace purchase {
 namespace {
 
-// Error locations: the numbered steps that touch files.
-constexpr int kWriteCustomList = 5;
-constexpr int kEmptyPacketDir = 7;
 
 // The BBS name the packet is made out to: a timeout is no name; blanks are
 // kept as typed.
@@ -29,6 +26,10 @@ std::string AskBbsName() {
                     .promptCol = 5, .echo = true});
   const std::string& answer = door::State().answer;
   return answer == "-1" ? std::string() : dropfile::Upper(answer);
+}
+
+bool IsProtocol(const std::string& answer) {
+  return answer == "A" || answer == "B" || answer == "C";
 }
 
 void ShowProtocolMenu(std::string_view receiptAnswer) {
@@ -46,22 +47,9 @@ void ShowProtocolMenu(std::string_view receiptAnswer) {
   }
 }
 
-}  // namespace
-
-void PrepareCustomPacket(PurchaseRun& run) {
-  if (run.item.packetCommand == "NO") return;
-  ShowHeading();
-  std::string bbsName = AskBbsName();
-  std::string list =
-      door::Caller().userFullName + "\r\n" + bbsName + "\r\n";  // 1, 2
-  door::Trapped(kWriteCustomList,
-                [&] { platform::ReplaceFile("CUSTOM.LST", list); });
-  door::RunOnLine(run.item.packetCommand);
-}
-
-std::string DownloadPacket(PurchaseRun& run, std::string_view receiptAnswer) {
-  ShowHeading();
-  ShowProtocolMenu(receiptAnswer);
+// The menu's answer, trimmed and upper case, and the line that flashes
+// whatever it was.
+std::string AskProtocol() {
   door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
                     .autoEnter = true, .prompt = "Please select A, B, or C. ",
                     .promptFg = 15, .promptBg = 0, .promptRow = 13,
@@ -70,13 +58,55 @@ std::string DownloadPacket(PurchaseRun& run, std::string_view receiptAnswer) {
   door::PrintText("BEGIN YOUR DOWNLOAD NOW!",
                   {.fg = 15, .bg = 0, .blink = true, .beep = true, .row = 20,
                    .newline = true, .centre = true, .caseMode = 1});
-  if (answer != "A" && answer != "B" && answer != "C") return answer;
-  door::RunOnLine("ONP.BAT " + answer);
-  door::Trapped(kEmptyPacketDir, [&] {
-    platform::RemoveAllFiles(run.settings.packetDir);
-  });
-  door::FlushInput(0);
   return answer;
+}
+
+// After a transfer that did not go through: the caller is told so, and
+// may try again with any protocol, or leave it to the sysop.
+std::string AskAfterFailure(std::string_view receiptAnswer) {
+  ShowHeading();
+  door::PrintText("Your download did not complete.",
+                  {.fg = 12, .bg = 0, .row = 3, .newline = true, .centre = true});
+  door::PrintText("You may try again, or pick another protocol.",
+                  {.fg = 15, .bg = 0, .row = 4, .newline = true, .centre = true});
+  ShowProtocolMenu(receiptAnswer);
+  door::PrintText("Any other key: the sysop keeps your order and will send it to you.",
+                  {.fg = 15, .bg = 0, .row = 15, .newline = true, .centre = true});
+  return AskProtocol();
+}
+
+}  // namespace
+
+void PrepareCustomPacket(PurchaseRun& run, PacketDelivery& delivery) {
+  if (run.item.packetCommand == "NO") return;
+  delivery.Begin();
+  ShowHeading();
+  std::string bbsName = AskBbsName();
+  delivery.WriteCustomList(door::Caller().userFullName + "\r\n" + bbsName +
+                           "\r\n");  // 1, 2
+  door::RunOnLine(run.item.packetCommand, true);
+  delivery.TakeNewFiles();
+}
+
+DownloadResult DownloadPacket(PurchaseRun&, std::string_view receiptAnswer,
+                              PacketDelivery& delivery) {
+  ShowHeading();
+  ShowProtocolMenu(receiptAnswer);
+  std::string answer = AskProtocol();
+  if (!IsProtocol(answer)) return DownloadResult::kNoProtocol;
+  for (;;) {
+    const int status = door::RunOnLine("ONP.BAT " + answer);
+    door::FlushInput(0);
+    if (status == 0) {
+      delivery.Delivered();
+      return DownloadResult::kDelivered;
+    }
+    answer = AskAfterFailure(receiptAnswer);
+    if (!IsProtocol(answer)) {
+      delivery.Undelivered();
+      return DownloadResult::kUndelivered;
+    }
+  }
 }
 
 }  // namespace purchase

@@ -5,16 +5,32 @@
 #include <string>
 #include <string_view>
 
+#include "purchase/delivery.h"
 #include "purchase/purchase.h"
 
 namespace purchase {
 
 // Asks for the caller's BBS name, writes CUSTOM.LST and runs the item's
-// packet command; nothing for an item without a packet.
-void PrepareCustomPacket(PurchaseRun& run);
+// packet command, all under the node lock of `delivery`; nothing for an
+// item without a packet.
+void PrepareCustomPacket(PurchaseRun& run, PacketDelivery& delivery);
 
-// The protocol menu and the transfer. Returns the protocol answer, trimmed
-// and upper case; after "A", "B" or "C" the packet directory is emptied.
-std::string DownloadPacket(PurchaseRun& run, std::string_view receiptAnswer);
+// The receipt question. Returns the answer, upper case and trimmed, empty
+// taken as "N"; with "Y" the receipt goes into the packet directory (the
+// node lock taken first).
+std::string OfferReceipt(PurchaseRun& run, PacketDelivery& delivery);
+
+enum class DownloadResult {
+  kNoProtocol,   // no A, B or C at the first menu: nothing was sent
+  kDelivered,    // ONP.BAT said the transfer went through
+  kUndelivered,  // it did not, and the caller gave up: kept for the sysop
+};
+
+// The protocol menu and the transfer through ONP.BAT, whose exit status
+// says whether it went through (0) or not. A transfer that failed may be
+// tried again with any protocol; the delivery ends either way but with
+// kNoProtocol.
+DownloadResult DownloadPacket(PurchaseRun& run, std::string_view receiptAnswer,
+                              PacketDelivery& delivery);
 
 }  // namespace purchase

@@ -1,12 +1,16 @@
 // The registration packet in virtual time: the BBS-name prompt and
 // CUSTOM.LST, the packet command, the protocol menu and ONP.BAT, the line
-// lent to both, the packet directory emptied, and the faults of each step.
+// lent to both, the node lock around it all, only the caller's own files
+// removed or kept for the sysop, and the faults of each step.
 #include "door/error_trap.h"
 #include "purchase/packet.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +20,7 @@
 #include "door/timing.h"
 #include "door/transfer.h"
 #include "dropfile/number.h"
+#include "platform/text_lines.h"
 #include "testing/door_fixture.h"
 
 namespace purchase {
@@ -48,10 +53,32 @@ class PacketTest : public ::testing::Test {
     door.door().caller.userFullName = "JOHN Q PUBLIC";
     run.settings.packetDir = "PACKET";
     run.item.packetCommand = "makepkt.sh --for buyer";
+    run.payment.itemName = "Registration, Pro";
+    run.invoice = " 35231 14:05:09";
+    run.purchaseTime = {2026, 12, 22, 14, 5, 9, 0};
+    // The packet command leaves the caller's key in the packet directory.
+    door.system.fakeRunner().during = [this](const platform::Command& command) {
+      if (command.line == run.item.packetCommand) Touch(dir_ / "packet" / "REG.KEY");
+    };
+    delivery.emplace(run);
   }
   ~PacketTest() override {
+    delivery.reset();  // in the scratch directory, before it goes
     fs::current_path(previous_);
     fs::remove_all(dir_);
+  }
+
+  static unsigned Mode(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+  }
+  // The folders of UNDELIVERED.
+  std::vector<fs::path> Undelivered() const {
+    std::vector<fs::path> folders;
+    if (!fs::exists(dir_ / "UNDELIVERED")) return folders;
+    for (const auto& entry : fs::directory_iterator(dir_ / "UNDELIVERED"))
+      folders.push_back(entry.path());
+    return folders;
   }
 
   static std::string Slurp(const fs::path& path) {
@@ -71,16 +98,30 @@ class PacketTest : public ::testing::Test {
 
   DoorFixture door;
   PurchaseRun run;
+  std::optional<PacketDelivery> delivery;
   fs::path dir_;
 
  private:
   fs::path previous_;
 };
 
+TEST(UndeliveredFolder, IsNamedByTheInvoiceAndTheNode) {
+  struct Case {
+    const char* invoice;
+    int node;
+    const char* folder;
+  };
+  for (Case c : {Case{" 35231 14:05:09", 3, "35231-140509-N3"},
+                 Case{"46013 09:00:00", 12, "46013-090000-N12"},
+                 Case{"", 1, "0-N1"}, Case{"../../etc", 2, "0-N2"}}) {
+    EXPECT_EQ(UndeliveredFolderName(c.invoice, c.node), c.folder) << c.invoice;
+  }
+}
+
 TEST_F(PacketTest, AnItemWithoutAPacketAsksNothingAndRunsNothing) {
   run.item.packetCommand = "NO";
   door.line().Type(0, "MY BBS\r");
-  PrepareCustomPacket(run);
+  PrepareCustomPacket(run, *delivery);
   EXPECT_TRUE(Ran().empty());
   EXPECT_FALSE(fs::exists("CUSTOM.LST"));
   EXPECT_EQ(door.TakeSent(), "");
@@ -95,16 +136,17 @@ TEST_F(PacketTest, CustomListNamesTheBuyerAndTheBbsInUpperCase) {
                  Case{"\r", ""}, Case{"", ""}}) {
     door.system.fakeRunner().ran.clear();
     if (*c.typed != '\0') door.line().Type(door.clock().Elapsed(), c.typed);
-    PrepareCustomPacket(run);
+    PrepareCustomPacket(run, *delivery);
     EXPECT_EQ(Slurp("CUSTOM.LST"), std::string("JOHN Q PUBLIC\r\n") + c.line2 + "\r\n")
         << "typed \"" << c.typed << "\"";
     EXPECT_EQ(Ran(), std::vector<std::string>{"makepkt.sh --for buyer"}) << c.typed;
+    EXPECT_EQ(Mode("CUSTOM.LST"), 0600u) << c.typed;
   }
 }
 
 TEST_F(PacketTest, TheBbsNamePromptWaitsTwentySecondsUnderTheHeading) {
   platform::Millis start = door.clock().Now();
-  PrepareCustomPacket(run);
+  PrepareCustomPacket(run, *delivery);
   EXPECT_GE(door.clock().Now() - start, 20000);
   EXPECT_LT(door.clock().Now() - start, 21000);
   EXPECT_EQ(door.line().callerScreen.RowText(10),
@@ -122,7 +164,7 @@ TEST_F(PacketTest, TheProtocolMenuNamesWhatIsSent) {
                  Case{"N", "What protocal would you like to use to download "
                            "your registration packet?"}}) {
     door.line().Type(door.clock().Elapsed(), "x");
-    DownloadPacket(run, c.receipt);
+    DownloadPacket(run, c.receipt, *delivery);
     const platform::VideoScreen& screen = door.line().callerScreen;
     std::string question = c.question;
     int col = (80 - static_cast<int>(question.size())) / 2;
@@ -138,24 +180,27 @@ TEST_F(PacketTest, TheProtocolMenuNamesWhatIsSent) {
 TEST_F(PacketTest, TheAnswerPicksTheBatchFileArgument) {
   struct Case {
     const char* typed;  // nothing: the menu times out
-    const char* answer;
     const char* ran;    // nothing: no transfer
-    bool emptied;
+    DownloadResult result;
   };
-  for (Case c : {Case{"a", "A", "ONP.BAT A", true},
-                 Case{"b", "B", "ONP.BAT B", true},
-                 Case{"C", "C", "ONP.BAT C", true},
-                 Case{"X", "X", "", false}, Case{" ", "", "", false},
-                 Case{"", "-1", "", false}}) {
+  for (Case c : {Case{"a", "ONP.BAT A", DownloadResult::kDelivered},
+                 Case{"b", "ONP.BAT B", DownloadResult::kDelivered},
+                 Case{"C", "ONP.BAT C", DownloadResult::kDelivered},
+                 Case{"X", "", DownloadResult::kNoProtocol},
+                 Case{" ", "", DownloadResult::kNoProtocol},
+                 Case{"", "", DownloadResult::kNoProtocol}}) {
+    door.line().Type(door.clock().Elapsed(), "\r");
+    PrepareCustomPacket(run, *delivery);
     door.system.fakeRunner().ran.clear();
-    Touch(dir_ / "packet" / "REG.KEY");
-    Touch(dir_ / "packet" / "receipt.txt");
     if (*c.typed != '\0') door.line().Type(door.clock().Elapsed(), c.typed);
-    EXPECT_EQ(DownloadPacket(run, "Y"), c.answer) << "typed \"" << c.typed << "\"";
+    EXPECT_EQ(DownloadPacket(run, "Y", *delivery), c.result) << "typed \"" << c.typed << "\"";
     std::vector<std::string> expected;
     if (*c.ran != '\0') expected.push_back(c.ran);
     EXPECT_EQ(Ran(), expected) << c.typed;
-    EXPECT_EQ(fs::is_empty(dir_ / "packet"), c.emptied) << c.typed;
+    // Sent: removed with the delivery's end; not sent: still there for the
+    // packet step that comes again.
+    EXPECT_EQ(fs::exists(dir_ / "packet" / "REG.KEY"), *c.ran == '\0') << c.typed;
+    EXPECT_EQ(delivery->begun(), *c.ran == '\0') << c.typed;
     EXPECT_NE(door.TakeSent().find("BEGIN YOUR DOWNLOAD NOW!"), std::string::npos)
         << c.typed;
   }
@@ -163,25 +208,98 @@ TEST_F(PacketTest, TheAnswerPicksTheBatchFileArgument) {
 
 TEST_F(PacketTest, TheMenuWaitsThirtySeconds) {
   platform::Millis start = door.clock().Now();
-  EXPECT_EQ(DownloadPacket(run, "N"), "-1");
+  EXPECT_EQ(DownloadPacket(run, "N", *delivery), DownloadResult::kNoProtocol);
   EXPECT_GE(door.clock().Now() - start, 30000);
   EXPECT_LT(door.clock().Now() - start, 31000);
 }
 
-TEST_F(PacketTest, TheTransferEmptiesThePacketDirectoryOnlyOfFiles) {
+// The packet directory is shared with whatever the sysop keeps there: the
+// transfer takes away what was made for this caller, the packet and the
+// receipt, and CUSTOM.LST, and nothing else.
+TEST_F(PacketTest, TheTransferRemovesOnlyWhatWasMadeForTheCaller) {
   fs::create_directories(dir_ / "packet" / "keep");
   Touch(dir_ / "packet" / "keep" / "inside");
-  Touch(dir_ / "packet" / "REG.KEY");
-  door.line().Type(0, "c");
-  DownloadPacket(run, "N");
+  Touch(dir_ / "packet" / "README.SYS");
+  door.line().Type(0, "\r");
+  PrepareCustomPacket(run, *delivery);
+  EXPECT_EQ(Mode(dir_ / "packet" / "REG.KEY"), 0600u);
+  door.line().Type(door.clock().Elapsed(), "y");
+  EXPECT_EQ(OfferReceipt(run, *delivery), "Y");
+  EXPECT_EQ(Mode(dir_ / "packet" / "RECEIPT.TXT"), 0600u);
+  EXPECT_EQ(delivery->made(), (std::vector<std::string>{"REG.KEY", "RECEIPT.TXT"}));
+  door.line().Type(door.clock().Elapsed(), "c");
+  EXPECT_EQ(DownloadPacket(run, "Y", *delivery), DownloadResult::kDelivered);
   EXPECT_FALSE(fs::exists(dir_ / "packet" / "REG.KEY"));
+  EXPECT_FALSE(fs::exists(dir_ / "packet" / "RECEIPT.TXT"));
+  EXPECT_FALSE(fs::exists("CUSTOM.LST"));
+  EXPECT_TRUE(fs::exists(dir_ / "packet" / "README.SYS"));
   EXPECT_TRUE(fs::exists(dir_ / "packet" / "keep" / "inside"));
+  EXPECT_TRUE(Undelivered().empty());
 }
 
 TEST_F(PacketTest, NothingToSendIsNothingToDelete) {
   door.line().Type(0, "a");
-  EXPECT_EQ(DownloadPacket(run, "N"), "A");
+  EXPECT_EQ(DownloadPacket(run, "N", *delivery), DownloadResult::kDelivered);
   EXPECT_FALSE(fs::exists("PCULLIS.ERR"));
+}
+
+// The packet command asks for nothing but CUSTOM.LST in the door's
+// directory and the packet directory, so one node at a time has them: the
+// lock is taken before the BBS-name prompt, held while both programs run,
+// and given back once the caller's files are gone.
+TEST_F(PacketTest, TheNodeLockIsHeldFromThePacketStepToTheEndOfTheDownload) {
+  testing_fakes::FakeNodeLock& lock = door.system.fakeLock();
+  std::vector<bool> heldWhileRunning;
+  door.system.fakeRunner().during = [&](const platform::Command& command) {
+    heldWhileRunning.push_back(lock.Held());
+    if (command.line == run.item.packetCommand) Touch(dir_ / "packet" / "REG.KEY");
+    // Another node's delivery under way would have its note in the file.
+    EXPECT_NE(lock.note.find("invoice=35231 14:05:09\r\n"), std::string::npos);
+  };
+  door.line().Type(0, "\r");
+  PrepareCustomPacket(run, *delivery);
+  door.line().Type(door.clock().Elapsed(), "c");
+  DownloadPacket(run, "N", *delivery);
+  EXPECT_EQ(heldWhileRunning, (std::vector<bool>{true, true}));
+  EXPECT_EQ(lock.events, (std::vector<std::string>{"take PACKET.LCK", "held", "release"}));
+  EXPECT_EQ(lock.note, "");
+  EXPECT_FALSE(lock.Held());
+}
+
+// Another node is sending its caller's packet: this caller is told to wait,
+// the door sleeps until the lock is free (a few waits, not a spin), and
+// what he typed meanwhile does not answer the next prompt.
+TEST_F(PacketTest, ACallerWaitsWhileAnotherNodeHoldsTheLock) {
+  testing_fakes::FakeNodeLock& lock = door.system.fakeLock();
+  lock.freeAt = door.clock().Now() + 95'000;
+  door.line().Type(1000, "zz\r");
+  const int waits = door.clock().waits;
+  delivery->Begin();
+  EXPECT_GE(door.clock().Now(), lock.freeAt);
+  EXPECT_LE(door.clock().waits - waits, 4);
+  EXPECT_EQ(dropfile::Trim(door.line().callerScreen.RowText(10)),
+            "Please wait: another caller's order is being sent to him...");
+  EXPECT_EQ(lock.events, (std::vector<std::string>{"take PACKET.LCK", "wait", "held"}));
+  door.line().Type(door.clock().Elapsed() + 100, "q\r");
+  door::InputField({.maxLen = 5, .timeout = 10, .prompt = ""});
+  EXPECT_EQ(door.state().answer, "q");
+}
+
+TEST_F(PacketTest, AHangUpWhileWaitingForTheLockEndsTheDoorAtOnce) {
+  testing_fakes::FakeNodeLock& lock = door.system.fakeLock();
+  lock.freeAt = door.clock().Now() + 3'600'000;
+  door.line().dropAt = door.clock().Now() + 5000;
+  door.line().Type(0, "\r");
+  const platform::Millis start = door.clock().Now();
+  int code = door.RunToEnd([&] {
+    PacketDelivery own(run);
+    PrepareCustomPacket(run, own);
+  });
+  EXPECT_NE(code, -1);
+  EXPECT_LT(door.clock().Now() - start, 6000);
+  EXPECT_TRUE(Ran().empty());
+  EXPECT_EQ(lock.events.back(), "release");
+  EXPECT_FALSE(fs::exists("CUSTOM.LST"));
 }
 
 TEST_F(PacketTest, KeysTypedDuringTheTransferAreThrownAway) {
@@ -190,7 +308,7 @@ TEST_F(PacketTest, KeysTypedDuringTheTransferAreThrownAway) {
     door.clock().Advance(5000);
   };
   door.line().Type(0, "b");
-  DownloadPacket(run, "N");
+  DownloadPacket(run, "N", *delivery);
   door.line().Type(door.clock().Elapsed() + 100, "q\r");
   door::InputField({.maxLen = 5, .timeout = 10, .prompt = ""});
   EXPECT_EQ(door.state().answer, "q");
@@ -204,9 +322,9 @@ TEST_F(PacketTest, BothProgramsGetTheLineAndGiveItBack) {
     armedWhileRunning = armedWhileRunning && door.door().port.armed();
   };
   door.line().Type(0, "\r");
-  PrepareCustomPacket(run);
+  PrepareCustomPacket(run, *delivery);
   door.line().Type(door.clock().Elapsed(), "c");
-  DownloadPacket(run, "N");
+  DownloadPacket(run, "N", *delivery);
   EXPECT_EQ(door.line().events,
             (std::vector<std::string>{"lend", "reclaim", "lend", "reclaim"}));
   EXPECT_FALSE(armedWhileRunning);
@@ -216,14 +334,14 @@ TEST_F(PacketTest, BothProgramsGetTheLineAndGiveItBack) {
 TEST_F(PacketTest, TheEnvironmentSaysWhereTheCallerIs) {
   using Env = std::vector<std::pair<std::string, std::string>>;
   door.line().Type(0, "c");
-  DownloadPacket(run, "N");
+  DownloadPacket(run, "N", *delivery);
   door.line().deviceName = "/dev/ttyS1";
   door.line().Type(door.clock().Elapsed(), "c");
-  DownloadPacket(run, "N");
+  DownloadPacket(run, "N", *delivery);
   door.state().localMode = true;
   door.line().events.clear();
   door.console().Press(door.clock().Elapsed(), 'c');
-  DownloadPacket(run, "N");
+  DownloadPacket(run, "N", *delivery);
   const auto& ran = door.system.fakeRunner().ran;
   ASSERT_EQ(ran.size(), 3u);
   EXPECT_EQ(ran[0].environment, (Env{{"DOOR_LINE", "STDIO"}}));
@@ -248,24 +366,53 @@ TEST_F(PacketTest, TheConsoleSharedWithTheProgramIsHandedOverToo) {
       door.console().Press(door.clock().Elapsed(), 'c');
     else
       door.line().Type(door.clock().Elapsed(), "c");
-    DownloadPacket(run, "N");
+    DownloadPacket(run, "N", *delivery);
     EXPECT_EQ(door.console().suspends - before, c.suspends) << c.device << c.local;
     EXPECT_EQ(door.console().resumes, door.console().suspends);
   }
 }
 
-TEST_F(PacketTest, ACallerWhoHangsUpDuringTheTransferEndsTheDoor) {
-  door.system.fakeRunner().during = [&](const platform::Command&) {
+// A paid packet that never reached the caller is the sysop's to send: its
+// files, in a folder of its own under UNDELIVERED with PURCHASE.TXT, for
+// the owner's eyes only; ONLINE.LOG and the console say where.
+TEST_F(PacketTest, ACallerWhoHangsUpDuringTheTransferLeavesHisPacketToTheSysop) {
+  Touch(dir_ / "packet" / "README.SYS");
+  door.system.fakeRunner().during = [&](const platform::Command& command) {
+    if (command.line == run.item.packetCommand) {
+      Touch(dir_ / "packet" / "REG.KEY");
+      return;
+    }
     door.line().dropAt = door.clock().Now();
     door.clock().Advance(1000);
   };
-  door.line().Type(0, "c");
-  Touch(dir_ / "packet" / "REG.KEY");
-  int code = door.RunToEnd([&] { DownloadPacket(run, "N"); });
+  door.line().Type(0, "\r");
+  door.line().Type(500, "c");
+  int code = door.RunToEnd([&] {
+    PacketDelivery own(run);  // as the purchase loop holds it
+    PrepareCustomPacket(run, own);
+    DownloadPacket(run, "N", own);
+  });
   EXPECT_NE(code, -1);
-  EXPECT_EQ(Ran(), std::vector<std::string>{"ONP.BAT C"});
-  // The door ended before it got as far as the clean-up.
-  EXPECT_TRUE(fs::exists(dir_ / "packet" / "REG.KEY"));
+  EXPECT_EQ(Ran(), (std::vector<std::string>{"makepkt.sh --for buyer", "ONP.BAT C"}));
+  const fs::path kept = dir_ / "UNDELIVERED" / "35231-140509-N1";
+  ASSERT_EQ(Undelivered(), std::vector<fs::path>{kept});
+  EXPECT_EQ(Mode(dir_ / "UNDELIVERED"), 0700u);
+  EXPECT_EQ(Mode(kept), 0700u);
+  EXPECT_EQ(Slurp(kept / "REG.KEY"), "x");
+  EXPECT_EQ(Mode(kept / "REG.KEY"), 0600u);
+  EXPECT_EQ(Slurp(kept / "PURCHASE.TXT"),
+            "invoice=35231 14:05:09\r\ncaller=JOHN Q PUBLIC\r\nitem=Registration, Pro\r\n"
+            "when=2026-12-22 14:05:09\r\nnode=1\r\n");
+  EXPECT_EQ(Mode(kept / "PURCHASE.TXT"), 0600u);
+  EXPECT_FALSE(fs::exists(dir_ / "packet" / "REG.KEY"));
+  EXPECT_TRUE(fs::exists(dir_ / "packet" / "README.SYS"));
+  EXPECT_FALSE(fs::exists("CUSTOM.LST"));
+  EXPECT_EQ(Slurp("ONLINE.LOG"),
+            "User JOHN Q PUBLIC: the download of Registration, Pro did not complete.\r\n"
+            "Invoice Number: 35231 14:05:09  Kept for the sysop in UNDELIVERED\\35231-140509-N1\r\n"
+            "\r\n");
+  EXPECT_EQ(door.system.fakeLock().note, "");
+  EXPECT_FALSE(door.system.fakeLock().Held());
 }
 
 TEST_F(PacketTest, ABbsEndingTheDoorDuringThePacketCommandEndsItAfterwards) {
@@ -273,31 +420,134 @@ TEST_F(PacketTest, ABbsEndingTheDoorDuringThePacketCommandEndsItAfterwards) {
     door.clock().stopAt = door.clock().Now();
   };
   door.line().Type(0, "\r");
-  EXPECT_NE(door.RunToEnd([&] { PrepareCustomPacket(run); }), -1);
+  EXPECT_NE(door.RunToEnd([&] { PrepareCustomPacket(run, *delivery); }), -1);
   EXPECT_EQ(Ran(), std::vector<std::string>{"makepkt.sh --for buyer"});
 }
 
-TEST_F(PacketTest, AFailingProgramIsNotTheDoorsFailure) {
+TEST_F(PacketTest, AFailingPacketCommandIsNotTheDoorsFailure) {
   door.system.fakeRunner().result = 127;
   door.line().Type(0, "\r");
-  PrepareCustomPacket(run);
-  door.line().Type(door.clock().Elapsed(), "a");
-  EXPECT_EQ(DownloadPacket(run, "N"), "A");
-  EXPECT_EQ(Ran().size(), 2u);
+  PrepareCustomPacket(run, *delivery);
+  EXPECT_EQ(Ran().size(), 1u);
+  EXPECT_FALSE(fs::exists("PCULLIS.ERR"));
 }
 
-TEST_F(PacketTest, AMissingPacketDirectoryIsARunTimeFault) {
+// ONP.BAT's exit status says whether the transfer went through. When it did
+// not, the caller is told so and may try again with any protocol; the
+// files stay until one goes through.
+TEST_F(PacketTest, AFailedTransferMayBeTriedAgainWithAnotherProtocol) {
+  int transfers = 0;
+  bool keptForTheRetry = false;
+  door.system.fakeRunner().during = [&](const platform::Command& command) {
+    if (command.line == run.item.packetCommand) {
+      Touch(dir_ / "packet" / "REG.KEY");
+      return;
+    }
+    door.system.fakeRunner().result = ++transfers == 1 ? 1 : 0;
+    if (transfers == 2) keptForTheRetry = fs::exists(dir_ / "packet" / "REG.KEY");
+  };
+  door.line().Type(0, "\r");
+  PrepareCustomPacket(run, *delivery);
+  door.line().Type(door.clock().Elapsed(), "c");
+  door.line().Type(door.clock().Elapsed() + 1000, "a");
+  EXPECT_EQ(DownloadPacket(run, "N", *delivery), DownloadResult::kDelivered);
+  EXPECT_EQ(Ran(), (std::vector<std::string>{"makepkt.sh --for buyer", "ONP.BAT C", "ONP.BAT A"}));
+  const platform::VideoScreen& screen = door.line().callerScreen;
+  EXPECT_EQ(dropfile::Trim(screen.RowText(3)), "Your download did not complete.");
+  EXPECT_EQ(dropfile::Trim(screen.RowText(4)), "You may try again, or pick another protocol.");
+  EXPECT_EQ(dropfile::Trim(screen.RowText(9)), "A. Xmodem");
+  EXPECT_EQ(dropfile::Trim(screen.RowText(15)),
+            "Any other key: the sysop keeps your order and will send it to you.");
+  EXPECT_TRUE(keptForTheRetry);
+  EXPECT_FALSE(fs::exists(dir_ / "packet" / "REG.KEY"));
+  EXPECT_TRUE(Undelivered().empty());
+}
+
+// A caller who gives up after a failed transfer (another key, or no key at
+// all) leaves his packet to the sysop, and the call goes on.
+TEST_F(PacketTest, AFailedTransferGivenUpIsKeptForTheSysop) {
+  for (const char* typed : {"x", ""}) {
+    door.system.fakeRunner().result = 0;
+    door.line().Type(door.clock().Elapsed(), "\r");
+    PrepareCustomPacket(run, *delivery);
+    door.system.fakeRunner().result = 1;
+    door.line().Type(door.clock().Elapsed(), "b");
+    if (*typed != '\0') door.line().Type(door.clock().Elapsed() + 1000, typed);
+    EXPECT_EQ(DownloadPacket(run, "N", *delivery), DownloadResult::kUndelivered) << typed;
+    EXPECT_FALSE(delivery->begun()) << typed;
+    EXPECT_FALSE(fs::exists(dir_ / "packet" / "REG.KEY")) << typed;
+    std::string console;
+    for (int row = 1; row <= 25; ++row) console += door.console().shown.RowText(row) + "\n";
+    EXPECT_NE(console.find("NOT DELIVERED: Registration, Pro for JOHN Q PUBLIC\n"
+                           "  kept for you in UNDELIVERED\\35231-140509-N1"),
+              std::string::npos)
+        << typed << ": " << console;
+  }
+  // Two purchases of the same second on one node: two folders.
+  const fs::path kept = dir_ / "UNDELIVERED" / "35231-140509-N1";
+  EXPECT_EQ(Undelivered().size(), 2u);
+  EXPECT_TRUE(fs::exists(kept / "REG.KEY"));
+  EXPECT_TRUE(fs::exists(kept.string() + "-2/REG.KEY"));
+  EXPECT_EQ(platform::SplitLines(Slurp("ONLINE.LOG")).size(), 6u);
+}
+
+// A node that died in the middle of a delivery (kill -9, a power cut) left
+// its note in the lock file: the next node to take the lock sets aside
+// what was made after that delivery began, and nothing that was there
+// before it.
+TEST_F(PacketTest, WhatADeadNodeLeftIsKeptForTheSysopNotSent) {
+  door.system.fakeLock().note =
+      "invoice=35230 09:00:00\r\ncaller=SOMEONE ELSE\r\nitem=Registration, Pro\r\n"
+      "when=2026-12-21 09:00:00\r\nnode=3\r\nbefore=README.SYS\r\n";
+  Touch(dir_ / "packet" / "README.SYS");
+  Touch(dir_ / "packet" / "RECEIPT.TXT");
+  Touch(dir_ / "packet" / "OTHER.KEY");
+  Touch("CUSTOM.LST");
+  delivery->Begin();
+  const fs::path kept = dir_ / "UNDELIVERED" / "35230-090000-N3";
+  EXPECT_TRUE(fs::exists(kept / "RECEIPT.TXT"));
+  EXPECT_TRUE(fs::exists(kept / "OTHER.KEY"));
+  EXPECT_EQ(Slurp(kept / "PURCHASE.TXT"),
+            "invoice=35230 09:00:00\r\ncaller=SOMEONE ELSE\r\nitem=Registration, Pro\r\n"
+            "when=2026-12-21 09:00:00\r\nnode=3\r\n");
+  EXPECT_TRUE(fs::exists(dir_ / "packet" / "README.SYS"));
+  EXPECT_FALSE(fs::exists(dir_ / "packet" / "OTHER.KEY"));
+  EXPECT_FALSE(fs::exists("CUSTOM.LST"));
+  EXPECT_EQ(door.system.fakeLock().note,
+            "invoice=35231 14:05:09\r\ncaller=JOHN Q PUBLIC\r\nitem=Registration, Pro\r\n"
+            "when=2026-12-22 14:05:09\r\nnode=1\r\nbefore=README.SYS\r\n");
+}
+
+// A failure that ends the door in the trap after the packet was made keeps
+// the packet for the sysop, as a hang-up does.
+TEST_F(PacketTest, TheTrapAfterThePacketWasMadeKeepsItForTheSysop) {
+  fs::create_directory(dir_ / "packet" / "RECEIPT.TXT");  // cannot be appended to
+  door.line().Type(0, "\r");
+  door.line().Type(500, "y");
+  EXPECT_EQ(door.RunToEnd([&] {
+              PacketDelivery own(run);
+              PrepareCustomPacket(run, own);
+              OfferReceipt(run, own);
+            }),
+            door::kFatalExitCode);
+  EXPECT_TRUE(fs::exists(dir_ / "UNDELIVERED" / "35231-140509-N1" / "REG.KEY"));
+  EXPECT_FALSE(fs::exists(dir_ / "packet" / "REG.KEY"));
+  EXPECT_FALSE(fs::exists("CUSTOM.LST"));
+  EXPECT_FALSE(door.system.fakeLock().Held());
+}
+
+TEST_F(PacketTest, AMissingPacketDirectoryIsARunTimeFaultOfTheReceipt) {
   run.settings.packetDir = "NOSUCH";
-  door.line().Type(0, "a");
-  EXPECT_EQ(door.RunToEnd([&] { DownloadPacket(run, "N"); }), door::kFatalExitCode);
-  EXPECT_NE(Slurp("PCULLIS.ERR").find("Portcullis: ERROR #  76  in Line 7 "),
+  door.line().Type(0, "y");
+  EXPECT_EQ(door.RunToEnd([&] { OfferReceipt(run, *delivery); }), door::kFatalExitCode);
+  EXPECT_NE(Slurp("PCULLIS.ERR").find("Portcullis: ERROR #  76  in Line 260 "),
             std::string::npos);
 }
 
 TEST_F(PacketTest, AnUnwritableCustomListIsARunTimeFault) {
   fs::create_directory("CUSTOM.LST");  // a directory cannot be replaced
   door.line().Type(0, "\r");
-  EXPECT_EQ(door.RunToEnd([&] { PrepareCustomPacket(run); }), door::kFatalExitCode);
+  EXPECT_EQ(door.RunToEnd([&] { PrepareCustomPacket(run, *delivery); }), door::kFatalExitCode);
   EXPECT_NE(Slurp("PCULLIS.ERR").find("in Line 5 "), std::string::npos);
   EXPECT_TRUE(Ran().empty());
 }

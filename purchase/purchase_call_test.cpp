@@ -30,7 +30,30 @@ std::string Centred(const std::string& text) {
   return std::string((80 - text.size()) / 2 - 1, ' ') + text;
 }
 
-class PurchaseCall : public purchase_test::ScratchBbs {};
+class PurchaseCall : public purchase_test::ScratchBbs {
+ protected:
+  // The folders of UNDELIVERED: one a purchase not delivered.
+  std::vector<std::filesystem::path> Undelivered() {
+    std::vector<std::filesystem::path> folders;
+    if (!call.Exists("UNDELIVERED")) return folders;
+    for (const auto& entry : std::filesystem::directory_iterator(call.dir() / "UNDELIVERED"))
+      folders.push_back(entry.path());
+    return folders;
+  }
+  // The packet command leaves the caller's key in the packet directory and
+  // keeps what it found in CUSTOM.LST; ONP.BAT ends with `transferStatus`.
+  void PacketCommandMakesAKey(int transferStatus = 0) {
+    call.system.fakeRunner().during = [this, transferStatus](const platform::Command& command) {
+      const bool packet = command.line == "sh makepacket.sh";
+      if (packet) {
+        customLists.push_back(call.ReadFile("CUSTOM.LST"));
+        call.WriteFile("PACKET/REG.KEY", "KEY OF " + platform::SplitLines(customLists.back())[0]);
+      }
+      call.system.fakeRunner().result = packet ? 0 : transferStatus;
+    };
+  }
+  std::vector<std::string> customLists;
+};
 
 TEST_F(PurchaseCall, ACardPurchaseWritesEveryRecordAndGrant) {
   KeyScript keys = Choose("1");
@@ -349,23 +372,32 @@ TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
   EXPECT_EQ(Count("What protocol would you like to use?"), 2u);
   EXPECT_EQ(Count("Enter your BBS name then press Enter: "), 2u);
   EXPECT_EQ(Count("Would you like a Receipt [y/N] "), 3u);
-  // Two receipts of the second item, the account cut to its last four.
-  auto receipt = platform::SplitLines(call.ReadFile("PACKET/RECEIPT.TXT"));
+  // Two receipts of the second item, the account cut to its last four, kept
+  // for the sysop: the caller hung up before any transfer.
+  EXPECT_FALSE(call.Exists("PACKET/RECEIPT.TXT"));
+  const auto folders = Undelivered();
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string kept = call.ReadFile("UNDELIVERED/" + folders[0].filename().string() +
+                                         "/RECEIPT.TXT");
+  auto receipt = platform::SplitLines(kept);
   ASSERT_EQ(receipt.size(), 38u);
   EXPECT_EQ(receipt[15], "Checking Account Number: ********6789");
   EXPECT_EQ(receipt[18], " Item Purchased: Registration, Pro  Cost: $19.95");
   EXPECT_EQ(receipt[37], receipt[18]);
-  EXPECT_EQ(call.ReadFile("PACKET/RECEIPT.TXT").find("000123456789"), std::string::npos);
+  EXPECT_EQ(kept.find("000123456789"), std::string::npos);
   // 365 days of the first item; the second adds none. Level 50 stays.
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28");
   auto log = platform::SplitLines(call.ReadFile("ONLINE.LOG"));
-  ASSERT_EQ(log.size(), 10u);
+  ASSERT_EQ(log.size(), 13u);
   EXPECT_EQ(log[8], "Using a check.  Check Number: 1042");
+  EXPECT_EQ(log[10],
+            "User JOHN Q PUBLIC: the download of Registration, Pro did not complete.");
 }
 
 // The grants of two purchases: the expiry moves by both, the level is the
 // highest, the time credit is the second item's alone (none here).
 TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
+  PacketCommandMakesAKey();
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
   keys.Then("n").Then("y");
@@ -382,7 +414,12 @@ TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
   ASSERT_EQ(ran.size(), 2u);
   EXPECT_EQ(ran[0].line, "sh makepacket.sh");
   EXPECT_EQ(ran[1].line, "ONP.BAT A");
-  EXPECT_EQ(Line("CUSTOM.LST", 2), "MY BBS");
+  EXPECT_TRUE(ran[0].privateFiles);
+  EXPECT_EQ(customLists, std::vector<std::string>{"JOHN Q PUBLIC\r\nMY BBS\r\n"});
+  // Sent: the caller's files are gone, and so is nothing else.
+  EXPECT_FALSE(call.Exists("CUSTOM.LST"));
+  EXPECT_FALSE(call.Exists("PACKET/REG.KEY"));
+  EXPECT_TRUE(Undelivered().empty());
 }
 
 // The receipt question's answers: Enter is "N"; an item with a packet is
@@ -497,11 +534,15 @@ TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
   EXPECT_EQ(Charges().size(), 1u);
 }
 
-// A caller who hung up before the transfer ended left a receipt and a
-// packet behind: the next caller's download must not carry them.
-TEST_F(PurchaseCall, WhatAnEarlierCallLeftInThePacketDirectoryIsNotSent) {
+// A node killed before its transfer ended (kill -9, a power cut) left a
+// receipt and a packet behind, and its note in the lock file: the next
+// caller's download must not carry them, and the sysop gets them to send.
+TEST_F(PurchaseCall, WhatADeadNodeLeftInThePacketDirectoryIsNotSent) {
   call.WriteFile("PACKET/RECEIPT.TXT", "NAME: SOMEONE ELSE\r\n");
   call.WriteFile("PACKET/REG.KEY", "SOMEONE ELSE\r\n");
+  call.system.fakeLock().note =
+      "invoice=46012 10:00:00\r\ncaller=SOMEONE ELSE\r\nitem=Registration, Pro\r\n"
+      "when=2026-12-21 10:00:00\r\nnode=2\r\n";
   std::vector<std::string> sent;
   call.system.fakeRunner().during = [&](const platform::Command& command) {
     if (command.line.rfind("ONP.BAT", 0) != 0) return;
@@ -515,9 +556,37 @@ TEST_F(PurchaseCall, WhatAnEarlierCallLeftInThePacketDirectoryIsNotSent) {
   EXPECT_EQ(Run(keys), 0);
   ASSERT_EQ(call.system.fakeRunner().ran.size(), 2u);
   EXPECT_TRUE(sent.empty());  // the packet command here writes nothing
+  EXPECT_EQ(call.ReadFile("UNDELIVERED/46012-100000-N2/REG.KEY"), "SOMEONE ELSE\r\n");
+  EXPECT_EQ(call.ReadFile("UNDELIVERED/46012-100000-N2/RECEIPT.TXT"), "NAME: SOMEONE ELSE\r\n");
+  EXPECT_NE(call.ReadFile("ONLINE.LOG").find("User SOMEONE ELSE: the download of"),
+            std::string::npos);
+}
+
+// The sysop learns of it at the next start of the door, whatever that
+// caller does.
+TEST_F(PurchaseCall, WhatADeadNodeLeftIsSetAsideAtTheNextStart) {
+  call.WriteFile("PACKET/REG.KEY", "SOMEONE ELSE\r\n");
+  call.WriteFile("PACKET/README.SYS", "the sysop's own\r\n");
+  call.WriteFile("CUSTOM.LST", "SOMEONE ELSE\r\n\r\n");
+  call.system.fakeLock().note =
+      "invoice=46012 10:00:00\r\ncaller=SOMEONE ELSE\r\nitem=Registration, Pro\r\n"
+      "when=2026-12-21 10:00:00\r\nnode=2\r\nbefore=README.SYS\r\n";
+  KeyScript keys;
+  keys.Then("x").Then("0\r");  // buys nothing
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(call.ReadFile("UNDELIVERED/46012-100000-N2/REG.KEY"), "SOMEONE ELSE\r\n");
+  EXPECT_TRUE(call.Exists("PACKET/README.SYS"));
+  EXPECT_FALSE(call.Exists("CUSTOM.LST"));
+  EXPECT_EQ(call.system.fakeLock().note, "");
+  EXPECT_FALSE(call.system.fakeLock().Held());
+  EXPECT_EQ(call.ReadFile("ONLINE.LOG"),
+            "User SOMEONE ELSE: the download of Registration, Pro did not complete.\r\n"
+            "Invoice Number: 46012 10:00:00  Kept for the sysop in UNDELIVERED\\46012-100000-N2\r\n"
+            "\r\n");
 }
 
 TEST_F(PurchaseCall, TimeoutsOnThePacketPathAndTheClosingScreens) {
+  PacketCommandMakesAKey();
   KeyScript keys = Choose("2");
   PaymentKeys(keys, 'P');
   keys.Wait(21'000);                     // the BBS name times out: empty
@@ -532,8 +601,90 @@ TEST_F(PurchaseCall, TimeoutsOnThePacketPathAndTheClosingScreens) {
   const auto& ran = call.system.fakeRunner().ran;
   ASSERT_EQ(ran.size(), 3u);  // the packet command twice, one transfer
   EXPECT_EQ(ran[2].line, "ONP.BAT C");
-  EXPECT_EQ(Line("CUSTOM.LST", 2), "SECOND");
+  EXPECT_EQ(customLists, (std::vector<std::string>{"JOHN Q PUBLIC\r\n\r\n",
+                                                   "JOHN Q PUBLIC\r\nSECOND\r\n"}));
   EXPECT_GE(call.elapsed(), 21'000 + 31'000 + 90'000 + 90'000);
+}
+
+// A paid packet is downloaded whatever the receipt answer: yes, no, a
+// typo, or no answer at all.
+TEST_F(PurchaseCall, APaidPacketIsDownloadedWhateverTheReceiptAnswer) {
+  for (const char* answer : {"y", "n", "q", ""}) {
+    ScriptedCall each;
+    std::filesystem::copy(call.dir(), each.dir(), std::filesystem::copy_options::recursive);
+    KeyScript keys = Choose("2");
+    PaymentKeys(keys, 'P');
+    keys.Then("my bbs\r");
+    if (*answer != '\0') keys.Then(answer); else keys.Wait(31'000);
+    keys.Then("c").Then("n").Then("x").Then("x");
+    keys.PlayOn(each);
+    EXPECT_EQ(each.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << answer;
+    const auto& ran = each.system.fakeRunner().ran;
+    ASSERT_EQ(ran.size(), 2u) << answer;
+    EXPECT_EQ(ran[1].line, "ONP.BAT C") << answer;
+    EXPECT_EQ(each.Exists("PACKET/RECEIPT.TXT"), false) << answer;
+  }
+}
+
+// ONP.BAT says the transfer failed: the caller is told, may try again, and
+// when he gives up his packet and receipt are kept for the sysop, the call
+// going on as after any download.
+TEST_F(PurchaseCall, AFailingTransferIsReportedAndThePacketKept) {
+  PacketCommandMakesAKey(1);
+  KeyScript keys = Choose("2");
+  PaymentKeys(keys, 'P');
+  keys.Then("my bbs\r").Then("y").Then("c");  // the receipt, Zmodem: fails
+  keys.Then("b");                              // Ymodem: fails too
+  keys.Then("n");                              // gives up
+  keys.Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  const auto& ran = call.system.fakeRunner().ran;
+  ASSERT_EQ(ran.size(), 3u);
+  EXPECT_EQ(ran[2].line, "ONP.BAT B");
+  EXPECT_EQ(Count("Your download did not complete."), 2u);
+  EXPECT_EQ(Count("Do you wish to make an additional purchase? [y/n] "), 1u);
+  const auto folders = Undelivered();
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string folder = "UNDELIVERED/" + folders[0].filename().string();
+  EXPECT_EQ(call.ReadFile(folder + "/REG.KEY"), "KEY OF JOHN Q PUBLIC");
+  EXPECT_NE(call.ReadFile(folder + "/RECEIPT.TXT").find("NAME: JOHN Q PUBLIC"), std::string::npos);
+  EXPECT_NE(call.ReadFile(folder + "/PURCHASE.TXT").find("caller=JOHN Q PUBLIC\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(call.Exists("PACKET/REG.KEY"));
+  EXPECT_FALSE(call.Exists("CUSTOM.LST"));
+  EXPECT_NE(call.ReadFile("ONLINE.LOG").find("Kept for the sysop in UNDELIVERED\\" +
+                                             folders[0].filename().string()),
+            std::string::npos);
+}
+
+// The call ends at the protocol menu, by a hang-up or by the BBS ending the
+// door: the paid packet is kept for the sysop, the caller's files leave the
+// shared directory and the lock is given back.
+TEST_F(PurchaseCall, ACallEndingBeforeTheDownloadKeepsThePacketForTheSysop) {
+  for (bool hangUp : {true, false}) {
+    ScriptedCall each;
+    std::filesystem::copy(call.dir(), each.dir(), std::filesystem::copy_options::recursive);
+    each.system.fakeRunner().during = [&each](const platform::Command& command) {
+      if (command.line == "sh makepacket.sh") each.WriteFile("PACKET/REG.KEY", "KEY");
+    };
+    KeyScript keys = Choose("2");
+    PaymentKeys(keys, 'P');
+    keys.Then("my bbs\r").Then("y");
+    if (hangUp) each.CarrierDropsAt(keys.now() + 5000);
+    else each.BbsStopsAt(keys.now() + 5000);
+    keys.PlayOn(each);
+    each.Run("DOOR.CFG /FD", purchase::RunMercador);
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(each.dir() / "UNDELIVERED"))
+      folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u) << hangUp;
+    EXPECT_TRUE(std::filesystem::exists(folders[0] / "REG.KEY")) << hangUp;
+    EXPECT_TRUE(std::filesystem::exists(folders[0] / "RECEIPT.TXT")) << hangUp;
+    EXPECT_TRUE(std::filesystem::is_empty(each.dir() / "PACKET")) << hangUp;
+    EXPECT_FALSE(each.Exists("CUSTOM.LST")) << hangUp;
+    EXPECT_FALSE(each.system.fakeLock().Held()) << hangUp;
+    EXPECT_EQ(each.system.fakeRunner().ran.size(), 1u) << hangUp;  // no transfer
+  }
 }
 
 TEST_F(PurchaseCall, ARecordNumberOutsideTheUserFileIsTrappedBeforeAnyWrite) {
@@ -609,27 +760,73 @@ TEST_F(PurchaseCall, AFailureAfterTheChargeKeepsItAndLeavesNoFileHalfWritten) {
   }
 }
 
-// The packet directory is emptied after every download: one that is not set,
-// or that is the door's own, is refused at start, before anything is shown
-// or deleted.
-TEST_F(PurchaseCall, APacketDirectoryThatIsNoneOrTheDoorsOwnIsRefused) {
-  for (const char* dir : {"", ".", "./"}) {
+// The transfer sends everything in the packet directory, so it must hold
+// nothing of the door's, the BBS's or its users': a packet directory that is
+// not set, the door's home or one above it, the BBS directory, the
+// user-file directory, the drop file's directory or the root is refused at
+// start, before anything is shown or deleted, with the setting named.
+TEST_F(PurchaseCall, APacketDirectoryThatHoldsOthersFilesIsRefused) {
+  struct Case {
+    const char* packetDir;
+    const char* userFileDir;
+    const char* dropFile;
+    const char* why;
+  };
+  for (const Case& c : {
+           Case{"", "BBS", "SFDOORS.DAT", "is not set"},
+           Case{".", "BBS", "SFDOORS.DAT", "is the door's own directory"},
+           Case{"./", "BBS", "SFDOORS.DAT", "is the door's own directory"},
+           Case{"HOME", "BBS", "SFDOORS.DAT", "is the door's own directory"},  // a link
+           Case{"..", "BBS", "SFDOORS.DAT", "is above the door's directory"},
+           Case{"/", "BBS", "SFDOORS.DAT", "is the root directory"},
+           Case{"C:\\", "BBS", "SFDOORS.DAT", "is the root directory"},
+           Case{"bbs\\", "USERS", "SFDOORS.DAT", "is the BBS directory"},
+           Case{"USERS\\..\\USERS", "USERS", "SFDOORS.DAT", "is the user-file directory"},
+           Case{"NODE1", "BBS", "NODE1\\SFDOORS.DAT", "is the drop file's directory"},
+       }) {
     ScriptedCall refused;
     std::filesystem::copy(call.dir(), refused.dir(), std::filesystem::copy_options::recursive);
-    refused.WriteFile("DOOR.CFG", DoorCfg("SFDOORS.DAT", Settings("NO", 10, dir)));
+    std::filesystem::create_directory(refused.dir() / "USERS");
+    std::filesystem::create_directory(refused.dir() / "NODE1");
+    std::filesystem::copy(refused.dir() / "SFDOORS.DAT", refused.dir() / "NODE1" / "SFDOORS.DAT");
+    std::filesystem::create_directory_symlink(refused.dir(), refused.dir() / "HOME");
+    std::string settings = Settings("NO", 10, c.packetDir);
+    settings.replace(settings.find("\r\nBBS\r\n"), 7, std::string("\r\n") + c.userFileDir + "\r\n");
+    refused.WriteFile("DOOR.CFG", DoorCfg(c.dropFile, settings));
     refused.WriteFile("SYSOP.CHG", "\"an earlier charge\"\r\n");
     KeyScript keys = Choose("1");
     keys.PlayOn(refused);
-    EXPECT_EQ(refused.Run("DOOR.CFG /FD", purchase::RunMercador), door::kFatalExitCode) << dir;
+    EXPECT_EQ(refused.Run("DOOR.CFG /FD", purchase::RunMercador), door::kFatalExitCode)
+        << c.packetDir;
     EXPECT_EQ(refused.ReadFile("PCULLIS.ERR").rfind("Portcullis: ERROR #  64  in Line 280 ", 0),
               0u)
-        << dir << ": " << refused.ReadFile("PCULLIS.ERR");
+        << c.packetDir << ": " << refused.ReadFile("PCULLIS.ERR");
     EXPECT_NE(refused.ReadFile("PCULLIS.ERR")
-                  .find(" (Bad file name): setting 5 (PacketDir) \"" + std::string(dir) + "\""),
+                  .find(std::string(" (Bad file name): Packet directory (config line 9) ") + c.why),
               std::string::npos)
-        << dir << ": " << refused.ReadFile("PCULLIS.ERR");
-    EXPECT_EQ(refused.ReadFile("SYSOP.CHG"), "\"an earlier charge\"\r\n") << dir;
-    EXPECT_TRUE(refused.Exists("ITEMS.DAT")) << dir;
+        << c.packetDir << ": " << refused.ReadFile("PCULLIS.ERR");
+    EXPECT_EQ(refused.ConsoleRow(22),
+              std::string("Packet directory (config line 9) ") + c.why)
+        << c.packetDir;
+    EXPECT_EQ(refused.ReadFile("SYSOP.CHG"), "\"an earlier charge\"\r\n") << c.packetDir;
+    EXPECT_TRUE(refused.Exists("ITEMS.DAT")) << c.packetDir;
+    EXPECT_TRUE(refused.Exists("BBS/SFUSERS.DAT")) << c.packetDir;
+    EXPECT_EQ(Count("ENTER: "), 0u) << c.packetDir;
+  }
+}
+
+// A packet directory of its own, even one that others could reach by
+// another spelling of a part of its path, is the door's to use.
+TEST_F(PurchaseCall, APacketDirectoryOfItsOwnIsAccepted) {
+  for (const char* dir : {"PACKET", "packet\\", "BBS\\..\\PACKET"}) {
+    ScriptedCall accepted;
+    std::filesystem::copy(call.dir(), accepted.dir(), std::filesystem::copy_options::recursive);
+    accepted.WriteFile("DOOR.CFG", DoorCfg("SFDOORS.DAT", Settings("NO", 10, dir)));
+    KeyScript keys;
+    keys.Then("x").Then("0\r");
+    keys.PlayOn(accepted);
+    EXPECT_EQ(accepted.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << dir;
+    EXPECT_FALSE(accepted.Exists("PCULLIS.ERR")) << dir;
   }
 }
 

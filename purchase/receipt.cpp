@@ -10,6 +10,7 @@
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
 #include "purchase/flow.h"
+#include "purchase/packet.h"
 #include "purchase/records.h"
 #include "purchase/screens.h"
 #include "purchase/settings.h"
@@ -125,17 +126,22 @@ std::vector<std::string> ReceiptLines(const PurchaseRun& run, const RecordContex
   };
 }
 
-std::string OfferReceipt(PurchaseRun& run) {
+std::string OfferReceipt(PurchaseRun& run, PacketDelivery& delivery) {
   ShowHeading();
   door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
                     .autoEnter = true, .prompt = "Would you like a Receipt [y/N] ",
                     .promptFg = 15, .promptBg = 0, .promptRow = 5, .promptCol = 2});
   std::string answer = dropfile::Upper(dropfile::Trim(door::State().answer));
   if (answer.empty()) answer = "N";
-  if (answer == "Y")
+  if (answer == "Y") {
+    delivery.Begin();
     door::Trapped(kReceiptLocation, [&] {
-      platform::AppendFile(InDir(run.settings.packetDir, "RECEIPT.TXT"), ReceiptText(run));
+      // The buyer's name and address: for his eyes and the sysop's only.
+      platform::AppendPrivateFile(InDir(run.settings.packetDir, "RECEIPT.TXT"),
+                                  ReceiptText(run));
     });
+    delivery.Add("RECEIPT.TXT");
+  }
   return answer;
 }
 

@@ -18,9 +18,8 @@ namespace purchase {
 // credit, writes ONLINE.LOG.
 void RecordTransaction(PurchaseRun& run);
 
-// Asks the receipt question and writes RECEIPT.TXT on "Y". Returns the
-// answer, upper case, trimmed, empty taken as "N".
-std::string OfferReceipt(PurchaseRun& run);
+// The receipt question (OfferReceipt) is in purchase/packet.h: the
+// receipt goes with the delivery.
 
 // The completion notice of the method, then the closing file.
 void ShowCompletion(const PurchaseRun& run, std::string_view closingFile,

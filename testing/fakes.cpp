@@ -176,9 +176,32 @@ Millis FakeConsole::NextEvent() const {
   return keys_.empty() ? kNever : keys_.front().first;
 }
 
-ScriptedSystem::ScriptedSystem() : line_(clock_), console_(clock_) {
+bool FakeNodeLock::Take(const std::string& path) {
+  events.push_back("take " + path);
+  if (held_ || waiting_) return Held();
+  waiting_ = true;
+  if (!Held()) events.push_back("wait");
+  return held_;
+}
+
+bool FakeNodeLock::Held() {
+  if (waiting_ && clock_.Now() >= freeAt) {
+    waiting_ = false;
+    held_ = true;
+    events.push_back("held");
+  }
+  return held_;
+}
+
+void FakeNodeLock::Release() {
+  if (held_ || waiting_) events.push_back("release");
+  held_ = false;
+  waiting_ = false;
+}
+
+ScriptedSystem::ScriptedSystem() : line_(clock_), console_(clock_), lock_(clock_) {
   clock_.nextEvent = [this] {
-    return std::min(line_.NextEvent(), console_.NextEvent());
+    return std::min({line_.NextEvent(), console_.NextEvent(), lock_.NextEvent()});
   };
 }
 

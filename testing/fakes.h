@@ -150,12 +150,36 @@ class FakeRunner final : public platform::ProcessRunner {
   std::function<void(const platform::Command&)> during;
 };
 
+// Another node holds the lock until `freeAt` (virtual time); the door's
+// wait for it jumps there.
+class FakeNodeLock final : public platform::NodeLock {
+ public:
+  explicit FakeNodeLock(FakeClock& clock) : clock_(clock) {}
+  bool Take(const std::string& path) override;
+  bool Held() override;
+  void Release() override;
+  std::string ReadNote() override { return note; }
+  void WriteNote(const std::string& text) override { note = text; }
+  Millis NextEvent() const { return waiting_ ? freeAt : kNever; }
+
+  std::string note;                 // the lock file's content
+
+  Millis freeAt = 0;                // absolute time on the fake clock
+  std::vector<std::string> events;  // "take PATH", "wait", "held", "release"
+
+ private:
+  FakeClock& clock_;
+  bool waiting_ = false;
+  bool held_ = false;
+};
+
 class ScriptedSystem final : public platform::System {
  public:
   ScriptedSystem();
 
   platform::Clock& clock() override { return clock_; }
   platform::ProcessRunner& runner() override { return runner_; }
+  platform::NodeLock& nodeLock() override { return lock_; }
   platform::Line& line(bool channel) override;
   platform::Console& console(platform::ConsoleRole role, bool channel) override;
   std::string GetEnv(std::string_view name) override;
@@ -165,6 +189,7 @@ class ScriptedSystem final : public platform::System {
   FakeLine& fakeLine() { return line_; }
   FakeConsole& fakeConsole() { return console_; }
   FakeRunner& fakeRunner() { return runner_; }
+  FakeNodeLock& fakeLock() { return lock_; }
 
   std::map<std::string, std::string, std::less<>> env;
   int dosVersion = 5;
@@ -176,6 +201,7 @@ class ScriptedSystem final : public platform::System {
   FakeLine line_;
   FakeConsole console_;
   FakeRunner runner_;
+  FakeNodeLock lock_;
 };
 
 }  // namespace testing_fakes

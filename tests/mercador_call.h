@@ -25,6 +25,14 @@
 
 namespace mercador_call {
 
+// How many times `needle` occurs in `text`.
+inline std::size_t Count(const std::string& text, const std::string& needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++count;
+  return count;
+}
+
 // Control bytes shown as \xNN, for a failure message.
 inline std::string Printable(const std::string& bytes) {
   std::string out;

@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <optional>
 #include <tuple>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "tests/line_harness.h"
 #include "tests/mercador_call.h"
@@ -208,6 +211,9 @@ class MercadorRun : public ::testing::Test {
     EXPECT_EQ(receipt.find("4111111111111111"), std::string::npos) << receipt;
     EXPECT_NE(receipt.find("1111"), std::string::npos) << receipt;
     EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+    // Delivered: what was made for the caller is gone, nothing kept.
+    EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
+    EXPECT_FALSE(dir.Exists("UNDELIVERED"));
   }
 
   std::string Line(const std::string& file, int number) const {
@@ -269,7 +275,6 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   const Date expiry = ExpiryAfter(DateOfShortText(Lines(originalDoorSys).at(24)), 30, *bought);
 
   CheckReceived();
-  EXPECT_EQ(dir.Read("CUSTOM.LST"), "ALICE CALLER\r\n NITE OWL\r\n");
 
   // The charge record, for the sysop's eyes only.
   EXPECT_EQ(dir.Read("SYSOP.CHG"),
@@ -317,7 +322,6 @@ TEST_F(MercadorRun, BuysThePacketItemOverTelnetOnADoor32SysSocket) {
   caller.Answer("Press Any Key to Continue", "x");  // the closing file
   EXPECT_EQ(door.WaitExit(20000), 0) << mercador_call::Printable(door.output().substr(caller.mark));
   CheckReceived();
-  EXPECT_EQ(dir.Read("CUSTOM.LST"), "ALICE CALLER\r\n NITE OWL\r\n");
   EXPECT_NE(dir.Read("ONP.LOG").find("Transfer complete"), std::string::npos) << dir.Read("ONP.LOG");
   EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
@@ -336,6 +340,18 @@ TEST_F(MercadorRun, AHangUpDuringTheTelnetDownloadEndsTheDoor) {
   door.CloseLine();
   EXPECT_EQ(door.WaitExit(5000, false), 0);
   EXPECT_FALSE(dir.Exists("received/REGISTER.KEY"));
+  // The sender was hung up with its shell and had gone before the door
+  // set the paid packet aside for the sysop.
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+  ASSERT_TRUE(dir.Exists("UNDELIVERED"));
+  std::size_t kept = 0;
+  for (const auto& folder : fs::directory_iterator(dir.path() + "/UNDELIVERED")) {
+    ++kept;
+    EXPECT_TRUE(fs::exists(folder.path() / "REGISTER.KEY"));
+    EXPECT_TRUE(fs::exists(folder.path() / "RECEIPT.TXT"));
+  }
+  EXPECT_EQ(kept, 1u);
+  EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
   EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
 
@@ -348,15 +364,192 @@ TEST_F(MercadorRun, TheShellsNotFoundNeverReachesTheCaller) {
   mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
   UpToTheDownload(caller);
   const std::size_t download = door.output().rfind("BEGIN YOUR DOWNLOAD NOW!");
+  // The sender was not found: the transfer failed, and the caller leaves
+  // his packet to the sysop.
+  caller.Answer("Any other key: the sysop keeps your order", "n");
   caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
   caller.Answer("Press Any Key to Continue", "x");
   caller.Answer("Press Any Key to Continue", "x");
   EXPECT_EQ(door.WaitExit(20000), 0);
   EXPECT_EQ(dir.Read("RAN.TXT"), "ran\n") << "ONP.BAT ran";
+  // ONP.BAT failed and the caller gave up: his packet and receipt are kept
+  // for the sysop, for the owner's eyes only, and the log says where.
+  ASSERT_TRUE(dir.Exists("UNDELIVERED"));
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(dir.path() + "/UNDELIVERED"))
+    folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string kept = "UNDELIVERED/" + folders[0].filename().string();
+  EXPECT_EQ(Line(kept + "/REGISTER.KEY", 2), "Registered to: ALICE CALLER");
+  EXPECT_NE(dir.Read(kept + "/RECEIPT.TXT").find("NAME: ALICE CALLER"), std::string::npos);
+  EXPECT_NE(dir.Read(kept + "/PURCHASE.TXT").find("caller=ALICE CALLER\r\n"), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(stat((dir.path() + "/" + kept + "/REGISTER.KEY").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(folders[0].c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+  EXPECT_NE(dir.Read("ONLINE.LOG").find("did not complete"), std::string::npos);
   const std::string after = door.output().substr(download);
   EXPECT_EQ(after.find("not found"), std::string::npos) << mercador_call::Printable(after);
   EXPECT_EQ(after.find("no-such-sender-here"), std::string::npos)
       << mercador_call::Printable(after);
+}
+
+// A node killed with kill -9 at the protocol menu runs no clean-up at all:
+// the key and the receipt it made stay in the packet directory, and so does
+// its note in the lock file. The next start of the door sets them aside for
+// the sysop, so no other caller's download ever carries them.
+TEST_F(MercadorRun, WhatANodeKilledMidDeliveryLeftIsSetAsideAtTheNextStart) {
+  {
+    PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
+    ASSERT_TRUE(door.started());
+    mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+    caller.Answer("\x1b[6n", "\x1b[12;1R");
+    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");
+    caller.Answer("Press Any Key to Continue", "x");
+    caller.Answer("ENTER: ", "4\r");
+    caller.Answer("You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
+    caller.Pay();
+    caller.Answer("Enter your BBS name then press Enter: ", "\r");
+    caller.Answer("Would you like a Receipt [y/N]", "y");
+    ASSERT_TRUE(door.WaitFor("Please select A, B, or C. ", 10000, caller.mark));
+    door.Signal(SIGKILL);
+    EXPECT_EQ(door.WaitExit(5000), -1);
+  }
+  ASSERT_TRUE(dir.Exists("PACKET/REGISTER.KEY"));
+  ASSERT_TRUE(dir.Exists("PACKET/RECEIPT.TXT"));
+  PtyDoor next({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
+  ASSERT_TRUE(next.started());
+  ASSERT_TRUE(pty_harness::AnswerAsCp437Terminal(next));
+  ASSERT_TRUE(next.WaitFor("Press Any Key to Continue", 10000));
+  next.Type("x");
+  ASSERT_TRUE(next.WaitFor("ENTER: ", 10000));
+  next.Type("0\r");  // buys nothing
+  EXPECT_EQ(next.WaitExit(20000), 0);
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+  EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(dir.path() + "/UNDELIVERED"))
+    folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string kept = "UNDELIVERED/" + folders[0].filename().string();
+  EXPECT_EQ(Line(kept + "/REGISTER.KEY", 2), "Registered to: ALICE CALLER");
+  EXPECT_NE(dir.Read(kept + "/RECEIPT.TXT").find("NAME: ALICE CALLER"), std::string::npos);
+  EXPECT_NE(dir.Read(kept + "/PURCHASE.TXT").find("item=Registered Door Key\r\n"),
+            std::string::npos);
+  EXPECT_EQ(dir.Read("PACKET.LCK"), "");
+}
+
+// Several nodes of one door directory sell the packet item at the same
+// moment: one configuration for all (line 1 names the node's drop file by
+// %PCBNODE%), one packet directory, one CUSTOM.LST. Each caller gets his own
+// key and his own receipt, and nothing of anyone else's.
+TEST_F(MercadorRun, NodesBuyingThePacketAtOnceEachGetOnlyTheirOwn) {
+  constexpr int kNodes = 6;
+  std::vector<std::string> config = Lines(dir.Read("MERCADOR.CFG"));
+  config[0] = "NODE%PCBNODE%/SFDOORS.DAT";
+  std::string text;
+  for (const std::string& line : config) text += line + "\n";
+  dir.Write("MERCADOR.CFG", text);
+  // A user record for every caller.
+  dir.Write("BBS/SFUSERS.DAT", originalUsers + std::string(315 * kNodes, '\0'));
+  const std::vector<std::string> sfDoors = Lines(dir.Read("SFDOORS.DAT"));
+  struct Node {
+    std::unique_ptr<PtyDoor> door;
+    std::unique_ptr<mercador_call::Caller<PtyDoor>> caller;
+    std::string name;
+    int step = 0;
+  };
+  std::vector<Node> nodes(kNodes);
+  for (int n = 1; n <= kNodes; ++n) {
+    Node& node = nodes[n - 1];
+    node.name = "CALLER " + std::string(1, char('A' + n - 1));
+    std::vector<std::string> lines = sfDoors;
+    const std::string nodeDir = "NODE" + std::to_string(n);
+    lines[0] = std::to_string(3 + n);  // records 5 on
+    lines[1] = node.name;
+    lines[8] = nodeDir + "/BBS";  // the BBS's DOOR.SYS of this node's call
+    std::string drop;
+    for (const std::string& line : lines) drop += line + "\n";
+    fs::create_directories(dir.path() + "/" + nodeDir + "/received");
+    fs::create_directories(dir.path() + "/" + nodeDir + "/BBS");
+    std::vector<std::string> doorSys = Lines(dir.Read("BBS/DOOR.SYS"));
+    doorSys[9] = node.name;
+    std::string doorSysText;
+    for (const std::string& line : doorSys) doorSysText += line + "\r\n";
+    dir.Write(nodeDir + "/BBS/DOOR.SYS", doorSysText);
+    dir.Write("NODE" + std::to_string(n) + "/SFDOORS.DAT", drop);
+    node.door = std::make_unique<PtyDoor>(
+        std::vector<std::string>{kDoor, "MERCADOR.CFG", "/FD"}, dir.path(),
+        std::map<std::string, std::string>{{"PCBNODE", std::to_string(n)}});
+    ASSERT_TRUE(node.door->started());
+    node.caller = std::make_unique<mercador_call::Caller<PtyDoor>>(*node.door,
+                                                                  node.door->master(), false);
+    // Each caller pays, one node after the other; their doors then wait
+    // for the lock together.
+    mercador_call::Caller<PtyDoor>& caller = *node.caller;
+    caller.Answer("\x1b[6n", "\x1b[12;1R");
+    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");
+    caller.Answer("Press Any Key to Continue", "x");
+    caller.Answer("ENTER: ", "4\r");
+    caller.Answer("You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
+    caller.Pay();
+  }
+  // Then each answers whatever his door asks as it comes.
+  const struct {
+    const char* prompt;
+    const char* keys;  // nothing: the download
+  } steps[] = {{"Enter your BBS name then press Enter: ", "\r"},
+               {"Would you like a Receipt [y/N]", "y"},
+               {"Please select A, B, or C. ", "c"},
+               {"BEGIN YOUR DOWNLOAD NOW!", nullptr},
+               {"Do you wish to make an additional purchase? [y/n] ", "n"},
+               {"Press Any Key to Continue", "x"},
+               {"Press Any Key to Continue", "x"}};
+  constexpr int kSteps = sizeof steps / sizeof steps[0];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int done = 0;
+  while (done < kNodes && std::chrono::steady_clock::now() < deadline) {
+    for (int n = 0; n < kNodes; ++n) {
+      Node& node = nodes[n];
+      if (node.step == kSteps) continue;
+      mercador_call::Caller<PtyDoor>& caller = *node.caller;
+      if (!node.door->WaitFor(steps[node.step].prompt, 20, caller.mark)) continue;
+      if (steps[node.step].keys != nullptr) {
+        caller.Answer(steps[node.step].prompt, steps[node.step].keys);
+      } else {
+        caller.Answer(steps[node.step].prompt, "");
+        const std::string where = dir.path() + "/NODE" + std::to_string(n + 1);
+        EXPECT_EQ(caller.Receive(where + "/received", where + "/rz.log"), 0)
+            << node.name << ": " << dir.Read("NODE" + std::to_string(n + 1) + "/rz.log");
+      }
+      if (++node.step == kSteps) ++done;
+    }
+  }
+  ASSERT_EQ(done, kNodes) << "calls left unfinished";
+  int waited = 0;
+  for (int n = 0; n < kNodes; ++n) {
+    Node& node = nodes[n];
+    EXPECT_EQ(node.door->WaitExit(20000), 0) << node.name;
+    if (node.door->output().find("Please wait: another caller's order") != std::string::npos)
+      ++waited;
+    const std::string received = "NODE" + std::to_string(n + 1) + "/received/";
+    EXPECT_EQ(Line(received + "REGISTER.KEY", 2), "Registered to: " + node.name);
+    const std::string receipt = dir.Read(received + "RECEIPT.TXT");
+    EXPECT_EQ(mercador_call::Count(receipt, "NAME: "), 1u) << node.name << ": " << receipt;
+    EXPECT_NE(receipt.find("NAME: " + node.name + "\r\n"), std::string::npos) << receipt;
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path() + "/" + received))
+      ++files;
+    EXPECT_EQ(files, 2u) << node.name;
+  }
+  EXPECT_GT(waited, 0) << "no node ever waited for another";
+  EXPECT_EQ(Lines(dir.Read("SYSOP.CHG")).size(), std::size_t(kNodes));
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+  EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
+  EXPECT_FALSE(dir.Exists("UNDELIVERED"));
+  EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/linux/channel_line.h"
 #include "platform/linux/device_line.h"
+#include "platform/linux/node_lock.h"
 #include "platform/linux/process_runner.h"
 #include "platform/linux/real_clock.h"
 #include "platform/linux/terminal_console.h"
@@ -27,6 +28,7 @@ class PosixSystem final : public platform::System {
 
   Clock& clock() override { return clock_; }
   ProcessRunner& runner() override { return runner_; }
+  NodeLock& nodeLock() override { return nodeLock_; }
   Line& line(bool channel) override;
   Console& console(ConsoleRole role, bool channel) override;
   std::string GetEnv(std::string_view name) override;
@@ -64,6 +66,7 @@ class PosixSystem final : public platform::System {
 
   RealClock clock_;
   PosixProcessRunner runner_;
+  PosixNodeLock nodeLock_{&clock_};
   std::unique_ptr<DeviceLine> deviceLine_;
   std::unique_ptr<ChannelLine> channelLine_;
   std::unique_ptr<TerminalConsole> stdioConsole_;

@@ -15,7 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <termios.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -117,27 +121,58 @@ std::string ShellLine(const Command& command) {
   return (executable ? "./" : "/bin/sh ./") + name + rest;
 }
 
-// Closes every descriptor from 3 on but `keep` (async-signal-safe).
-void CloseFromThreeBut(int keep) {
+// Every descriptor above standard error closes at exec: the program gets
+// none of the door's files, sockets or pipes, nor any the BBS left open.
+void CloseAtExecAbove2() {
 #ifdef SYS_close_range
-  if (keep > 3) syscall(SYS_close_range, 3u, static_cast<unsigned>(keep - 1), 0u);
-  if (syscall(SYS_close_range, static_cast<unsigned>(std::max(keep + 1, 3)), ~0u, 0u) == 0)
-    return;
+  if (syscall(SYS_close_range, 3U, ~0U, 4U /* CLOSE_RANGE_CLOEXEC */) == 0) return;
 #endif
-  for (int fd = 3; fd < 65536; ++fd) {
-    if (fd != keep) close(fd);
-  }
+  struct rlimit limit {};
+  int top = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536
+                ? static_cast<int>(limit.rlim_cur)
+                : 65536;
+  for (int fd = 3; fd < top; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// The terminal whose foreground the program's group is to take: the
+// program's standard input when that is the door's own controlling
+// terminal and the door is in its foreground (a BBS that runs the door on
+// a pseudo-terminal). Otherwise a program reading it from a group of its
+// own would be stopped. -1: none.
+int ForegroundToHand(int programIn) {
+  int fd = programIn >= 0 ? programIn : 0;
+  if (isatty(fd) != 1) return -1;
+  pid_t foreground = tcgetpgrp(fd);
+  return foreground > 0 && foreground == getpgrp() ? fd : -1;
+}
+
+// tcsetpgrp() from a group in the background, with SIGTTOU held off.
+void SetForeground(int fd, pid_t group) {
+  sigset_t ttou;
+  sigset_t saved;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &saved);
+  tcsetpgrp(fd, group);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
 // `relayEnd` is the program's end of the relay's socket pair (-1: none).
+// `terminal` is the terminal whose foreground the child takes (-1: none).
 [[noreturn]] void StartChild(const Command& command, const char* shell,
                              const char* line, char* const* env, int in,
-                             int out, int errorOut, int relayEnd, int report) {
+                             int out, int errorOut, int relayEnd, int report,
+                             int terminal) {
+  if (!command.interactive) {
+    setpgid(0, 0);
+    if (terminal >= 0) SetForeground(terminal, getpid());
+  }
   for (int sig : kChildSignals) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (command.privateFiles) umask(077);
   if (command.offLine) {
     setpgid(0, 0);
     int nothing = open("/dev/null", O_RDWR);
@@ -147,9 +182,9 @@ void CloseFromThreeBut(int keep) {
       dup2(shown, 1);
       dup2(shown, 2);
     }
-    // Nothing else of the door's goes with it: not the caller's socket or
-    // tty, not the console's terminal beyond its output.
-    CloseFromThreeBut(report);
+    // Nothing else of the door's goes with it (the close-at-exec below):
+    // not the caller's socket or tty, not the console's terminal beyond its
+    // output.
   } else if (command.interactive && (in != 0 || out != 1)) {
     dup2(in, 0);
     dup2(out, 1);
@@ -167,6 +202,7 @@ void CloseFromThreeBut(int keep) {
       if (fd > 2) close(fd);
     }
   }
+  CloseAtExecAbove2();
   if (command.directory.empty() || chdir(command.directory.c_str()) == 0) {
     if (command.interactive && command.line.empty()) {
       char* const argv[] = {const_cast<char*>(shell), nullptr};
@@ -358,13 +394,16 @@ int Reap(pid_t pid) {
 // looks for the child's end once a second while it relays, and otherwise
 // simply waits.
 int AwaitExit(pid_t pid, bool passOnStop, const ProgramLine& caller,
-              Relay* relay) {
+              Relay* relay, bool ownGroup, bool& hungUp) {
   int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (pidFd < 0 && relay == nullptr) return Reap(pid);
   bool passed = !passOnStop;
   bool watchCaller = relay == nullptr && caller.in >= 0;
   auto passOn = [&] {
-    if (!passed) kill(pid, SIGHUP);
+    if (!passed) {
+      kill(ownGroup ? -pid : pid, SIGHUP);
+      hungUp = true;
+    }
     passed = true;
   };
   int status = -1;
@@ -449,6 +488,26 @@ int AwaitOffLine(pid_t pid, int graceMs) {
   return Reap(pid);
 }
 
+// After a hang-up passed on to a program's group: the rest of the group (a
+// sender started by the shell) is given a few seconds to go, then killed,
+// and the door goes on only once it has gone, so that nothing still reads
+// the files the door is about to move or remove. The door is the subreaper
+// of its programs' children, so a sender whose shell has gone is the
+// door's to reap, and a group that has ended leaves no zombie behind to
+// look alive. Checked every 20 ms, and only on this way out.
+void AwaitGroupEnd(pid_t group) {
+  constexpr int kGraceTurns = 150;  // 3 s
+  constexpr int kKillTurns = 250;   // 5 s more at most
+  const timespec turn{0, 20'000'000};
+  for (int i = 0; i < kGraceTurns + kKillTurns; ++i) {
+    while (waitpid(-group, nullptr, WNOHANG) > 0) {
+    }
+    if (kill(-group, 0) != 0) return;
+    if (i == kGraceTurns) kill(-group, SIGKILL);
+    nanosleep(&turn, nullptr);
+  }
+}
+
 // Like system(): while the child runs, a Ctrl-C or Ctrl-\ on the terminal
 // is the child's, not the door's.
 class HoldInterrupts {
@@ -498,11 +557,20 @@ int PosixProcessRunner::Run(const Command& command) {
     return -1;
   }
   HoldInterrupts hold;
+  static const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)subreaper;
+  // A program off the caller's line never takes his terminal's foreground.
+  const int terminal = command.interactive || relayed || command.offLine
+                           ? -1
+                           : ForegroundToHand(caller.in);
   pid_t pid = fork();
   if (pid == 0) {
     StartChild(command, shell, line.c_str(), env.get(), consoleIn_,
-               consoleOut_, errorOut_, pair[1], report[1]);
+               consoleOut_, errorOut_, pair[1], report[1], terminal);
   }
+  // Set on both sides of the fork, so that the group exists whichever
+  // runs first.
+  if (pid > 0 && !command.interactive) setpgid(pid, pid);
   close(report[1]);
   if (pair[1] >= 0) close(pair[1]);
   bool started = pid > 0 && Started(report[0]);
@@ -519,8 +587,11 @@ int PosixProcessRunner::Run(const Command& command) {
   std::optional<Relay> relay;
   if (relayed) relay.emplace(caller, pair[0]);
   ProgramLine watched = command.interactive ? ProgramLine{} : caller;
+  bool hungUp = false;
   int status = AwaitExit(pid, !command.interactive, watched,
-                         relay ? &*relay : nullptr);
+                         relay ? &*relay : nullptr, !command.interactive, hungUp);
+  if (hungUp) AwaitGroupEnd(pid);
+  if (terminal >= 0) SetForeground(terminal, getpgrp());
   return started ? status : -1;
 }
 

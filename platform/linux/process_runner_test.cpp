@@ -153,6 +153,72 @@ TEST(ProcessRunnerTest, AHangUpFromTheBbsIsPassedToTheProgram) {
   EXPECT_EQ(Slurp(dir / "got.txt"), "passed\n");
 }
 
+// sz is the child of ONP.BAT's shell: a hang-up must reach it too, and the
+// door may touch the files only once it has gone. Without the group the
+// shell alone would die at once and leave the sender running, unsignalled.
+TEST(ProcessRunnerTest, AHangUpReachesTheWholeTransferAndTheRunnerWaitsForIt) {
+  InstallSignalHandling();
+  ClearStopSignal();
+  TempDir dir;
+  PosixProcessRunner runner;
+  int status = runner.Run(Sh(
+      "sh -c 'trap \"sleep 0.3; echo got > sender.txt; exit 0\" HUP; "
+      "echo ready > ready.txt; while :; do sleep 0.05; done' 2>/dev/null & "
+      "while [ ! -f ready.txt ]; do sleep 0.05; done; kill -HUP $PPID; wait",
+      dir.path()));
+  bool stopped = StopSignalled();
+  ClearStopSignal();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(status, -1);  // the shell died of the hang-up
+  EXPECT_EQ(Slurp(dir / "sender.txt"), "got\n");
+}
+
+// A sender that ignores the hang-up is not waited for without end: it is
+// killed a few seconds later, and the runner returns once it is gone.
+TEST(ProcessRunnerTest, ASenderThatIgnoresTheHangUpIsKilled) {
+  InstallSignalHandling();
+  ClearStopSignal();
+  TempDir dir;
+  PosixProcessRunner runner;
+  int status = runner.Run(Sh(
+      "sh -c 'trap \"\" HUP; echo $$ > sender.pid; while :; do sleep 1; done' & "
+      "while [ ! -s sender.pid ]; do sleep 0.05; done; kill -HUP $PPID; wait",
+      dir.path()));
+  ClearStopSignal();
+  EXPECT_EQ(status, -1);
+  const pid_t sender = std::stoi(Slurp(dir / "sender.pid"));
+  EXPECT_NE(kill(sender, 0), 0) << "the sender is still there";
+}
+
+// A program gets the caller's line and its standard error, nothing else of
+// the door's (or of what the BBS left open for the door).
+TEST(ProcessRunnerTest, TheProgramGetsNoneOfTheDoorsDescriptors) {
+  TempDir dir;
+  const int leaked = open((dir / "open.txt").c_str(), O_WRONLY | O_CREAT, 0600);  // no CLOEXEC
+  ASSERT_GT(leaked, 2);
+  PosixProcessRunner runner;
+  const std::string probe = "[ -e /proc/$$/fd/";
+  EXPECT_EQ(runner.Run(Sh(probe + std::to_string(leaked) + " ] && exit 1; exit 0")), 0);
+  EXPECT_EQ(runner.Run(Sh(probe + "2 ] && exit 1; exit 0")), 1);  // the control
+  close(leaked);
+}
+
+TEST(ProcessRunnerTest, APrivateCommandsFilesAreItsOwnersOnly) {
+  TempDir dir;
+  const mode_t saved = umask(022);
+  PosixProcessRunner runner;
+  struct stat info {};
+  Command command = Sh("echo key > private.txt", dir.path());
+  command.privateFiles = true;
+  EXPECT_EQ(runner.Run(command), 0);
+  ASSERT_EQ(stat((dir / "private.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(runner.Run(Sh("echo key > shared.txt", dir.path())), 0);
+  ASSERT_EQ(stat((dir / "shared.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  umask(saved);
+}
+
 TEST(ProcessRunnerTest, TheSysopsShellIsNotHungUp) {
   InstallSignalHandling();
   ClearStopSignal();

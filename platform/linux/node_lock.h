@@ -1,0 +1,40 @@
+// The node lock on a POSIX system: flock() on the lock file. A lock that is
+// taken waits in a small helper process that shares the open file (and so
+// takes the lock for the door when it gets it) and says so through a pipe
+// the clock watches: the door sleeps in its usual wait, wakes at once for a
+// hang-up, and spends no CPU meanwhile.
+#pragma once
+
+#include <sys/types.h>
+
+#include "platform/linux/real_clock.h"
+#include "platform/node_lock.h"
+
+namespace platform::posix {
+
+class PosixNodeLock final : public platform::NodeLock {
+ public:
+  explicit PosixNodeLock(RealClock* clock) : clock_(clock) {}
+  ~PosixNodeLock() override { Release(); }
+  PosixNodeLock(const PosixNodeLock&) = delete;
+  PosixNodeLock& operator=(const PosixNodeLock&) = delete;
+
+  bool Take(const std::string& path) override;
+  bool Held() override;
+  void Release() override;
+  std::string ReadNote() override;
+  void WriteNote(const std::string& note) override;
+
+ private:
+  bool TryNow();
+  void StartWaiter();
+  void StopWaiter();
+
+  RealClock* clock_;
+  int fd_ = -1;
+  bool held_ = false;
+  pid_t waiter_ = -1;
+  int wake_ = -1;  // the waiter writes one byte here once it has the lock
+};
+
+}  // namespace platform::posix

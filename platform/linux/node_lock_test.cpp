@@ -1,0 +1,99 @@
+// The node lock with real locks: two opens of one lock file exclude each
+// other as two nodes do, a lock taken is waited for in the clock's wait
+// (which ends when it is free, and not before), a node killed holding it
+// gives it back with its note left for the next one.
+#include "platform/linux/node_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/linux/real_clock.h"
+#include "platform/linux/test_support.h"
+
+namespace platform::posix {
+namespace {
+
+using test_support::TempDir;
+
+TEST(NodeLockTest, OneNodeAtATime) {
+  TempDir dir;
+  const std::string path = dir / "PACKET.LCK";
+  RealClock clock;
+  PosixNodeLock first(&clock);
+  PosixNodeLock second(&clock);
+  ASSERT_TRUE(first.Take(path));
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_FALSE(second.Take(path));
+  // While the first holds it, the second's wait runs to its end.
+  const Millis before = clock.Now();
+  clock.Wait(200);
+  EXPECT_GE(clock.Now() - before, 150);
+  EXPECT_FALSE(second.Held());
+  // Given back: the waiting node's wait ends at once, and it holds it.
+  first.Release();
+  const Millis released = clock.Now();
+  while (!second.Held() && clock.Now() - released < 10'000) clock.Wait(10'000);
+  EXPECT_TRUE(second.Held());
+  EXPECT_LT(clock.Now() - released, 10'000);
+  EXPECT_FALSE(first.Take(path));
+  second.Release();
+  first.Release();
+}
+
+TEST(NodeLockTest, AWaitGivenUpTakesNothing) {
+  TempDir dir;
+  const std::string path = dir / "PACKET.LCK";
+  RealClock clock;
+  PosixNodeLock holder(&clock);
+  PosixNodeLock quitter(&clock);
+  PosixNodeLock next(&clock);
+  ASSERT_TRUE(holder.Take(path));
+  EXPECT_FALSE(quitter.Take(path));
+  quitter.Release();  // the caller hung up while waiting
+  holder.Release();
+  EXPECT_TRUE(next.Take(path));
+}
+
+// A node killed with its lock (kill -9 lets it run no clean-up) gives it
+// back as its descriptors go; the note it wrote is there for the next.
+TEST(NodeLockTest, ANodeKilledHoldingTheLockGivesItBackWithItsNote) {
+  TempDir dir;
+  const std::string path = dir / "PACKET.LCK";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t node = fork();
+  if (node == 0) {
+    PosixNodeLock dying(nullptr);
+    if (!dying.Take(path)) _exit(1);
+    dying.WriteNote("invoice=35231 14:05:09\r\n");
+    [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  RealClock clock;
+  PosixNodeLock next(&clock);
+  EXPECT_FALSE(next.Take(path));
+  kill(node, SIGKILL);
+  waitpid(node, nullptr, 0);
+  const Millis killed = clock.Now();
+  while (!next.Held() && clock.Now() - killed < 10'000) clock.Wait(10'000);
+  ASSERT_TRUE(next.Held());
+  EXPECT_EQ(next.ReadNote(), "invoice=35231 14:05:09\r\n");
+  next.WriteNote("");
+  EXPECT_EQ(next.ReadNote(), "");
+}
+
+}  // namespace
+}  // namespace platform::posix
