@@ -10,6 +10,7 @@
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "purchase/catalogue.h"
+#include "purchase/journal.h"
 #include "purchase/onp.h"
 #include "purchase/packet.h"
 #include "purchase/records.h"
@@ -132,8 +133,9 @@ void PurchaseLoop(PurchaseRun& run) {
       case Step::kPay: step = Pay(run); break;
       case Step::kReview: step = Review(run); break;
       case Step::kRecord:
-        RecordTransaction(run);
-        step = Step::kPacket;
+        // A purchase refused before anything was written goes back to the
+        // catalogue.
+        step = RecordTransaction(run) ? Step::kPacket : Step::kNew;
         break;
       case Step::kPacket:
         PrepareCustomPacket(run);
@@ -157,6 +159,7 @@ void RunMercador() {
   std::error_code error;
   run.homeDir = std::filesystem::current_path(error).string();
   if (error) run.homeDir = ".";
+  FinishUnfinishedPurchases(run.homeDir);
   ReadSettings(run);
   CheckPacketDir(run);
   if (IsLocalTest()) door::Caller().securityLevel = kLocalSysopLevel;

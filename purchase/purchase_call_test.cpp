@@ -291,8 +291,8 @@ TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
 }
 
 // The grants of two purchases: the expiry moves by both, the level is the
-// highest, the time credit is the second item's alone (none here).
-TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
+// highest, the time credits add up (30 minutes and none).
+TEST_F(PurchaseCall, TwoPurchasesAccumulateTheirGrants) {
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
   keys.Then("n").Then("y");
@@ -304,12 +304,31 @@ TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
   EXPECT_EQ(Charges().size(), 2u);
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
-  EXPECT_EQ(Line("SFDOORS.DAT", 16), "3600");  // 30 bonus minutes replaced by 0
+  EXPECT_EQ(Line("SFDOORS.DAT", 16), "5400");  // 60 minutes and the first item's 30
   const auto& ran = call.system.fakeRunner().ran;
   ASSERT_EQ(ran.size(), 2u);
   EXPECT_EQ(ran[0].line, "sh makepacket.sh");
   EXPECT_EQ(ran[1].line, "ONP.BAT A");
   EXPECT_EQ(Line("CUSTOM.LST", 2), "MY BBS");
+}
+
+// A caller who pays twice for time gets both: 60 minutes, then 5 more.
+TEST_F(PurchaseCall, TheMinutesOfTwoPurchasesAddUp) {
+  call.WriteFile("ITEMS.DAT",
+                 "\"An Hour\",500,60,0,0,0,0,YES,NO\r\n\"Five Minutes\",100,5,0,0,0,0,YES,NO\r\n");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("y");  // no receipt; another purchase
+  keys.Then("2\r").Then("y");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Charges().size(), 2u);
+  EXPECT_EQ(Line("SFDOORS.DAT", 16), "7500");  // (60 + 60 + 5) minutes in seconds
+  // Minutes left: the 60 the BBS gave, less the minutes spent, plus 65.
+  const int left = std::stoi(Line("SFDOORS.DAT", 7));
+  EXPECT_GT(left, 60 + 5);
+  EXPECT_LE(left, 60 + 65);
 }
 
 TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {

@@ -15,5 +15,8 @@ std::string DirectoryOf(const std::string& path);
 FileError ErrorFor(int errnoValue, const std::string& path);
 // False, with errno set, on the first failure.
 bool WriteAll(int fd, std::string_view bytes);
+// What the installed FileFault says of `action` on `path`: 0 when none is
+// installed.
+int Fault(FileAction action, const std::string& path);
 
 }  // namespace platform::files_internal
