@@ -308,7 +308,7 @@ void ReportUnfinished(PurchaseRun& run, const Purchase& p, platform::JournalFile
                       const std::vector<platform::FileError>& faults) {
   for (const platform::FileError& e : faults) {
     LogFault(e);
-    TellSysop("Purchase charged, not finished (the next start finishes " + p.journalPath +
+    TellSysop("Purchase charged, not finished (the next start finishes " + journal.path() +
               "): " + FaultText(e));
   }
   run.unfinished.push_back(std::move(journal));
