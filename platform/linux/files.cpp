@@ -449,8 +449,10 @@ std::string ExistingPartOf(const std::string& path) {
 // Whether a directory takes new entries: for root this fails only on a file
 // system mounted read-only.
 int DirectoryRefuses(const std::string& dir) {
-  if (access(dir.c_str(), W_OK | X_OK) != 0) return errno;
-  return IsDirectory(dir) ? 0 : ENOTDIR;
+  struct stat info {};
+  if (stat(dir.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  return access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 }  // namespace
