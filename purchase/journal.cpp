@@ -258,6 +258,11 @@ bool HoldsCharge(const std::string& text, const PurchaseJournal& j) {
 void FinishUnfinishedPurchases(const std::string& homeDir) {
   const std::string dir = InDir(homeDir, kJournalDir);
   platform::RemoveLeftoverTemporariesIn(dir);
+  // A first record of SYSOP.CHG, ONLINE.LOG or PCULLIS.ERR killed half-way.
+  platform::RemoveLeftoverTemporariesIn(homeDir);
+  // A rewrite of the BBS's DOOR.SYS killed in the middle left its copy.
+  if (door::State().dropFileKind == dropfile::DropFileKind::SfDoorsDat)
+    platform::RemoveLeftoverTemporaries(InDir(door::Caller().bbsDirectory, "DOOR.SYS"));
   for (const std::string& name : platform::FilesEndingIn(dir, ".JNL")) {
     std::optional<platform::JournalFile> file = platform::JournalFile::Take(InDir(dir, name));
     if (!file) continue;  // its call is still on, or another node has it

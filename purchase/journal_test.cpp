@@ -174,9 +174,9 @@ TEST_P(NextStart, FinishesWhatTheJournalLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WhateverWasDone, NextStart, ::testing::ValuesIn(kLeft),
-                         [](const ::testing::TestParamInfo<Left>& info) {
+                         [](const ::testing::TestParamInfo<Left>& row) {
                            std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
+                           for (const char* c = row.param.name; *c; ++c)
                              if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                            return name;
                          });

@@ -160,7 +160,9 @@ TEST_P(RecordStepFault, NoChargeWithoutEveryGrant) {
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "50") << f.name;
   EXPECT_EQ(Line("SFDOORS.DAT", 16), "5400") << f.name;
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28") << f.name;
-  if (call.Exists("ONLINE.LOG")) EXPECT_NE(call.ReadFile("ONLINE.LOG"), "") << f.name;
+  if (call.Exists("ONLINE.LOG")) {
+    EXPECT_NE(call.ReadFile("ONLINE.LOG"), "") << f.name;
+  }
   ASSERT_EQ(Journals(call.dir()).size(), 1u) << f.name;
 
   ScriptedCall next;
@@ -178,9 +180,9 @@ TEST_P(RecordStepFault, NoChargeWithoutEveryGrant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachStep, RecordStepFault, ::testing::ValuesIn(kFaults),
-                         [](const ::testing::TestParamInfo<Fault>& info) {
+                         [](const ::testing::TestParamInfo<Fault>& row) {
                            std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
+                           for (const char* c = row.param.name; *c; ++c)
                              if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                            return name;
                          });

@@ -59,6 +59,12 @@ FileFault& InstalledFault() {
 }
 }  // namespace
 
+std::string TempPattern(const std::string& path) {
+  std::string base = path.substr(path.rfind('/') + 1);
+  if (base.size() > 100) base.resize(100);
+  return Join(DirectoryOf(path), "." + base + ".door-" + std::to_string(getpid()) + "-XXXXXX");
+}
+
 int Fault(FileAction action, const std::string& path) {
   const FileFault& fault = InstalledFault();
   return fault ? fault(action, path) : 0;
@@ -153,23 +159,13 @@ int LockWhole(int fd) {
   }
 }
 
-// A file opened for writing under its lock; `created` says whether this
-// open made it. A writer that made a file and could not fill it removes it
-// again (so a failure leaves no empty file), and one that waited for the
-// lock meanwhile finds its file unlinked and opens the path again. A file
-// system that keeps no locks (ENOLCK) still gets the write, unlocked, as
-// before there were locks.
-int OpenLocked(const std::string& path, int flags, mode_t mode, bool& created) {
-  for (int tries = 0;; ++tries) {
-    created = false;
-    int fd = open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) {
-      created = true;
-    } else if (errno == EEXIST) {
-      // A link to a file not there yet is created through, as before.
-      fd = open(path.c_str(), flags | O_CLOEXEC | (tries > 0 ? O_CREAT : 0), mode);
-    }
-    if (fd < 0 && errno == ENOENT && tries == 0) continue;
+// A shared file opened for writing under its lock. One that another writer
+// removed while this one waited for the lock is opened again, so no record
+// goes into a file that is no longer there. A file system that keeps no
+// locks (ENOLCK) still gets the write, unlocked, as before there were locks.
+int OpenLocked(const std::string& path, int flags) {
+  for (;;) {
+    int fd = open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) throw ErrorFor(errno, path);
     if (LockWhole(fd) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
       int error = errno;
@@ -177,18 +173,9 @@ int OpenLocked(const std::string& path, int flags, mode_t mode, bool& created) {
       throw ErrorFor(error, path);
     }
     struct stat held {};
-    struct stat named {};
-    if (fstat(fd, &held) == 0 && held.st_nlink > 0 && stat(path.c_str(), &named) == 0 &&
-        named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
-      return fd;
-    }
+    if (fstat(fd, &held) != 0 || held.st_nlink > 0) return fd;
     close(fd);
   }
-}
-
-int OpenLocked(const std::string& path, int flags) {
-  bool created = false;
-  return OpenLocked(path, flags, 0644, created);
 }
 
 // Writes `bytes` at `offset`; on a failure the file is cut back to `keep`,
@@ -267,23 +254,44 @@ std::string ReadFile(std::string_view dosPath) {
 
 namespace {
 
-// The end is taken under the lock, so the length the record is cut back to
-// is the one it was written after. O_APPEND still puts the record at the
-// very end should a writer that takes no lock have added to the file. A
-// file that this append made and could not fill is removed again. An owner-
-// only file gets its mode whatever the umask.
-void Append(std::string_view dosPath, std::string_view record, bool ownerOnly) {
-  std::string path = NativePath(dosPath);
-  bool created = false;
-  int fd = OpenLocked(path, O_WRONLY | O_APPEND, ownerOnly ? 0600 : 0644, created);
-  const off_t end = LengthOf(fd);
-  int error = end < 0 ? errno : 0;
-  if (error == 0 && created && ownerOnly && fchmod(fd, 0600) != 0) error = errno;
+// A file that is not there yet appears with its first record whole: the
+// record is written to a temporary file beside it, which is then linked to
+// the name, so a writer killed half-way leaves no empty or half file (only
+// a temporary, which goes with the next first record). False when another
+// writer made the file first, or the file system links no files: the record
+// is then appended as to any file.
+bool CreateWhole(const std::string& path, std::string_view record, bool ownerOnly) {
+  RemoveLeftoverTemporaries(path);
+  std::string temp = files_internal::TempPattern(path);
+  int fd = mkstemp(temp.data());
+  if (fd < 0) throw ErrorFor(errno, path);
+  mode_t mask = umask(0);
+  umask(mask);
+  int error = fchmod(fd, ownerOnly ? 0600 : 0644 & ~mask) == 0 ? 0 : errno;
   if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
   if (error == 0 && !WriteAll(fd, record)) error = errno;
-  if (error != 0 && end >= 0) {
+  if (close(fd) != 0 && error == 0) error = errno;
+  const bool linked = error == 0 && link(temp.c_str(), path.c_str()) == 0;
+  unlink(temp.c_str());
+  if (error != 0) throw ErrorFor(error, path);
+  return linked;
+}
+
+// The end is taken under the lock, so the length the record is cut back to
+// is the one it was written after. O_APPEND still puts the record at the
+// very end should a writer that takes no lock have added to the file.
+void Append(std::string_view dosPath, std::string_view record, bool ownerOnly) {
+  std::string path = NativePath(dosPath);
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 && errno == ENOENT && CreateWhole(path, record, ownerOnly))
+    return;
+  int fd = OpenLocked(path, O_WRONLY | O_APPEND);
+  const off_t end = LengthOf(fd);
+  int error = end < 0 ? errno : 0;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
+  if (error == 0 && !WriteAll(fd, record)) {
+    error = errno;
     if (ftruncate(fd, end) != 0 && error == 0) error = errno;
-    if (created && end == 0) unlink(path.c_str());
   }
   if (close(fd) != 0 && error == 0) error = errno;
   if (error != 0) throw ErrorFor(error, path);

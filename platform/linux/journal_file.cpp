@@ -22,7 +22,6 @@ namespace {
 using files_internal::DirectoryOf;
 using files_internal::ErrorFor;
 using files_internal::Fault;
-using files_internal::Join;
 using files_internal::WriteAll;
 
 // A write lock on the whole file without waiting: false when another
@@ -36,14 +35,6 @@ bool TryLock(int fd) {
   if (errno != EINVAL) return false;
 #endif
   return fcntl(fd, F_SETLK, &lock) == 0;
-}
-
-// The temporary file's name is the one whole-file rewrites use, so what a
-// writer killed in the middle left is found and removed the same way.
-std::string TempPattern(const std::string& path) {
-  std::string base = path.substr(path.rfind('/') + 1);
-  if (base.size() > 100) base.resize(100);
-  return Join(DirectoryOf(path), "." + base + ".door-" + std::to_string(getpid()) + "-XXXXXX");
 }
 
 void SyncDirectory(const std::string& dir) {
@@ -79,7 +70,7 @@ JournalFile::~JournalFile() { Release(); }
 
 JournalFile JournalFile::Create(std::string_view dosPath, std::string_view content) {
   const std::string path = NativePath(dosPath);
-  std::string temp = TempPattern(path);
+  std::string temp = files_internal::TempPattern(path);
   int fd = mkstemp(temp.data());
   if (fd < 0) throw ErrorFor(errno, path);
   int error = 0;
