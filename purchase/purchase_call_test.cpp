@@ -388,12 +388,18 @@ TEST_F(PurchaseCall, TimeoutsOnThePacketPathAndTheClosingScreens) {
   EXPECT_GE(call.elapsed(), 21'000 + 31'000 + 90'000 + 90'000);
 }
 
-TEST_F(PurchaseCall, ARecordNumberOutsideTheUserFileIsTrappedBeforeAnyWrite) {
+// What would stop the record step part-way refuses the purchase before
+// anything is written: the caller is told he was not charged, and is back
+// at the catalogue.
+TEST_F(PurchaseCall, ARecordNumberOutsideTheUserFileIsRefusedBeforeAnyWrite) {
   call.WriteFile("SFDOORS.DAT", SfDoorsDat(9));
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
-  Run(keys);
+  keys.Then("\r", 4000);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("Sorry, this purchase cannot be completed now.  You have NOT been charged."), 1u);
   EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  63 "), std::string::npos);
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("SFUSERS.DAT"), std::string::npos);
   EXPECT_FALSE(call.Exists("SYSOP.CHG"));
   EXPECT_FALSE(call.Exists("ONLINE.LOG"));
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
@@ -403,17 +409,21 @@ TEST_F(PurchaseCall, ALeftoverDoorTmpIsTheFault) {
   call.WriteFile("BBS/DOOR.TMP", "old");
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
-  Run(keys);
+  keys.Then("\r", 4000);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("You have NOT been charged."), 1u);
   EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  58 "), std::string::npos);
   EXPECT_FALSE(call.Exists("SYSOP.CHG"));
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
 }
 
-TEST_F(PurchaseCall, AnUnwritableChargeFileIsTrappedBeforeAnyGrant) {
+TEST_F(PurchaseCall, AnUnwritableChargeFileIsRefusedBeforeAnyGrant) {
   std::filesystem::create_directory(call.dir() / "SYSOP.CHG");
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
-  Run(keys);
+  keys.Then("\r", 4000);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("You have NOT been charged."), 1u);
   EXPECT_TRUE(call.Exists("PCULLIS.ERR"));
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");

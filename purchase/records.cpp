@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -223,11 +224,13 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
   j.minutes = std::max(0, s.purchaseTimeAdjust - p.timeAdjust);
   const door::DropFileTargets drop = door::DropFilesWritten();
   if (!drop.replaced.empty()) j.dropFile = drop.replaced.back();
-  const std::string name = std::to_string(DaySerial(p.context.now)) + "-" +
-                           std::to_string(p.context.now.hour * 10000 + p.context.now.minute * 100 +
-                                          p.context.now.second) +
-                           "-" + std::to_string(s.node) + "-" + std::to_string(++run.journalCount);
-  p.journalPath = InDir(InDir(run.homeDir, kJournalDir), name + ".JNL");
+  // The day, the time, the node and the purchase of the call: no two
+  // purchases share a name.
+  char name[64];
+  std::snprintf(name, sizeof name, "%d-%02d%02d%02d-%d-%d.JNL",
+                static_cast<int>(DaySerial(p.context.now)), p.context.now.hour,
+                p.context.now.minute, p.context.now.second, s.node, ++run.journalCount);
+  p.journalPath = InDir(InDir(run.homeDir, kJournalDir), name);
 }
 
 // What the step and the delivery after it need, for the checks before the
@@ -278,19 +281,32 @@ bool Refuse(const platform::FileError& e) {
   return false;
 }
 
-// Takes back the grants made before a charge that failed; the journal goes
-// when they are, and stays (for the sysop to read) when they are not.
-void TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before,
+// Which of the grants before the charge were made.
+struct Made {
+  bool dropFile = false;
+  bool doorSys = false;
+};
+
+// Takes back the grants made before a charge that failed (the exit hands
+// the drop file back again as well); the journal goes when they are taken
+// back, and stays, for the sysop to read at the next start, when they are
+// not.
+void TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before, const Made& made,
               platform::JournalFile& journal) {
   Restore(run, before);
   try {
-    door::HandBackDropFile();
-    if (p.movesExpiry && !p.doorSys.empty()) SetDoorSysExpiry(p.doorSys, before.expirationDate);
-    journal.Remove();
+    if (made.dropFile) door::HandBackDropFile();
+    if (made.doorSys) SetDoorSysExpiry(p.doorSys, before.expirationDate);
   } catch (const platform::FileError& e) {
     LogFault(e);
     TellSysop("Grants of a purchase not charged could not be taken back: " + FaultText(e));
     run.unfinished.push_back(std::move(journal));
+    return;
+  }
+  try {
+    journal.Remove();
+  } catch (const platform::FileError&) {
+    // The next start finds no charge and says so.
   }
 }
 
@@ -356,16 +372,19 @@ bool RecordTransaction(PurchaseRun& run) {
   d.caller.expirationDate = p.expiry.text;
   run.expiryDay = p.expiry.expiryDay;
   d.state.purchaseTimeAdjust = p.timeAdjust;
+  Made made;
   try {
     door::HandBackDropFile();
+    made.dropFile = true;
     Mark(journal, kStepDropFile);
     if (p.movesExpiry && !p.doorSys.empty()) {
       SetDoorSysExpiry(p.doorSys, p.expiry.text);
+      made.doorSys = true;
       Mark(journal, kStepDoorSys);
     }
     platform::AppendPrivateFile(InDir(run.homeDir, "SYSOP.CHG"), SysopChgLine(run, context));  // 1
   } catch (const platform::FileError& e) {
-    TakeBack(run, p, before, journal);
+    TakeBack(run, p, before, made, journal);
     return Refuse(e);
   }
   Mark(journal, kStepCharge);
