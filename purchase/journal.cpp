@@ -88,6 +88,13 @@ std::string TailOf(const std::string& path, std::int64_t from) {
 
 std::string LogEntry(const PurchaseJournal& j) { return platform::JoinLines(j.logLines); }
 
+// A path the journal names as the door's home has it, from that home.
+std::string FromHome(const std::string& homeDir, const std::string& path) {
+  const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\' ||
+                                          (path.size() > 1 && path[1] == ':'));
+  return path.empty() || absolute ? path : InDir(homeDir, path);
+}
+
 // What finishing a journal did and could not do, for the sysop.
 struct Finished {
   bool charged = false;
@@ -113,30 +120,32 @@ void LateStep(Finished& f, platform::JournalFile& file, std::string_view step,
   }
 }
 
-void FinishCharged(const PurchaseJournal& j, platform::JournalFile& file, Finished& f) {
+void FinishCharged(const PurchaseJournal& j, const std::string& home, platform::JournalFile& file,
+                   Finished& f) {
   if (!j.Done(kStepDropFile) && !j.dropFile.empty() && !GrantsText(j).empty())
     f.notes.push_back("not granted, the call had ended: " + GrantsText(j));
   if (!j.Done(kStepDoorSys) && !j.doorSysFile.empty()) {
     LateStep(f, file, kStepDoorSys, "expiry " + j.expiryText + " written in " + j.doorSysFile,
              [&] {
-               if (DoorSysCaller(j.doorSysFile) != j.caller) {
+               if (DoorSysCaller(FromHome(home, j.doorSysFile)) != j.caller) {
                  f.notes.push_back(j.doorSysFile + " is another call's now: expiry not written there");
                  return false;
                }
-               SetDoorSysExpiry(j.doorSysFile, j.expiryText);
+               SetDoorSysExpiry(FromHome(home, j.doorSysFile), j.expiryText);
                return true;
              });
   }
   if (!j.Done(kStepUsers) && !j.userFile.empty() && j.userStamp) {
     LateStep(f, file, kStepUsers, "expiry " + j.expiryText + " written in " + j.userFile, [&] {
-      StampUserRecord(j.userFile, j.userOffset, j.stamp);
+      StampUserRecord(FromHome(home, j.userFile), j.userOffset, j.stamp);
       return true;
     });
   }
   if (!j.Done(kStepLog)) {
     LateStep(f, file, kStepLog, "the purchase's ONLINE.LOG entry written", [&] {
-      if (TailOf(j.logFile, j.logSize).find(LogEntry(j)) != std::string::npos) return false;
-      platform::AppendFile(j.logFile, LogEntry(j));
+      const std::string log = FromHome(home, j.logFile);
+      if (TailOf(log, j.logSize).find(LogEntry(j)) != std::string::npos) return false;
+      platform::AppendFile(log, LogEntry(j));
       return true;
     });
   }
@@ -158,7 +167,7 @@ std::string NowText() {
 }
 
 // The note in ONLINE.LOG and on the console of what was done late.
-void Report(const PurchaseJournal& j, const Finished& f) {
+void Report(const PurchaseJournal& j, const std::string& home, const Finished& f) {
   const std::string head =
       (f.charged ? "Completed late by node " : "Found unfinished by node ") +
       std::to_string(door::State().node) + " on " + NowText() + ":";
@@ -169,7 +178,8 @@ void Report(const PurchaseJournal& j, const Finished& f) {
   for (const std::string& note : f.notes) lines.push_back("  " + note);
   lines.push_back("");
   try {
-    platform::AppendFile(j.logFile.empty() ? "ONLINE.LOG" : j.logFile, platform::JoinLines(lines));
+    platform::AppendFile(FromHome(home, j.logFile.empty() ? "ONLINE.LOG" : j.logFile),
+                         platform::JoinLines(lines));
   } catch (const platform::FileError&) {
     // The console and the BBS's log still have it.
   }
@@ -179,13 +189,14 @@ void Report(const PurchaseJournal& j, const Finished& f) {
   TellSysop(summary);
 }
 
-void FinishJournal(platform::JournalFile& file) {
+void FinishJournal(platform::JournalFile& file, const std::string& homeDir) {
   const PurchaseJournal j = ParseJournal(file.Read());
   Finished f;
-  f.charged = j.Done(kStepCharge) || HoldsCharge(TailOf(j.chargeFile, j.chargeSize), j);
-  if (f.charged) FinishCharged(j, file, f);
+  f.charged = j.Done(kStepCharge) ||
+              HoldsCharge(TailOf(FromHome(homeDir, j.chargeFile), j.chargeSize), j);
+  if (f.charged) FinishCharged(j, homeDir, file, f);
   else FinishUncharged(j, f);
-  Report(j, f);
+  Report(j, homeDir, f);
   if (f.complete) file.Remove();
 }
 
@@ -267,7 +278,7 @@ void FinishUnfinishedPurchases(const std::string& homeDir) {
     std::optional<platform::JournalFile> file = platform::JournalFile::Take(InDir(dir, name));
     if (!file) continue;  // its call is still on, or another node has it
     try {
-      FinishJournal(*file);
+      FinishJournal(*file, homeDir);
     } catch (const platform::FileError& e) {
       TellSysop("Unfinished purchase " + name + " not finished: " + e.path + " (" +
                 std::string(door::ErrorText(e.code)) + ")");

@@ -82,8 +82,9 @@ std::string DoneLine(std::string_view step);
 // more minutes, expiry 01-10-28"; empty when it grants none of them.
 std::string GrantsText(const PurchaseJournal& journal);
 
-// True when the file `path`, from byte `from` on, holds the charge record of
-// the journal (its amount, caller, date and item fields).
+// True when `text` (SYSOP.CHG from where it ended before the charge) holds
+// the charge record of the journal's purchase: a line whose amount, caller,
+// date and item fields are the journal's.
 bool HoldsCharge(const std::string& text, const PurchaseJournal& journal);
 
 // Finishes the journals in the door's home that nobody holds: what was not

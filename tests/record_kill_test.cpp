@@ -206,6 +206,10 @@ TEST_P(KilledPurchase, NoChargeWithoutEveryGrantOrAJournalTheNextStartFinishes) 
   ASSERT_LE(Charges(), 1u);
   const bool journal = !Journals().empty();
   const bool charged = Charges() == 1;
+  // Where the kill fell, for the report of the run (asserted of no moment).
+  RecordProperty("state", std::string(journal ? "journal, " : "no journal, ") +
+                              (charged ? "charged" : "not charged") +
+                              (DropFileGranted() ? ", drop file granted" : ""));
   if (m.lockedFile != nullptr) {
     // Held still: the door was waiting to append to this file.
     EXPECT_TRUE(journal);
