@@ -128,7 +128,8 @@ void FinishCharged(const PurchaseJournal& j, const std::string& home, platform::
     LateStep(f, file, kStepDoorSys, "expiry " + j.expiryText + " written in " + j.doorSysFile,
              [&] {
                if (DoorSysCaller(FromHome(home, j.doorSysFile)) != j.caller) {
-                 f.notes.push_back(j.doorSysFile + " is another call's now: expiry not written there");
+                 f.notes.push_back(j.doorSysFile +
+                                   " is another call's now: expiry not written there");
                  return false;
                }
                SetDoorSysExpiry(FromHome(home, j.doorSysFile), j.expiryText);

@@ -206,7 +206,8 @@ TEST_F(NextStartOf, ATemporaryOfADeadWriterGoes) {
   const pid_t child = fork();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
-  const std::string temp = "JOURNAL/.46378-140013-2-1.JNL.door-" + std::to_string(child) + "-a1B2c3";
+  const std::string temp =
+      "JOURNAL/.46378-140013-2-1.JNL.door-" + std::to_string(child) + "-a1B2c3";
   call.WriteFile(temp, "invoice= 46378 14:00:13\n");
   call.WriteFile("JOURNAL/.OTHER.JNL.door-" + std::to_string(getpid()) + "-a1B2c3", "mine\n");
   KeyScript keys;

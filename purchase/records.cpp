@@ -331,7 +331,8 @@ void ReportUnfinished(PurchaseRun& run, const Purchase& p, platform::JournalFile
   ShowHeading();
   const std::string grants = GrantsText(p.journal);
   const std::vector<std::string> lines = {
-      grants.empty() ? "Your purchase has been recorded." : "Your purchase has been recorded.  You now have:",
+      grants.empty() ? "Your purchase has been recorded."
+                     : "Your purchase has been recorded.  You now have:",
       grants,
       "",
       "Part of the record could not be written yet.  The sysop has been told,",

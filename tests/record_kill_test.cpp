@@ -190,7 +190,8 @@ TEST_P(KilledPurchase, NoChargeWithoutEveryGrantOrAJournalTheNextStartFinishes) 
     UpToTheLastYes(caller);
     if (m.afterMicros >= 0) std::this_thread::sleep_for(std::chrono::microseconds(m.afterMicros));
     // Held by a lock, the door must get there; otherwise it may be past it.
-    const bool there = m.untilJournalHas == nullptr || JournalShows(door, m.untilJournalHas, caller.mark);
+    const bool there =
+        m.untilJournalHas == nullptr || JournalShows(door, m.untilJournalHas, caller.mark);
     if (m.lockedFile != nullptr) {
       ASSERT_TRUE(there);
     }
