@@ -221,6 +221,27 @@ TEST_F(RecordStep, AllDoneLeavesNoJournalAndTheDropFileIsHandedBackAtOnce) {
   EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
 }
 
+// With DOOR.SYS as the drop file the expiry goes back in it too, at once.
+TEST_F(RecordStep, ADoorSysDropFileHasEveryGrantBeforeTheCallGoesOn) {
+  call.WriteFile("DOOR.CFG", purchase_test::DoorCfg("DOOR.SYS"));
+  call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{25, "01/10/27"}, {15, "10"}}));
+  std::vector<std::string> during;
+  call.system.fakeRunner().during = [&](const platform::Command&) {
+    during = platform::SplitLines(call.ReadFile("DOOR.SYS"));
+  };
+  KeyScript keys = Choose("2");
+  PaymentKeys(keys, 'P');
+  keys.Then("my bbs\r").Then("n").Then("a").Then("n").Then("x").Then("x");
+  call.WriteFile("ITEMS.DAT",
+                 "\"Gold Membership\",2500,30,50,365,10,30,NO,NO\r\n"
+                 "\"Registration, Pro\",1995,15,60,30,0,0,YES,\"sh makepacket.sh\"\r\n");
+  EXPECT_EQ(Run(keys), 0);
+  ASSERT_GE(during.size(), 25u);
+  EXPECT_EQ(during[14], "60");        // 15: the level
+  EXPECT_EQ(during[24], "02/09/27");  // 25: 01/10/27 and 30 days
+  EXPECT_TRUE(Journals(call.dir()).empty());
+}
+
 // The invoice number and time are taken once: the log and the receipt name
 // the same moment however long the caller takes over the receipt question.
 TEST_F(RecordStep, TheLogAndTheReceiptShowOneInvoice) {
