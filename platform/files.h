@@ -133,8 +133,8 @@ void RemoveLeftoverTemporariesIn(std::string_view dosDirectory);
 
 // A small file that says what a process still has to do. It is created
 // whole or not at all (a temporary file, flushed and renamed into place),
-// for its owner's eyes only, and afterwards only added to, each addition
-// flushed before Add returns. While this object holds it, no other holder
+// for its owner's eyes only, and flushed to the disk before Create returns;
+// afterwards it is only added to. While this object holds it, no other holder
 // can take it, in this process or any other; a process that dies lets it go
 // with it.
 class JournalFile {
@@ -158,7 +158,8 @@ class JournalFile {
 
   // The whole content as it stands.
   std::string Read() const;
-  // Adds one line (its line end included), flushed to the disk.
+  // Adds one line (its line end included): in the file when Add returns,
+  // so a kill loses none, though not flushed to the disk.
   void Add(std::string_view line);
   // Removes the journal and lets it go: the work it spoke of is done.
   void Remove();

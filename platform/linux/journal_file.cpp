@@ -113,13 +113,14 @@ std::string JournalFile::Read() const {
 }
 
 // A line the disk cut short is cut off again, so the journal ends in whole
-// lines or in one the reader knows to be unfinished (no line end).
+// lines or in one the reader knows to be unfinished (no line end). The line
+// is not flushed: a killed process loses none of it, and what a power loss
+// takes back only makes the next holder do a step again.
 void JournalFile::Add(std::string_view line) {
   if (fd_ < 0) throw FileError{kBadFileNumber, path_};
   const off_t end = lseek(fd_, 0, SEEK_END);
   int error = end < 0 ? errno : Fault(FileAction::kWrite, path_);
   if (error == 0 && !WriteAll(fd_, line)) error = errno;
-  if (error == 0 && fdatasync(fd_) != 0) error = errno;
   if (error != 0 && end >= 0 && ftruncate(fd_, end) != 0) error = error == 0 ? errno : error;
   if (error != 0) throw ErrorFor(error, path_);
 }
@@ -127,7 +128,6 @@ void JournalFile::Add(std::string_view line) {
 void JournalFile::Remove() {
   if (fd_ < 0) return;
   const int error = unlink(path_.c_str()) == 0 || errno == ENOENT ? 0 : errno;
-  if (error == 0) SyncDirectory(DirectoryOf(path_));
   Release();
   if (error != 0) throw ErrorFor(error, path_);
 }
