@@ -254,19 +254,43 @@ void ShowWriteError() {
   Delay(4);
 }
 
+// A write of the hand-back that failed, and where the trap reports it: the
+// exit's hand-back ends in the trap, one in the middle of the call is the
+// caller's to handle.
+struct WriteFailure {
+  int location;
+  platform::FileError error;
+};
+
+template <typename Step>
+void AtLocation(int location, Step&& step) {
+  try {
+    step();
+  } catch (const platform::FileError& e) {
+    throw WriteFailure{location, e};
+  }
+}
+
 void Replace(const std::string& path, const std::string& content) {
-  Trapped(kWriteLocation, [&] { platform::ReplaceFile(path, content); });
+  AtLocation(kWriteLocation, [&] { platform::ReplaceFile(path, content); });
 }
 
 // The record is checked again before it is written, so a user file that
 // shrank meanwhile is reported instead of grown.
 void WriteUserRecord() {
   Door& d = Current();
-  const std::int64_t offset = UserRecordOffset(kUserFileWriteLocation);
-  ReadUserRecordAt(offset, kUserFileWriteLocation);
-  Trapped(kUserFileWriteLocation, [&] {
-    platform::WriteRecord(d.pcboard.usersFilePath, offset,
-                          dropfile::WritePcbUserRecord(d.pcboard, d.caller));
+  const std::string& users = d.pcboard.usersFilePath;
+  const int number = d.caller.userRecordNumber;
+  if (number < 1)
+    throw WriteFailure{kUserFileWriteLocation, {platform::kBadRecordNumber, users}};
+  const std::int64_t offset =
+      std::int64_t{number - 1} * static_cast<std::int64_t>(dropfile::kPcbUserLength);
+  AtLocation(kUserFileWriteLocation, [&] {
+    const std::string record = platform::ReadRecord(users, offset, dropfile::kPcbUserLength);
+    if (record.empty()) throw platform::FileError{platform::kBadRecordNumber, users};
+    if (record.size() < dropfile::kPcbUserLength)
+      throw platform::FileError{platform::kInputPastEnd, users};
+    platform::WriteRecord(users, offset, dropfile::WritePcbUserRecord(d.pcboard, d.caller));
   });
 }
 
@@ -282,7 +306,7 @@ void AppendCallerLog() {
        dropfile::CallerLogLines(d.state, d.caller, TheClock().Local())) {
     records.push_back(dropfile::CallerLogRecord(text));
   }
-  Trapped(kCallerLogLocation, [&] {
+  AtLocation(kCallerLogLocation, [&] {
     platform::WriteRecordsAtEnd(path, records, dropfile::CallerLogOffset);
   });
 }
@@ -339,6 +363,27 @@ void WriteModUserDat() {
           platform::JoinLines(lines, Caller().lineEnd));
 }
 
+// Kind 5 is never set by a reader and has no writer; GTUSER.BBS and
+// DOOR32.SYS are not read back by their BBSes. False for any other kind
+// without a writer: no drop file was read.
+bool WriteAnyDropFile() {
+  const DoorState& s = State();
+  const DropFileKind kind = s.dropFileKind;
+  WriteModUserDat();
+  if (kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys) {
+    WritePcboardFiles();
+    return true;
+  }
+  if (kind == DropFileKind::GtUserBbs || kind == DropFileKind::Door32Sys ||
+      static_cast<int>(kind) == 5)
+    return true;
+  const TextFormat* format = TextFormatOf(kind);
+  if (format == nullptr || format->write == nullptr) return false;
+  Replace(s.dropFilePath,
+          platform::JoinLines(format->write(s, Caller()), Caller().lineEnd));
+  return true;
+}
+
 }  // namespace
 
 void checkDropFileExists(const std::string& path, int locationCode) {
@@ -377,28 +422,42 @@ void readDropFile() {
   }
 }
 
-// Kind 5 is never set by a reader and has no writer; GTUSER.BBS and
-// DOOR32.SYS are not read back by their BBSes (Synchronet takes their
-// grants from MODUSER.DAT). Any other kind without a writer means no drop
-// file was read, and the sysop is told.
+// A drop file that no reader read is reported to the sysop, and the exit
+// goes on.
 void writeDropFile() {
-  const DoorState& s = State();
-  const DropFileKind kind = s.dropFileKind;
-  if (kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys) {
-    WritePcboardFiles();
-    return;
+  try {
+    if (!WriteAnyDropFile()) ShowWriteError();
+  } catch (const WriteFailure& failure) {
+    FatalError(failure.location, failure.error.code, failure.error.path);
   }
-  WriteModUserDat();
-  if (kind == DropFileKind::GtUserBbs || kind == DropFileKind::Door32Sys ||
-      static_cast<int>(kind) == 5)
-    return;
-  const TextFormat* format = TextFormatOf(kind);
-  if (format == nullptr || format->write == nullptr) {
-    ShowWriteError();
-    return;
+}
+
+DropFileTargets DropFilesWritten() {
+  const Door& d = Current();
+  const DoorState& s = d.state;
+  DropFileTargets targets;
+  if (CommandLineHas("LOCAL")) return targets;
+  if (s.dropFileKind == DropFileKind::PcboardSys || s.dropFileKind == DropFileKind::UsersSys) {
+    if (!d.pcboard.withoutPcboardDat) targets.inPlace.push_back(d.pcboard.usersFilePath);
+    targets.replaced.push_back(d.pcboard.pcbSysPath);
+    if (s.dropFileKind == DropFileKind::UsersSys) targets.replaced.push_back(s.dropFilePath);
+    return targets;
   }
-  Replace(s.dropFilePath,
-          platform::JoinLines(format->write(s, Caller()), Caller().lineEnd));
+  const TextFormat* format = TextFormatOf(s.dropFileKind);
+  if (format != nullptr && format->write != nullptr) targets.replaced.push_back(s.dropFilePath);
+  return targets;
+}
+
+// The time counters first: the minutes left that the file carries are the
+// ones a purchase has just changed.
+void HandBackDropFile() {
+  if (CommandLineHas("LOCAL")) return;
+  UpdateStatus();
+  try {
+    WriteAnyDropFile();
+  } catch (const WriteFailure& failure) {
+    throw failure.error;
+  }
 }
 
 }  // namespace door

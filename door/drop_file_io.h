@@ -3,8 +3,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace door {
+
+// The files that handing the drop file back writes: those rewritten whole,
+// and the user file whose record is written in place (PCBoard).
+struct DropFileTargets {
+  std::vector<std::string> replaced;
+  std::vector<std::string> inPlace;
+};
+DropFileTargets DropFilesWritten();
 
 // Reads the drop file that DoorState::dropFilePath names.
 void readDropFile();
@@ -13,7 +22,15 @@ void readDropFile();
 // drop file is missing, after the "Error reading System File!!" notice.
 void checkDropFileExists(const std::string& path, int locationCode);
 
-// Hands the drop file back to the BBS.
+// Hands the drop file back to the BBS; a failure ends in the error trap.
 void writeDropFile();
+
+// Hands the drop file back in the middle of the call with the writer the
+// exit uses, so what the caller was granted reaches the BBS even if the door
+// dies before its end (the BBS reads the file when the door's process ends,
+// however it ends). The door goes on; a failure is thrown as
+// platform::FileError, never trapped. Nothing is written in a local test
+// run, or when no drop file was read.
+void HandBackDropFile();
 
 }  // namespace door

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,8 @@
 
 #include "door/drop_file_io.h"
 #include "door/door_core.h"
+#include "door/drop_file_io.h"
+#include "platform/files.h"
 #include "dropfile/line_table.h"
 #include "dropfile/number.h"
 #include "dropfile/pcboard.h"
@@ -170,6 +173,54 @@ TEST(DropFileCall, SfDoorsDatTakesAPurchasesMinutesAndKeepsExtraLines) {
   expected[6] = "90";     // 7 minutes left
   expected[10] = "200";   // 11 security level
   expected[15] = "7230";  // 16 seconds: 90.5 minutes plus 30
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("SFDOORS.DAT")), expected);
+}
+
+// Handed back in the middle of the call, the drop file already carries what
+// the door has just changed, the door goes on, and the exit hands it back
+// again with what changed after. A failure there is the caller's to
+// handle: thrown, not the trap.
+TEST(DropFileCall, HandedBackInTheMiddleOfTheCallAndAgainAtTheEnd) {
+  ScriptedCall call;
+  const std::string sample = Sample("SFDOORS.DAT");
+  call.WriteFile("DOOR.CFG", ConfigText("SFDOORS.DAT"));
+  call.WriteFile("SFDOORS.DAT", sample);
+  std::string middle;
+  int failure = 0;
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("Y",
+                                          [&] {
+                                            door::State().purchaseTimeAdjust = -30;
+                                            door::Caller().securityLevel = 200;
+                                            door::HandBackDropFile();
+                                            middle = platform::ReadFile("SFDOORS.DAT");
+                                            platform::SetFileFault(
+                                                [](platform::FileAction action,
+                                                   const std::string&) {
+                                                  return action == platform::FileAction::kWrite
+                                                             ? ENOSPC
+                                                             : 0;
+                                                });
+                                            try {
+                                              door::HandBackDropFile();
+                                            } catch (const platform::FileError& e) {
+                                              failure = e.code;
+                                            }
+                                            platform::SetFileFault({});
+                                            door::Caller().securityLevel = 210;
+                                          })),
+            0);
+  std::vector<std::string> expected = platform::SplitLines(sample);
+  expected[10] = "200";   // 11 security level
+  expected[15] = "7230";  // 16 seconds: 90.5 minutes plus 30
+  std::vector<std::string> got = platform::SplitLines(middle);
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_EQ(got[10], expected[10]);
+  EXPECT_EQ(got[15], expected[15]);
+  EXPECT_EQ(got[6], "90");  // 7: the minutes left, counted again at once
+  EXPECT_EQ(failure, platform::kDiskFull);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+  expected[6] = "90";
+  expected[10] = "210";
   EXPECT_EQ(platform::SplitLines(call.ReadFile("SFDOORS.DAT")), expected);
 }
 

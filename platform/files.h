@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,5 +97,87 @@ std::string ReadRecord(std::string_view dosPath, std::int64_t offset,
 // the file as it is; creates the file when it does not exist yet.
 void WriteRecord(std::string_view dosPath, std::int64_t offset,
                  std::string_view bytes);
+
+// Throws the FileError that writing the file would meet, without writing:
+// a file that is there must open for writing (a directory in its place is
+// error 75); a missing one needs a directory that takes new files.
+void CheckWritable(std::string_view dosPath);
+
+// Throws the FileError that making a file in the directory would meet: a
+// missing directory is error 76.
+void CheckWritableDirectory(std::string_view dosPath);
+
+// Throws the FileError that reading the file would meet.
+void CheckReadable(std::string_view dosPath);
+
+// The bytes an ordinary writer may still put on the file system that holds
+// `dosPath` (a file, or a directory); -1 when the system does not say.
+std::int64_t FreeBytes(std::string_view dosPath);
+
+// True when the path names an existing directory.
+bool DirectoryExists(std::string_view dosPath);
+
+// The names of the files of a directory whose names end in `suffix` (in any
+// case), sorted; none when the directory is missing.
+std::vector<std::string> FilesEndingIn(std::string_view dosDirectory,
+                                       std::string_view suffix);
+
+// Removes the temporary files of whole-file rewrites in a directory whose
+// writers are gone, whatever file they were to replace (RemoveLeftover-
+// Temporaries knows only the temporaries of one file).
+void RemoveLeftoverTemporariesIn(std::string_view dosDirectory);
+
+// A small file that says what a process still has to do. It is created
+// whole or not at all (a temporary file, flushed and renamed into place),
+// for its owner's eyes only, and flushed to the disk before Create returns;
+// afterwards it is only added to. While this object holds it, no other holder
+// can take it, in this process or any other; a process that dies lets it go
+// with it.
+class JournalFile {
+ public:
+  JournalFile() = default;
+  JournalFile(JournalFile&& other) noexcept;
+  JournalFile& operator=(JournalFile&& other) noexcept;
+  JournalFile(const JournalFile&) = delete;
+  JournalFile& operator=(const JournalFile&) = delete;
+  ~JournalFile();
+
+  // Creates the journal at `dosPath` with `content`, held.
+  static JournalFile Create(std::string_view dosPath, std::string_view content);
+
+  // Takes a journal that nobody holds (its writer has ended, or died); none
+  // when another holder has it, or when it is gone.
+  static std::optional<JournalFile> Take(std::string_view dosPath);
+
+  bool held() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+  // The whole content as it stands.
+  std::string Read() const;
+  // Adds one line (its line end included): in the file when Add returns,
+  // so a kill loses none, though not flushed to the disk.
+  void Add(std::string_view line);
+  // Removes the journal and lets it go: the work it spoke of is done.
+  void Remove();
+  // Lets it go and keeps it, for the next holder to finish.
+  void Release();
+
+ private:
+  JournalFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_ = -1;
+  std::string path_;
+};
+
+// What a test's stand-in for a failing disk is asked about: a check
+// (CheckWritable, CheckReadable), a write of any kind (append, replace,
+// record, journal), or the free space.
+enum class FileAction { kCheck, kWrite, kFreeSpace };
+
+// Asked before the action with its native path: an errno value makes the
+// action fail as if the system had failed it (no free space at all for
+// kFreeSpace), 0 lets it go on. The program installs none; a test does, and
+// removes it again with an empty function.
+using FileFault = std::function<int(FileAction, const std::string& nativePath)>;
+void SetFileFault(FileFault fault);
 
 }  // namespace platform

@@ -10,8 +10,9 @@
 #include "platform/files.h"
 #include "purchase/catalogue.h"
 #include "purchase/charge_file.h"
-#include "purchase/grant.h"
 #include "purchase/delivery.h"
+#include "purchase/grant.h"
+#include "purchase/journal.h"
 #include "purchase/onp.h"
 #include "purchase/packet.h"
 #include "purchase/records.h"
@@ -156,9 +157,14 @@ void PurchaseLoop(PurchaseRun& run) {
       case Step::kPay: step = Pay(run); break;
       case Step::kReview: step = Review(run); break;
       case Step::kRecord:
-        RecordTransaction(run);
-        RunGrantCommand(run);
-        step = Step::kPacket;
+        // A purchase refused before anything was written goes back to the
+        // catalogue; a recorded one is told to the sysop's grant command.
+        if (RecordTransaction(run)) {
+          RunGrantCommand(run);
+          step = Step::kPacket;
+        } else {
+          step = Step::kNew;
+        }
         break;
       case Step::kPacket:
         PrepareCustomPacket(run, delivery);
@@ -181,6 +187,7 @@ void RunMercador() {
   PurchaseRun run;
   run.homeDir = platform::RealPath(".");
   if (run.homeDir.empty()) run.homeDir = ".";
+  FinishUnfinishedPurchases(run.homeDir);
   ReadSettings(run);
   SecureChargeFile(run.homeDir);
   CheckPacketDir(run);

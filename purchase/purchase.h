@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
+#include "platform/files.h"
 
 namespace purchase {
 
@@ -84,6 +86,10 @@ struct PurchaseRun {
   // (SYSOP.CHG, ONLINE.LOG, the receipt, the journal) names the same moment.
   platform::CivilTime purchaseTime{};
   std::string invoice;          // the number after "Invoice Number: "
+  // Journals of this call's purchases that a failure left unfinished: held
+  // (so no other node takes them) until the call ends, for the next start.
+  std::vector<platform::JournalFile> unfinished;
+  int journalCount = 0;         // journals made in this call
 };
 
 }  // namespace purchase

@@ -395,8 +395,8 @@ TEST_F(PurchaseCall, TwoPurchasesInOneCallAndAnInvalidProtocolLetter) {
 }
 
 // The grants of two purchases: the expiry moves by both, the level is the
-// highest, the time credit is the second item's alone (none here).
-TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
+// highest, the time credits add up (30 minutes and none).
+TEST_F(PurchaseCall, TwoPurchasesAccumulateTheirGrants) {
   PacketCommandMakesAKey();
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
@@ -409,7 +409,7 @@ TEST_F(PurchaseCall, TwoPurchasesAccumulateAndTheLastTimeCreditStands) {
   EXPECT_EQ(Charges().size(), 2u);
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-28");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
-  EXPECT_EQ(Line("SFDOORS.DAT", 16), "3600");  // 30 bonus minutes replaced by 0
+  EXPECT_EQ(Line("SFDOORS.DAT", 16), "5400");  // 60 minutes and the first item's 30
   const auto& ran = call.system.fakeRunner().ran;
   ASSERT_EQ(ran.size(), 2u);
   EXPECT_EQ(ran[0].line, "sh makepacket.sh");
@@ -514,6 +514,25 @@ TEST_F(PurchaseCall, AnIdleCallerAtTheAdditionalPurchaseQuestionIsLoggedOff) {
   EXPECT_LE(asked, 9u);
   EXPECT_LT(call.elapsed() - keys.now(), 250'000);
   EXPECT_EQ(Charges().size(), 1u);
+}
+
+// A caller who pays twice for time gets both: 60 minutes, then 5 more.
+TEST_F(PurchaseCall, TheMinutesOfTwoPurchasesAddUp) {
+  call.WriteFile("ITEMS.DAT",
+                 "\"An Hour\",500,60,0,0,0,0,YES,NO\r\n\"Five Minutes\",100,5,0,0,0,0,YES,NO\r\n");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("y");  // no receipt; another purchase
+  keys.Then("2\r").Then("y");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Charges().size(), 2u);
+  EXPECT_EQ(Line("SFDOORS.DAT", 16), "7500");  // (60 + 60 + 5) minutes in seconds
+  // Minutes left: the 60 the BBS gave, less the minutes spent, plus 65.
+  const int left = std::stoi(Line("SFDOORS.DAT", 7));
+  EXPECT_GT(left, 60 + 5);
+  EXPECT_LE(left, 60 + 65);
 }
 
 TEST_F(PurchaseCall, ATimeoutAtEachPromptLosesNothing) {
@@ -687,12 +706,18 @@ TEST_F(PurchaseCall, ACallEndingBeforeTheDownloadKeepsThePacketForTheSysop) {
   }
 }
 
-TEST_F(PurchaseCall, ARecordNumberOutsideTheUserFileIsTrappedBeforeAnyWrite) {
+// What would stop the record step part-way refuses the purchase before
+// anything is written: the caller is told he was not charged, and is back
+// at the catalogue.
+TEST_F(PurchaseCall, ARecordNumberOutsideTheUserFileIsRefusedBeforeAnyWrite) {
   call.WriteFile("SFDOORS.DAT", SfDoorsDat(9));
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
-  Run(keys);
+  keys.Then("\r", 4000);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("Sorry, this purchase cannot be completed now.  You have NOT been charged."), 1u);
   EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  63 "), std::string::npos);
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("SFUSERS.DAT"), std::string::npos);
   EXPECT_FALSE(call.Exists("SYSOP.CHG"));
   EXPECT_FALSE(call.Exists("ONLINE.LOG"));
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
@@ -702,30 +727,33 @@ TEST_F(PurchaseCall, ALeftoverDoorTmpIsTheFault) {
   call.WriteFile("BBS/DOOR.TMP", "old");
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
-  Run(keys);
+  keys.Then("\r", 4000);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("You have NOT been charged."), 1u);
   EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  58 "), std::string::npos);
   EXPECT_FALSE(call.Exists("SYSOP.CHG"));
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
 }
 
-TEST_F(PurchaseCall, AnUnwritableChargeFileIsTrappedBeforeAnyGrant) {
+TEST_F(PurchaseCall, AnUnwritableChargeFileIsRefusedBeforeAnyGrant) {
   std::filesystem::create_directory(call.dir() / "SYSOP.CHG");
   KeyScript keys = Choose("1");
   PaymentKeys(keys, 'P');
-  Run(keys);
+  keys.Then("\r", 4000);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("You have NOT been charged."), 1u);
   EXPECT_TRUE(call.Exists("PCULLIS.ERR"));
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
 }
 
-// A step that fails after the charge record is written (ONLINE.LOG that
-// cannot be appended to; a BBS directory where DOOR.SYS cannot be replaced)
-// leaves the charge recorded once, and no BBS file half written or left
-// behind as DOOR.TMP.
-TEST_F(PurchaseCall, AFailureAfterTheChargeKeepsItAndLeavesNoFileHalfWritten) {
+// A file the record step cannot write (ONLINE.LOG that cannot be appended
+// to; a BBS directory where DOOR.SYS cannot be replaced) is found before the
+// charge: nothing is charged, the caller is told so, and no BBS file is half
+// written or left behind as DOOR.TMP.
+TEST_F(PurchaseCall, AFileTheRecordsCannotTakeRefusesThePurchaseBeforeTheCharge) {
   const std::string doorSys = call.ReadFile("BBS/DOOR.SYS");
-  const std::string movedDoorSys = testing_fakes::DoorSysText({{25, "01-10-28"}});
   const std::string users = call.ReadFile("BBS/SFUSERS.DAT");
   struct Case {
     const char* name;
@@ -749,11 +777,9 @@ TEST_F(PurchaseCall, AFailureAfterTheChargeKeepsItAndLeavesNoFileHalfWritten) {
     keys.PlayOn(one);
     one.Run("DOOR.CFG /FD", purchase::RunMercador);
     chmod((one.dir() / "BBS").c_str(), 0755);
-    const auto charges = platform::SplitLines(one.ReadFile("SYSOP.CHG"));
-    ASSERT_EQ(charges.size(), 1u) << c.name;
-    EXPECT_NE(charges[0].find("\"Gold Membership\""), std::string::npos) << c.name;
-    const std::string after = one.ReadFile("BBS/DOOR.SYS");
-    EXPECT_TRUE(after == doorSys || after == movedDoorSys) << c.name << ":\n" << after;
+    EXPECT_FALSE(one.Exists("SYSOP.CHG")) << c.name;
+    EXPECT_EQ(purchase_test::Count(one.sent(), "You have NOT been charged."), 1u) << c.name;
+    EXPECT_EQ(one.ReadFile("BBS/DOOR.SYS"), doorSys) << c.name;
     EXPECT_FALSE(one.Exists("BBS/DOOR.TMP")) << c.name;
     EXPECT_EQ(one.ReadFile("BBS/SFUSERS.DAT").size(), users.size()) << c.name;
     EXPECT_EQ(one.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos) << c.name;

@@ -78,7 +78,7 @@ std::vector<NoticeLine> CardNotice(const ApplicationSettings& s) {
 std::string ReceiptText(const PurchaseRun& run) {
   door::Door& d = door::Current();
   const RecordContext context{d.caller.userFullName, d.state.bbsName,
-                              d.state.sysopName, d.system.clock().Local()};
+                              d.state.sysopName, run.purchaseTime};
   return platform::JoinLines(ReceiptLines(run, context));
 }
 

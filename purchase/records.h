@@ -14,9 +14,12 @@
 
 namespace purchase {
 
-// Writes SYSOP.CHG, moves the expiry, raises the level, sets the time
-// credit, writes ONLINE.LOG.
-void RecordTransaction(PurchaseRun& run);
+// Writes SYSOP.CHG, moves the expiry, raises the level, adds the time
+// credit, hands the drop file back, writes ONLINE.LOG; takes the purchase's
+// moment and invoice number first. False when the purchase was refused
+// before anything was written (the caller has been told he was not
+// charged, the sysop why).
+bool RecordTransaction(PurchaseRun& run);
 
 // The receipt question (OfferReceipt) is in purchase/packet.h: the
 // receipt goes with the delivery.
@@ -37,7 +40,10 @@ struct RecordContext {
 // as an apostrophe, ended by CR LF.
 std::string SysopChgLine(const PurchaseRun& run, const RecordContext& context);
 
-// "Invoice Number: " + the day serial in print form + "hh:mm:ss".
+// The day serial in print form + "hh:mm:ss": " 35231 14:05:09".
+std::string InvoiceNumber(const platform::CivilTime& now);
+
+// "Invoice Number: " + the invoice number.
 std::string InvoiceLine(const platform::CivilTime& now);
 
 // The ONLINE.LOG entry, its lines ended by CR LF.

@@ -76,6 +76,7 @@ TEST(SysopChg, AQuoteCannotAddOrMoveAField) {
 }
 
 TEST(OnlineLog, TheEntryOfACheckAndOfACard) {
+  EXPECT_EQ(InvoiceNumber(kAt), " 35231 14:05:09");
   EXPECT_EQ(InvoiceLine(kAt), "Invoice Number:  35231 14:05:09");
   PurchaseRun run = CardPurchase();
   EXPECT_EQ(OnlineLogEntry(run, kContext),

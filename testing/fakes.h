@@ -184,6 +184,9 @@ class ScriptedSystem final : public platform::System {
   platform::Console& console(platform::ConsoleRole role, bool channel) override;
   std::string GetEnv(std::string_view name) override;
   int DosMajorVersion() override { return dosVersion; }
+  void ReportFailure(std::string_view line, bool /*channel*/) override {
+    reports.emplace_back(line);
+  }
 
   FakeClock& fakeClock() { return clock_; }
   FakeLine& fakeLine() { return line_; }
@@ -195,6 +198,7 @@ class ScriptedSystem final : public platform::System {
   int dosVersion = 5;
   std::vector<platform::ConsoleRole> consoleRoles;
   std::vector<bool> lineChannels;
+  std::vector<std::string> reports;  // what went to the BBS's log
 
  private:
   FakeClock clock_;

@@ -100,6 +100,14 @@ bool WriterGone(pid_t pid) {
   return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// The writer of a temporary file named ".<file>.door-<pid>-XXXXXX", 0 when
+// the name is not one of ours.
+pid_t WriterOfAny(const std::string& name) {
+  const std::size_t mark = name.rfind(".door-");
+  if (name.empty() || name[0] != '.' || mark == std::string::npos || mark == 0) return 0;
+  return WriterOf(name, name.substr(0, mark + 6));
+}
+
 void RemoveLeftovers(const std::string& target) {
   const std::string dir = DirectoryOf(target);
   const std::string prefix = TempPrefix(target);
@@ -141,6 +149,7 @@ void ReplaceFile(std::string_view dosPath, std::string_view content) {
   int fd = mkstemp(temp.data());
   if (fd < 0) throw ErrorFor(errno, path);
   int error = FillTemp(fd, own, content) ? 0 : errno;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error == 0) {
@@ -157,6 +166,18 @@ void RemoveLeftoverTemporaries(std::string_view dosPath) {
   } catch (const FileError&) {
     // A link that cannot be followed leaves nothing of ours to remove.
   }
+}
+
+void RemoveLeftoverTemporariesIn(std::string_view dosDirectory) {
+  const std::string dir = NativePath(dosDirectory);
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> gone;
+  while (const dirent* entry = readdir(listing)) {
+    if (WriterGone(WriterOfAny(entry->d_name))) gone.push_back(entry->d_name);
+  }
+  closedir(listing);
+  for (const std::string& name : gone) unlink(Join(dir, name).c_str());
 }
 
 }  // namespace platform

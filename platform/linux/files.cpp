@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,7 +52,27 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+namespace {
+FileFault& InstalledFault() {
+  static FileFault fault;
+  return fault;
+}
+}  // namespace
+
+std::string TempPattern(const std::string& path) {
+  std::string base = path.substr(path.rfind('/') + 1);
+  if (base.size() > 100) base.resize(100);
+  return Join(DirectoryOf(path), "." + base + ".door-" + std::to_string(getpid()) + "-XXXXXX");
+}
+
+int Fault(FileAction action, const std::string& path) {
+  const FileFault& fault = InstalledFault();
+  return fault ? fault(action, path) : 0;
+}
+
 }  // namespace files_internal
+
+void SetFileFault(FileFault fault) { files_internal::InstalledFault() = std::move(fault); }
 
 using files_internal::DirectoryOf;
 using files_internal::ErrorFor;
@@ -138,18 +159,23 @@ int LockWhole(int fd) {
   }
 }
 
-// The descriptor of a shared file opened for writing under its lock. A file
-// system that keeps no locks (ENOLCK) still gets the write, unlocked, as
-// before there were locks.
+// A shared file opened for writing under its lock. One that another writer
+// removed while this one waited for the lock is opened again, so no record
+// goes into a file that is no longer there. A file system that keeps no
+// locks (ENOLCK) still gets the write, unlocked, as before there were locks.
 int OpenLocked(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) throw ErrorFor(errno, path);
-  if (LockWhole(fd) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
-    int error = errno;
+  for (;;) {
+    int fd = open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw ErrorFor(errno, path);
+    if (LockWhole(fd) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
+      int error = errno;
+      close(fd);
+      throw ErrorFor(error, path);
+    }
+    struct stat held {};
+    if (fstat(fd, &held) != 0 || held.st_nlink > 0) return fd;
     close(fd);
-    throw ErrorFor(error, path);
   }
-  return fd;
 }
 
 // Writes `bytes` at `offset`; on a failure the file is cut back to `keep`,
@@ -226,20 +252,55 @@ std::string ReadFile(std::string_view dosPath) {
   return content;
 }
 
+namespace {
+
+// A file that is not there yet appears with its first record whole: the
+// record is written to a temporary file beside it, which is then linked to
+// the name, so a writer killed half-way leaves no empty or half file (only
+// a temporary, which goes with the next first record). False when another
+// writer made the file first, or the file system links no files: the record
+// is then appended as to any file.
+bool CreateWhole(const std::string& path, std::string_view record, bool ownerOnly) {
+  RemoveLeftoverTemporaries(path);
+  std::string temp = files_internal::TempPattern(path);
+  int fd = mkstemp(temp.data());
+  if (fd < 0) throw ErrorFor(errno, path);
+  mode_t mask = umask(0);
+  umask(mask);
+  int error = fchmod(fd, ownerOnly ? 0600 : 0644 & ~mask) == 0 ? 0 : errno;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
+  if (error == 0 && !WriteAll(fd, record)) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  const bool linked = error == 0 && link(temp.c_str(), path.c_str()) == 0;
+  unlink(temp.c_str());
+  if (error != 0) throw ErrorFor(error, path);
+  return linked;
+}
+
 // The end is taken under the lock, so the length the record is cut back to
 // is the one it was written after. O_APPEND still puts the record at the
 // very end should a writer that takes no lock have added to the file.
-void AppendFile(std::string_view dosPath, std::string_view record) {
+void Append(std::string_view dosPath, std::string_view record, bool ownerOnly) {
   std::string path = NativePath(dosPath);
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 && errno == ENOENT && CreateWhole(path, record, ownerOnly))
+    return;
   int fd = OpenLocked(path, O_WRONLY | O_APPEND);
   const off_t end = LengthOf(fd);
   int error = end < 0 ? errno : 0;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
   if (error == 0 && !WriteAll(fd, record)) {
     error = errno;
     if (ftruncate(fd, end) != 0 && error == 0) error = errno;
   }
   if (close(fd) != 0 && error == 0) error = errno;
   if (error != 0) throw ErrorFor(error, path);
+}
+
+}  // namespace
+
+void AppendFile(std::string_view dosPath, std::string_view record) {
+  Append(dosPath, record, false);
 }
 
 void WriteRecordsAtEnd(std::string_view dosPath,
@@ -255,6 +316,8 @@ void WriteRecordsAtEnd(std::string_view dosPath,
       break;
     }
     const auto offset = static_cast<off_t>(place(length));
+    error = files_internal::Fault(FileAction::kWrite, path);
+    if (error != 0) break;
     error = WriteWholeAt(fd, record, offset, std::min(offset, length));
     if (error != 0) break;
   }
@@ -265,16 +328,7 @@ void WriteRecordsAtEnd(std::string_view dosPath,
 // Creates the file for its owner alone when it is new (the umask cannot
 // widen it), then appends as AppendFile does.
 void AppendPrivateFile(std::string_view dosPath, std::string_view record) {
-  std::string path = NativePath(dosPath);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    int error = fchmod(fd, 0600) != 0 ? errno : 0;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) throw ErrorFor(error, path);
-  } else if (errno != EEXIST) {
-    throw ErrorFor(errno, path);
-  }
-  AppendFile(dosPath, record);
+  Append(dosPath, record, true);
 }
 
 void RemoveFile(std::string_view dosPath) {
@@ -374,7 +428,7 @@ void WriteRecord(std::string_view dosPath, std::int64_t offset,
   if (offset < 0) throw FileError{kBadRecordNumber, path};
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) throw ErrorFor(errno, path);
-  int error = 0;
+  int error = files_internal::Fault(FileAction::kWrite, path);
   std::size_t done = 0;
   while (error == 0 && done < bytes.size()) {
     ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
@@ -385,6 +439,93 @@ void WriteRecord(std::string_view dosPath, std::int64_t offset,
   }
   if (close(fd) != 0 && error == 0) error = errno;
   if (error != 0) throw ErrorFor(error, path);
+}
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The file itself when it is there, else the directory it would be made in.
+std::string ExistingPartOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? path : DirectoryOf(path);
+}
+
+// Whether a directory takes new entries: for root this fails only on a file
+// system mounted read-only.
+int DirectoryRefuses(const std::string& dir) {
+  struct stat info {};
+  if (stat(dir.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  return access(dir.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+// Opening for writing changes nothing in the file (no O_CREAT, no O_TRUNC).
+void CheckWritable(std::string_view dosPath) {
+  const std::string path = NativePath(dosPath);
+  int error = files_internal::Fault(FileAction::kCheck, path);
+  struct stat info {};
+  if (error == 0 && stat(path.c_str(), &info) == 0) {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) error = errno;
+    else close(fd);
+  } else if (error == 0) {
+    error = DirectoryRefuses(DirectoryOf(path));
+  }
+  if (error != 0) throw ErrorFor(error, path);
+}
+
+void CheckWritableDirectory(std::string_view dosPath) {
+  std::string path = NativePath(dosPath);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  int error = files_internal::Fault(FileAction::kCheck, path);
+  if (error == 0) error = DirectoryRefuses(path);
+  if (error == ENOENT || error == ENOTDIR) throw FileError{kPathNotFound, path};
+  if (error != 0) throw ErrorFor(error, path);
+}
+
+void CheckReadable(std::string_view dosPath) {
+  const std::string path = NativePath(dosPath);
+  int error = files_internal::Fault(FileAction::kCheck, path);
+  if (error == 0) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) error = errno;
+    else close(fd);
+  }
+  if (error != 0) throw ErrorFor(error, path);
+}
+
+std::int64_t FreeBytes(std::string_view dosPath) {
+  const std::string path = ExistingPartOf(NativePath(dosPath));
+  if (files_internal::Fault(FileAction::kFreeSpace, path) != 0) return 0;
+  struct statvfs info {};
+  if (statvfs(path.c_str(), &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
+
+bool DirectoryExists(std::string_view dosPath) { return IsDirectory(NativePath(dosPath)); }
+
+std::vector<std::string> FilesEndingIn(std::string_view dosDirectory, std::string_view suffix) {
+  std::vector<std::string> names;
+  const std::string dir = NativePath(dosDirectory);
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.size() < suffix.size() || name[0] == '.') continue;
+    if (strcasecmp(name.c_str() + name.size() - suffix.size(), std::string(suffix).c_str()) != 0)
+      continue;
+    struct stat info {};
+    if (stat(Join(dir, name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace platform

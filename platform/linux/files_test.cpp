@@ -4,6 +4,7 @@
 // appends that never truncate and never leave half a record, records that
 // two writers append without losing any, and the error numbers for errno
 // values.
+#include "platform/directories.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -480,6 +481,213 @@ TEST_F(FilesTest, ErrnoValuesBecomeTheDoorsErrorNumbers) {
     EXPECT_EQ(ErrorCodeFor(c.errnoValue, c.path), c.code)
         << strerror(c.errnoValue) << " on " << c.path;
   }
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+using posix::test_support::Slurp;
+using posix::test_support::TempDir;
+namespace fs = std::filesystem;
+
+// A fault that fails every `action` on a path holding `part` with `error`.
+class ScopedFault {
+ public:
+  ScopedFault(FileAction action, std::string part, int error) {
+    SetFileFault([=](FileAction a, const std::string& path) {
+      return a == action && path.find(part) != std::string::npos ? error : 0;
+    });
+  }
+  ~ScopedFault() { SetFileFault({}); }
+};
+
+int ErrorOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const FileError& error) {
+    return error.code;
+  }
+  return 0;
+}
+
+class FilesWithoutTraces : public ::testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+// A log, an error log or a charge file that a failure would have left
+// empty is not left at all; one that was there keeps what it had.
+TEST_F(FilesWithoutTraces, AFailedAppendLeavesNoFileItMade) {
+  for (auto append : {AppendFile, AppendPrivateFile}) {
+    fs::remove(dir_ / "ONLINE.LOG");
+    int code = 0;
+    WithFileSizeLimit(0, [&] { code = ErrorOf([&] { append(dir_ / "ONLINE.LOG", "entry\r\n"); }); });
+    EXPECT_EQ(code, kDeviceIoError);
+    EXPECT_FALSE(fs::exists(dir_ / "ONLINE.LOG"));
+    {
+      ScopedFault full(FileAction::kWrite, "ONLINE.LOG", ENOSPC);
+      EXPECT_EQ(ErrorOf([&] { append(dir_ / "ONLINE.LOG", "entry\r\n"); }), kDiskFull);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "ONLINE.LOG"));
+    append(dir_ / "ONLINE.LOG", "first\r\n");
+    {
+      ScopedFault full(FileAction::kWrite, "ONLINE.LOG", ENOSPC);
+      EXPECT_EQ(ErrorOf([&] { append(dir_ / "ONLINE.LOG", "entry\r\n"); }), kDiskFull);
+    }
+    EXPECT_EQ(Slurp(dir_ / "ONLINE.LOG"), "first\r\n");
+  }
+}
+
+TEST_F(FilesWithoutTraces, ChecksTellWhatAWriteOrAReadWouldMeet) {
+  MakeFile(dir_ / "BBS/SFUSERS.DAT", "users");
+  fs::create_directory(dir_ / "SYSOP.CHG");
+  struct Case {
+    const char* what;
+    std::function<void()> check;
+    int code;
+  };
+  const Case cases[] = {
+      {"a file there", [&] { CheckWritable(dir_ / "bbs/sfusers.dat"); }, 0},
+      {"a new file", [&] { CheckWritable(dir_ / "BBS/NEW.LOG"); }, 0},
+      {"a directory in its place", [&] { CheckWritable(dir_ / "SYSOP.CHG"); }, kPathFileAccessError},
+      {"a missing directory", [&] { CheckWritable(dir_ / "NODIR/ONLINE.LOG"); }, kPathNotFound},
+      {"a directory", [&] { CheckWritableDirectory(dir_ / "BBS"); }, 0},
+      {"a missing directory", [&] { CheckWritableDirectory(dir_ / "PACKET"); }, kPathNotFound},
+      {"a file as the directory", [&] { CheckWritableDirectory(dir_ / "BBS/SFUSERS.DAT"); },
+       kPathNotFound},
+      {"a file to read", [&] { CheckReadable(dir_ / "BBS/SFUSERS.DAT"); }, 0},
+      {"a missing file to read", [&] { CheckReadable(dir_ / "CLOSING.TXT"); }, kFileNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.check), c.code) << c.what;
+  ScopedFault readOnly(FileAction::kCheck, "SFUSERS.DAT", EROFS);
+  EXPECT_EQ(ErrorOf([&] { CheckWritable(dir_ / "BBS/SFUSERS.DAT"); }), kPermissionDenied);
+  EXPECT_EQ(Slurp(dir_ / "BBS/SFUSERS.DAT"), "users");  // a check writes nothing
+}
+
+// Without root a file the door may not write is found so; root writes
+// anything but a read-only file system.
+TEST_F(FilesWithoutTraces, AFileWithoutWritePermissionIsFoundByTheCheck) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  MakeFile(dir_ / "ONLINE.LOG", "log");
+  fs::permissions(dir_ / "ONLINE.LOG", fs::perms::owner_read);
+  EXPECT_EQ(ErrorOf([&] { CheckWritable(dir_ / "ONLINE.LOG"); }), kPermissionDenied);
+}
+
+TEST_F(FilesWithoutTraces, FreeSpaceOfTheDiskAndOfAFullOne) {
+  EXPECT_GT(FreeBytes(dir_.path()), 0);
+  EXPECT_GT(FreeBytes(dir_ / "NOT-YET.LOG"), 0);  // the disk it would be on
+  ScopedFault full(FileAction::kFreeSpace, dir_.path(), ENOSPC);
+  EXPECT_EQ(FreeBytes(dir_.path()), 0);
+}
+
+TEST_F(FilesWithoutTraces, DirectoriesAndTheFilesOfOneKind) {
+  MakePrivateDirectory(dir_ / "HOME/JOURNAL");
+  EXPECT_TRUE(DirectoryExists(dir_ / "home/journal"));
+  struct stat info {};
+  ASSERT_EQ(stat((dir_ / "HOME/JOURNAL").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  MakeFile(dir_ / "HOME/JOURNAL/B.JNL", "");
+  MakeFile(dir_ / "HOME/JOURNAL/a.jnl", "");
+  MakeFile(dir_ / "HOME/JOURNAL/.C.JNL.door-1-x", "");
+  MakeFile(dir_ / "HOME/JOURNAL/D.TXT", "");
+  EXPECT_EQ(FilesEndingIn(dir_ / "HOME/JOURNAL", ".JNL"),
+            (std::vector<std::string>{"B.JNL", "a.jnl"}));
+  EXPECT_TRUE(FilesEndingIn(dir_ / "NONE", ".JNL").empty());
+}
+
+// A temporary file of a rewrite whose writer has gone goes, whatever file
+// it was for; a living writer's, and anything not ours, stay.
+TEST_F(FilesWithoutTraces, TheTemporariesOfDeadWritersInADirectoryGo) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string dead = ".X.JNL.door-" + std::to_string(child) + "-abcdef";
+  const std::string alive = ".Y.JNL.door-" + std::to_string(getpid()) + "-abcdef";
+  for (const std::string& name : {dead, alive, std::string(".door-12"), std::string("Z.JNL")})
+    MakeFile(dir_ / name, "x");
+  RemoveLeftoverTemporariesIn(dir_.path());
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{alive, ".door-12", "Z.JNL"}));
+}
+
+class Journal : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  std::string path_ = dir_ / "P.JNL";
+};
+
+TEST_F(Journal, MadeWholeForItsOwnerAndAddedToLineByLine) {
+  mode_t mask = umask(0);
+  JournalFile journal = JournalFile::Create(path_, "invoice= 1\n");
+  umask(mask);
+  EXPECT_TRUE(journal.held());
+  struct stat info {};
+  ASSERT_EQ(stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  journal.Add("done=charge\n");
+  journal.Add("done=log\n");
+  EXPECT_EQ(journal.Read(), "invoice= 1\ndone=charge\ndone=log\n");
+  EXPECT_EQ(Slurp(path_), "invoice= 1\ndone=charge\ndone=log\n");
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"P.JNL"});
+  journal.Remove();
+  EXPECT_FALSE(journal.held());
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_FALSE(JournalFile::Take(path_));
+}
+
+// Held in this process by another descriptor, the journal cannot be taken;
+// let go, it can, once.
+TEST_F(Journal, OneHolderAtATime) {
+  JournalFile journal = JournalFile::Create(path_, "a\n");
+  EXPECT_FALSE(JournalFile::Take(path_));
+  journal.Release();
+  std::optional<JournalFile> taken = JournalFile::Take(path_);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->Read(), "a\n");
+  EXPECT_FALSE(JournalFile::Take(path_));
+  JournalFile moved = std::move(*taken);
+  EXPECT_FALSE(JournalFile::Take(path_));
+  moved.Release();
+  EXPECT_TRUE(JournalFile::Take(path_));
+}
+
+// Another process holds it while it lives, and lets it go when killed.
+TEST_F(Journal, AKilledHolderLetsItGo) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    JournalFile journal = JournalFile::Create(path_, "invoice= 2\n");
+    journal.Add("done=dropfile\n");
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_FALSE(JournalFile::Take(path_));
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  std::optional<JournalFile> taken = JournalFile::Take(path_);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->Read(), "invoice= 2\ndone=dropfile\n");
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST_F(Journal, AJournalTheDiskCannotTakeLeavesNothing) {
+  {
+    ScopedFault full(FileAction::kWrite, "P.JNL", ENOSPC);
+    EXPECT_EQ(ErrorOf([&] { JournalFile::Create(path_, "invoice= 3\n"); }), kDiskFull);
+  }
+  EXPECT_TRUE(Listing(dir_.path()).empty());
+  JournalFile journal = JournalFile::Create(path_, "invoice= 3\n");
+  {
+    ScopedFault full(FileAction::kWrite, "P.JNL", ENOSPC);
+    EXPECT_EQ(ErrorOf([&] { journal.Add("done=charge\n"); }), kDiskFull);
+  }
+  EXPECT_EQ(journal.Read(), "invoice= 3\n");
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ FileLock::~FileLock() {
 
 bool AppendOwnerOnly(std::string_view dosPath, std::string_view record) {
   const std::string path = NativePath(dosPath);
+  struct stat before {};
+  const bool existed = lstat(path.c_str(), &before) == 0 || errno != ENOENT;
   int fd = OpenOwnerOnly(path, O_WRONLY | O_APPEND | O_CREAT);
   bool narrowed = false;
   int error = 0;
@@ -98,11 +100,15 @@ bool AppendOwnerOnly(std::string_view dosPath, std::string_view record) {
   }
   struct stat info {};
   if (fstat(fd, &info) != 0) error = errno;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
   if (error == 0 && !WriteAll(fd, record)) {
     error = errno;
     if (ftruncate(fd, info.st_size) != 0 && error == 0) error = errno;
   }
   if (error == 0 && fsync(fd) != 0) error = errno;
+  // A file this append made and could not fill goes again: no empty
+  // SYSOP.CHG is left behind (its writers hold the lock meanwhile).
+  if (error != 0 && !existed) unlink(path.c_str());
   Finish(fd, error, path);
   return narrowed;
 }
