@@ -62,6 +62,9 @@ struct DoorState {
   int timeLimit = 0;
   int sysopTimeAdjust = 0;
   int purchaseTimeAdjust = 0;
+  // Something was granted (level, expiry, time) that no drop file flushed to
+  // disk holds yet: the next hand-back must survive a power cut.
+  bool grantsUnsaved = false;
   bool hangUpOnExit = false;
   int node = 0;
 

@@ -252,8 +252,10 @@ void ShowWriteError() {
   Delay(4);
 }
 
-void Replace(const std::string& path, const std::string& content) {
-  Trapped(kWriteLocation, [&] { platform::ReplaceFile(path, content); });
+void Replace(const std::string& path, const std::string& content,
+             platform::Durability durability) {
+  Trapped(kWriteLocation,
+          [&] { platform::ReplaceFile(path, content, durability); });
 }
 
 // The record is checked again before it is written, so a user file that
@@ -285,25 +287,26 @@ void AppendCallerLog() {
   });
 }
 
-void WritePcboardFiles() {
+void WritePcboardFiles(platform::Durability durability) {
   Door& d = Current();
   const DoorState& s = d.state;
   const bool pcboardFiles = !d.pcboard.withoutPcboardDat;
   if (pcboardFiles) WriteUserRecord();
   if (s.hangUpOnExit) {
     Replace(d.pcboard.pcbSysPath,
-            dropfile::WritePcboardSysHangUp(d.pcboard, s, d.caller));
+            dropfile::WritePcboardSysHangUp(d.pcboard, s, d.caller), durability);
     if (pcboardFiles &&
         (s.dropFileKind == DropFileKind::PcboardSys || !s.localMode)) {
       AppendCallerLog();
     }
   } else {
     Replace(d.pcboard.pcbSysPath,
-            dropfile::WritePcboardSys(d.pcboard, s, d.caller));
+            dropfile::WritePcboardSys(d.pcboard, s, d.caller), durability);
   }
   if (s.dropFileKind == DropFileKind::UsersSys) {
-    Replace(s.dropFilePath, dropfile::WriteUsersSys(d.pcboard, s, d.caller,
-                                                    TheClock().Local()));
+    Replace(s.dropFilePath,
+            dropfile::WriteUsersSys(d.pcboard, s, d.caller, TheClock().Local()),
+            durability);
   }
 }
 
@@ -347,11 +350,12 @@ void readDropFile() {
 // Kind 5 is never set by a reader and has no writer; GTUSER.BBS and
 // DOOR32.SYS are not read back by their BBSes. Any other kind without a writer means no drop file was
 // read, and the sysop is told.
-void writeDropFile() {
-  const DoorState& s = State();
+void writeDropFile(platform::Durability durability) {
+  DoorState& s = State();
   const DropFileKind kind = s.dropFileKind;
   if (kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys) {
-    WritePcboardFiles();
+    WritePcboardFiles(durability);
+    if (durability == platform::Durability::kPowerLoss) s.grantsUnsaved = false;
     return;
   }
   if (kind == DropFileKind::GtUserBbs || kind == DropFileKind::Door32Sys ||
@@ -363,7 +367,9 @@ void writeDropFile() {
     return;
   }
   Replace(s.dropFilePath,
-          platform::JoinLines(format->write(s, Caller()), Caller().lineEnd));
+          platform::JoinLines(format->write(s, Caller()), Caller().lineEnd),
+          durability);
+  if (durability == platform::Durability::kPowerLoss) s.grantsUnsaved = false;
 }
 
 }  // namespace door

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 namespace door {
 
 // Reads the drop file that DoorState::dropFilePath names.
@@ -13,7 +15,12 @@ void readDropFile();
 // drop file is missing, after the "Error reading System File!!" notice.
 void checkDropFileExists(const std::string& path, int locationCode);
 
-// Hands the drop file back to the BBS.
-void writeDropFile();
+// Hands the drop file back to the BBS, as durable as `durability` says: a
+// hand-back that carries grants (DoorState::grantsUnsaved) must survive a
+// power cut; one that changes only the time used need only be whole, which
+// spares the hang-up its waits for the disk. A durable hand-back clears
+// grantsUnsaved.
+void writeDropFile(
+    platform::Durability durability = platform::Durability::kPowerLoss);
 
 }  // namespace door

@@ -207,6 +207,7 @@ void Grant(const PurchaseItem& item) {
 
 void RecordTransaction(PurchaseRun& run) {
   const RecordContext context = ContextNow();
+  door::State().grantsUnsaved = true;  // the drop file now carries the grants
   door::Trapped(kRecordsLocation, [&] {
     std::optional<BbsFiles> files;
     std::string userRecord;

@@ -13,6 +13,7 @@
 
 #include <termios.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,7 @@ class ChannelLine final : public platform::Line, private platform::LineCodec {
   void StartTelnet();
   std::size_t ReadRaw(std::span<std::uint8_t> buffer);
   bool WriteRaw(std::string_view bytes);
+  void NoteDrained();
   void LoseCarrier();
   bool PeerClosed() const;
   void FromCaller(std::string_view bytes, std::string& program,
@@ -79,6 +81,10 @@ class ChannelLine final : public platform::Line, private platform::LineCodec {
   bool inSocket_ = false;
   bool outSocket_ = false;
   int privateOut_ = -1;  // standard output opened again, non-blocking
+  int privateIn_ = -1;   // standard input opened again, non-blocking
+  // The last read left the input dry during wait number drainedAt_.
+  bool drained_ = false;
+  std::uint64_t drainedAt_ = 0;
   bool hungUp_ = false;  // output speed set to 0 by SetDtr(false)
   termios beforeHangUp_{};
   int lentFlags_[2] = {-1, -1};  // the descriptors' status flags when lent
