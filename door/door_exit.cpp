@@ -154,6 +154,9 @@ void DoorExit(std::string_view mode) {
 
 void CarrierLost() {
   Door& d = Current();
+  // The loss is known now: what the way out sends to the line may fail
+  // without raising it again (and handing the drop file back twice).
+  d.port.ArmCarrierLost(false);
   if (d.state.localScreen) {
     ClearScreen(0);
     LocalConsole::Hold hold(d.console);
