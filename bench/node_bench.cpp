@@ -198,16 +198,23 @@ double AllClosed(int nodes, Start&& start, int& failed) {
 void MassHangUp(const std::string& bin, const std::string& example, int nodes) {
   std::printf("%d lines closed at once: from the first pseudo-terminal closed to the end "
               "of the last of %d programs that waited at their prompts, each door handing "
-              "its own drop file back\n",
+              "its own drop file back; median of 3 rounds\n",
               nodes, nodes);
   std::vector<std::string> dirs;
   for (int i = 0; i < nodes; ++i) dirs.push_back(bench::CopyBbsForRemoteCall(example, "/tmp/door-node"));
   int doorFailed = 0, bareFailed = 0;
-  double door = AllClosed(nodes, [&](int i) {
-    return DoorAtPrompt({bin + "/sample-door", "DOOR.CFG", "/FD"}, dirs[i],
-                        "Press a key (G = goodbye): ");
-  }, doorFailed);
-  double bare = AllClosed(nodes, [&](int) { return BareAtPrompt(bin); }, bareFailed);
+  std::vector<double> doors, bares;
+  for (int round = 0; round < 3; ++round) {
+    int failed = 0;
+    doors.push_back(AllClosed(nodes, [&](int i) {
+      return DoorAtPrompt({bin + "/sample-door", "DOOR.CFG", "/FD"}, dirs[i],
+                          "Press a key (G = goodbye): ");
+    }, failed));
+    doorFailed += failed;
+    bares.push_back(AllClosed(nodes, [&](int) { return BareAtPrompt(bin); }, failed));
+    bareFailed += failed;
+  }
+  const double door = Median(doors), bare = Median(bares);
   int torn = 0;
   for (const std::string& dir : dirs) {
     std::ifstream in(dir + "/DOOR.SYS", std::ios::binary);
