@@ -330,9 +330,10 @@ void WholePurchase(const std::string& bin, const std::string& shop, int runs) {
     std::printf("  the purchase did not go through\n");
     return;
   }
-  std::printf("  mercador CPU %.2f ms (%.0f writes, %.0f ms wall with the caller's typing)   "
-              "floor CPU %.2f ms   door / floor %.1f\n",
-              Median(cpu), Median(writes), Median(wall), Median(bare), Median(cpu) / Median(bare));
+  std::printf("  mercador CPU %.2f ms (%.0f writes to the line, %.0f ms wall with the "
+              "caller's typing)   floor CPU %.2f ms   door / floor %.1f\n",
+              Median(cpu), Median(writes), Median(wall), Median(bare),
+              Median(cpu) / Median(bare));
 }
 
 // An ANSI screen file of `bytes`: rows of 79 coloured blocks and a cursor
