@@ -119,6 +119,7 @@ long KbOf(pid_t pid, const char* file, const std::string& field) {
 struct Memory {
   double rss = 0;
   double pss = 0;
+  double own = 0;  // anonymous: what no other process shares, one more node's cost
 };
 
 // RSS and PSS of `count` copies side by side, each its median.
@@ -126,19 +127,21 @@ template <typename Start>
 Memory MemoryOf(int count, Start&& start) {
   std::vector<Child> children;
   for (int i = 0; i < count; ++i) children.push_back(start());
-  std::vector<double> rss, pss;
+  std::vector<double> rss, pss, own;
   for (Child& child : children) {
     rss.push_back(static_cast<double>(KbOf(child.pid, "smaps_rollup", "Rss")));
     pss.push_back(static_cast<double>(KbOf(child.pid, "smaps_rollup", "Pss")));
+    own.push_back(static_cast<double>(KbOf(child.pid, "smaps_rollup", "Anonymous")));
   }
   for (Child& child : children) bench::Finish(child);
-  return {Median(rss), Median(pss)};
+  return {Median(rss), Median(pss), Median(own)};
 }
 
 void NodeMemory(const std::string& bin, const std::string& bbs, const std::string& shop) {
   constexpr int kCopies = 10;
-  std::printf("memory per node: RSS / PSS in kB of a program waiting for the caller, "
-              "median of %d copies running side by side (PSS shares each page among them)\n",
+  std::printf("memory per node: RSS / PSS / anonymous in kB of a program waiting for the "
+              "caller, median of %d copies running side by side (PSS shares each page among "
+              "its users; anonymous memory is each node's own)\n",
               kCopies);
   Memory sample = MemoryOf(kCopies, [&] {
     return DoorAtPrompt({bin + "/sample-door", "DOOR.CFG", "/FD"}, bbs, "Press a key (G = goodbye): ");
@@ -147,10 +150,10 @@ void NodeMemory(const std::string& bin, const std::string& bbs, const std::strin
     return DoorAtPrompt({bin + "/mercador", "MERCADOR.CFG", "/FD"}, shop, "Press Any Key to Continue");
   });
   Memory bare = MemoryOf(kCopies, [&] { return BareAtPrompt(bin); });
-  std::printf("  sample-door %6.0f / %4.0f   mercador %6.0f / %4.0f   floor (bare echo loop) "
-              "%6.0f / %4.0f   door / floor RSS %.2f, PSS %.2f\n",
-              sample.rss, sample.pss, shopping.rss, shopping.pss, bare.rss, bare.pss,
-              shopping.rss / bare.rss, shopping.pss / bare.pss);
+  std::printf("  sample-door %.0f / %.0f / %.0f   mercador %.0f / %.0f / %.0f   floor (bare "
+              "echo loop) %.0f / %.0f / %.0f   mercador / floor RSS %.2f, PSS %.2f\n",
+              sample.rss, sample.pss, sample.own, shopping.rss, shopping.pss, shopping.own,
+              bare.rss, bare.pss, bare.own, shopping.rss / bare.rss, shopping.pss / bare.pss);
 }
 
 void StartUp(const std::string& bin, const std::string& bbs, const std::string& shop, int runs) {

@@ -25,7 +25,7 @@ namespace door {
 namespace {
 
 // How much of the file is read at once.
-constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kPiece = 16 * 1024;
 constexpr char kCtrlZ = 26;
 
 // Hands the lines of the file at `path` to `onLine(text, ends)` as DOS text

@@ -215,7 +215,7 @@ TEST_F(ShowTextFileTest, AScreenFileLargerThanTheReadsComesOutAsIfReadWhole) {
     lines.push_back(E + "[0;3" + std::to_string(i % 8) + "mRow " + std::to_string(i));
     text += lines.back() + "\r\n";
   }
-  // The next line's CR LF straddles the first piece's end (64 KB).
+  // The next line's CR LF straddles the end of a piece (at 64 KB).
   std::string cut = E + "[0m" + std::string(65535 - text.size() - 3 - 1, 'c');
   cut.resize(65535 - text.size());
   lines.push_back(cut);
