@@ -322,6 +322,33 @@ void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
     }
     std::printf("\n");
   }
+  // The floor on the same lines: the bare echo loop, which SIGHUP kills and
+  // a closed line ends at its next read.
+  std::printf("  floor (bare echo loop, %d runs each):\n", runs);
+  for (LineKind kind : {LineKind::kPty, LineKind::kSocketPair, LineKind::kPipe}) {
+    std::printf("  %-11s", line_harness::NameOf(kind));
+    for (bool signal : {true, false}) {
+      std::vector<double> times;
+      for (int i = 0; i < runs; ++i) {
+        LineDoor floor(kind, {bin + "/bare-echo"}, dir);
+        if (!floor.WaitFor("> ", 10000)) continue;
+        auto start = Clock::now();
+        if (signal) {
+          floor.Signal(SIGHUP);
+        } else {
+          floor.CloseLine();
+        }
+        floor.WaitExit(60000, false);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(floor.ended() - start).count());
+      }
+      if (times.empty()) continue;
+      Stats t = StatsOf(times);
+      std::printf("  %s: median %6.2f ms, max %7.2f ms", signal ? "SIGHUP" : "closed",
+                  t.median, t.max);
+    }
+    std::printf("\n");
+  }
 }
 
 // A caller on a UTF-8 terminal: what the door costs while it waits, and

@@ -421,8 +421,10 @@ int main(int argc, char** argv) {
   if (shop.empty()) return 1;
   NodeMemory(bin, bbs, shop);
   StartUp(bin, bbs, shop, runs);
-  MassHangUp(bin, argv[2], nodes);
+  // Before the 500 scratch BBSes come and go: a file system fresh from
+  // thousands of deletions makes every file the door creates slower.
   WholePurchase(bin, argv[3], std::max(3, runs / 4));
+  MassHangUp(bin, argv[2], nodes);
   FileDisplay(bin, bbs, std::max(3, runs / 4));
   fs::remove_all(bbs);
   fs::remove_all(shop);
