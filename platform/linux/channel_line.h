@@ -1,8 +1,10 @@
 // The channel a BBS hands a native door: the caller on standard input and
 // standard output (a socket, a pipe or a pseudo-terminal), or on a socket
 // the BBS names by its descriptor (DOOR32.SYS). The descriptors' flags are
-// shared with the BBS and are left as they are; input is read only when
-// poll() says it is there.
+// shared with the BBS and are left as they are: a terminal or a pipe is
+// opened a second time, non-blocking, for the door's own reads and writes,
+// a socket is read and written with MSG_DONTWAIT, and anything else is read
+// only when poll() says input is there.
 //
 // On a TCP socket the caller's client speaks telnet, and the line speaks it
 // back, so the door above sees plain bytes: the opening offers, the answers
