@@ -13,8 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/real_clock.h"
 #include "platform/linux/signals.h"
