@@ -9,7 +9,6 @@
 #include "door/file_display.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,11 +35,10 @@ constexpr char kCtrlZ = 26;
 // them). `onLine` returns false to stop. A Ctrl-Z ends the text.
 template <typename OnLine>
 void ForEachLine(const std::string& path, OnLine&& onLine) {
+  platform::FileReader file(path);
   std::string carry;
-  std::int64_t offset = 0;
   for (bool atEnd = false; !atEnd;) {
-    std::string piece = platform::ReadRecord(path, offset, kPiece);
-    offset += static_cast<std::int64_t>(piece.size());
+    std::string piece = file.Read(kPiece);
     atEnd = piece.size() < kPiece;
     if (std::size_t z = piece.find(kCtrlZ); z != std::string::npos) {
       piece.resize(z);
@@ -89,11 +87,10 @@ bool MoveAt(std::string_view text, std::size_t at) {
 // the first move. None of the bytes of a move ends a line, so looking in
 // the text is looking in its lines.
 bool FileIsAnsiScreen(const std::string& path) {
+  platform::FileReader file(path);
   std::string tail;  // the last two bytes of the piece before
-  std::int64_t offset = 0;
   for (;;) {
-    std::string piece = platform::ReadRecord(path, offset, kPiece);
-    offset += static_cast<std::int64_t>(piece.size());
+    std::string piece = file.Read(kPiece);
     const bool atEnd = piece.size() < kPiece || piece.find(kCtrlZ) != std::string::npos;
     piece.resize(std::min(piece.size(), piece.find(kCtrlZ)));
     std::string text = tail + piece;

@@ -105,6 +105,24 @@ void RemoveAllFiles(std::string_view dosDirectory);
 // gives 76, a missing file 53, and so on).
 int ErrorCodeFor(int errnoValue, std::string_view dosPath);
 
+// A file read from its start a piece at a time, open from the reader's
+// making to its end: for a file that need not be held whole (a screen file
+// of any size costs a piece's memory).
+class FileReader {
+ public:
+  explicit FileReader(std::string_view dosPath);  // FileError when it cannot
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Up to `length` more bytes: fewer at the end of the file, none after it.
+  std::string Read(std::size_t length);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
 // Up to `length` bytes of a record file from byte `offset`: fewer at the end
 // of the file, none beyond it.
 std::string ReadRecord(std::string_view dosPath, std::int64_t offset,
