@@ -212,6 +212,22 @@ TEST_F(FilesTest, AnUnflushedReplaceIsWholeForReadersAndAfterKill9) {
       << "the killed writer's temporary file goes with the next replace";
 }
 
+TEST_F(FilesTest, AFileReaderGivesTheFileInPiecesAndThenNothing) {
+  std::string content(10000, 'x');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+  MakeFile(dir_ / "Screen.Ans", content);
+  FileReader reader(dir_ / "SCREEN.ANS");  // found whatever the case
+  std::string whole;
+  std::vector<std::size_t> sizes;
+  for (std::string piece = reader.Read(4096); !piece.empty(); piece = reader.Read(4096)) {
+    sizes.push_back(piece.size());
+    whole += piece;
+  }
+  EXPECT_EQ(whole, content);
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{4096, 4096, 1808}));
+  EXPECT_EQ(CodeOf([&] { FileReader missing(dir_ / "NONE.ANS"); }), kFileNotFound);
+}
+
 // A BBS may link each node's drop file to one kept elsewhere: the file the
 // link names is rewritten (in its own directory) and the link stays.
 TEST_F(FilesTest, ReplaceFollowsSymbolicLinksToTheFileTheyName) {
