@@ -3,6 +3,7 @@
 // call made remote.
 #pragma once
 
+#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -35,6 +36,9 @@ inline Child Spawn(const std::vector<std::string>& argv, const std::string& dir)
     execv(args[0], args.data());
     _exit(127);
   }
+  // No later child may inherit this line: a copy of its master held
+  // elsewhere would keep the line from closing when the bench closes it.
+  if (child.master >= 0) fcntl(child.master, F_SETFD, FD_CLOEXEC);
   return child;
 }
 

@@ -139,7 +139,16 @@ void PrintIdle(const char* where, int seconds, const Usage& before, const Usage&
               static_cast<double>(after.switches - before.switches) / seconds);
 }
 
+// Says what the next figure measures, and that it takes a while.
+void Waiting(const char* what, int seconds) {
+  std::printf("%s: the door's CPU time and context switches while it waits at its prompt, "
+              "from the kernel's account; %d s, please wait ...\n",
+              what, seconds);
+  std::fflush(stdout);
+}
+
 void IdleCost(const std::string& bin, const std::string& dir, int seconds) {
+  Waiting("idle cost on a pseudo-terminal", seconds);
   Child door = StartAtPrompt(bin + "/sample-door", dir, "Press a key (G = goodbye): ");
   Usage before = UsageOf(door.pid);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -149,6 +158,7 @@ void IdleCost(const std::string& bin, const std::string& dir, int seconds) {
 }
 
 void IdleCostTcp(const std::string& bin, const std::string& dir, int seconds) {
+  Waiting("idle cost on a telnet connection", seconds);
   auto door = StartOnTcp(bin + "/sample-door", dir, "Press a key (G = goodbye): ");
   Usage before = UsageOf(door->pid());
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -181,27 +191,32 @@ std::vector<double> EchoTimes(int master, int keys, const std::string& after,
   return times;
 }
 
-// The same pseudo-terminal with a plain raw echo loop behind it.
-std::vector<double> BareTimes(int keys) {
-  int master = -1;
-  winsize size{25, 80, 0, 0};
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    termios t{};
-    tcgetattr(0, &t);
-    cfmakeraw(&t);
-    tcsetattr(0, TCSANOW, &t);
-    char ch;
-    while (read(0, &ch, 1) == 1)
-      if (write(1, &ch, 1) != 1) break;
-    _exit(0);
+// One key typed and timed until its echo (ending in `after`) is back.
+double OneEcho(int fd, char key, const std::string& after) {
+  auto start = Clock::now();
+  Type(fd, std::string(1, key));
+  if (!ReadUntil(fd, std::string(1, key) + after, 2000)) return -1;
+  return MicrosSince(start);
+}
+
+// The door and the floor (the bare raw echo loop, bench/bare_echo.cpp) on
+// pseudo-terminals side by side, a key to each in turn, so both meet the
+// same load of the machine.
+void EchoBesideFloor(const std::string& bin, const std::string& dir, int keys,
+                     std::vector<double>& door, std::vector<double>& bare) {
+  Child echo = StartAtPrompt(bin + "/echo-door", dir, "> ");
+  Child floor = Spawn({bin + "/bare-echo"}, "/");
+  if (!ReadUntil(floor.master, "> ")) std::fprintf(stderr, "the bare loop shows no prompt\n");
+  for (int i = 0; i < keys; ++i) {
+    char key = static_cast<char>('a' + i % 26);
+    double d = OneEcho(echo.master, key, "\x1b[0m");
+    double b = OneEcho(floor.master, key, "");
+    if (d < 0 || b < 0) break;
+    door.push_back(d);
+    bare.push_back(b);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::vector<double> times = EchoTimes(master, keys, "");
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  close(master);
-  return times;
+  Finish(echo);
+  Finish(floor);
 }
 
 // A plain echo loop on a TCP connection on the loopback address.
@@ -239,10 +254,11 @@ void PrintEcho(const char* where, const char* bareWhere, int keys,
 }
 
 void EchoLatency(const std::string& bin, const std::string& dir, int keys) {
-  Child door = StartAtPrompt(bin + "/echo-door", dir, "> ");
-  std::vector<double> echo = EchoTimes(door.master, keys, "\x1b[0m");
-  Finish(door);
-  PrintEcho("pty", "pseudo-terminal", keys, echo, BareTimes(keys));
+  std::printf("key to echo: from a key typed to its echo back at the caller's end, the "
+              "door's echo field beside the floor, a key to each in turn\n");
+  std::vector<double> echo, bare;
+  EchoBesideFloor(bin, dir, keys, echo, bare);
+  PrintEcho("pty", "pseudo-terminal (bare echo loop)", keys, echo, bare);
   auto tcp = StartOnTcp(bin + "/echo-door", dir, "> ");
   std::vector<double> tcpEcho = EchoTimes(tcp->callerOutput(), keys, "\x1b[0m");
   tcp.reset();
@@ -256,7 +272,8 @@ void EchoLatency(const std::string& bin, const std::string& dir, int keys) {
 void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
   using line_harness::LineDoor;
   using line_harness::LineKind;
-  std::printf("hang-up at the prompt to end of process, %d runs each:\n", runs);
+  std::printf("hang-up at the prompt to end of process (the drop file handed back), by "
+              "the BBS's SIGHUP or the line closing, %d runs each:\n", runs);
   for (LineKind kind : {LineKind::kPty, LineKind::kSocketPair, LineKind::kPipe,
                         LineKind::kDevicePty, LineKind::kTcp}) {
     std::printf("  %-11s", line_harness::NameOf(kind));
@@ -288,7 +305,9 @@ void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
         } else {
           door.CloseLine();
         }
-        if (door.WaitExit(60000) != 0) ++failed;
+        // Not reading meanwhile: a read that finds the line closed would
+        // sleep a millisecond, and the farewell fits the line's buffer.
+        if (door.WaitExit(60000, false) != 0) ++failed;
         times.push_back(
             std::chrono::duration<double, std::milli>(door.ended() - start).count());
       }
@@ -303,11 +322,39 @@ void HangUpTimes(const std::string& bin, const std::string& dir, int runs) {
     }
     std::printf("\n");
   }
+  // The floor on the same lines: the bare echo loop, which SIGHUP kills and
+  // a closed line ends at its next read.
+  std::printf("  floor (bare echo loop, %d runs each):\n", runs);
+  for (LineKind kind : {LineKind::kPty, LineKind::kSocketPair, LineKind::kPipe}) {
+    std::printf("  %-11s", line_harness::NameOf(kind));
+    for (bool signal : {true, false}) {
+      std::vector<double> times;
+      for (int i = 0; i < runs; ++i) {
+        LineDoor floor(kind, {bin + "/bare-echo"}, dir);
+        if (!floor.WaitFor("> ", 10000)) continue;
+        auto start = Clock::now();
+        if (signal) {
+          floor.Signal(SIGHUP);
+        } else {
+          floor.CloseLine();
+        }
+        floor.WaitExit(60000, false);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(floor.ended() - start).count());
+      }
+      if (times.empty()) continue;
+      Stats t = StatsOf(times);
+      std::printf("  %s: median %6.2f ms, max %7.2f ms", signal ? "SIGHUP" : "closed",
+                  t.median, t.max);
+    }
+    std::printf("\n");
+  }
 }
 
 // A caller on a UTF-8 terminal: what the door costs while it waits, and
 // how fast it echoes a letter of two bytes, which it decodes and encodes.
 void Utf8Caller(const std::string& bin, const std::string& dir, int seconds, int keys) {
+  Waiting("idle cost with a UTF-8 caller", seconds);
   Child door = Spawn({bin + "/sample-door", "DOOR.CFG", "/FD"}, dir);
   AnswerTerminalCheck(door.master, true);
   if (!ReadUntil(door.master, "Press a key (G = goodbye): ")) std::fprintf(stderr, "no prompt\n");
@@ -342,6 +389,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: idle-bench BIN_DIR EXAMPLE_BBS_DIR [idle-seconds] [keys] [runs]\n");
     return 2;
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string bin = fs::absolute(argv[1]).string();
   int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
   int keys = argc > 4 ? std::atoi(argv[4]) : 2000;

@@ -1,7 +1,9 @@
 // Caller output: one write to the console and one send on the line for each
 // text, the cursor position included, so the caller's screen can be redrawn at
-// any place without relying on the terminal's own cursor. Only the echo of
-// keys that arrived together is gathered into one send (CallerHold).
+// any place without relying on the terminal's own cursor. The serial driver
+// gathers the sends and writes them when the door next waits (ComFlush), so
+// a screen of many texts costs the line one write; CallerHold keeps the echo
+// of keys that arrived together in one send besides.
 #include "door/display.h"
 
 #include <algorithm>

@@ -60,7 +60,15 @@ bool CommandLineHas(std::string_view word) {
   return false;
 }
 
-void EndProcess(int exitCode) { throw DoorEnded{exitCode}; }
+// What is still gathered for the caller goes out first, without raising
+// the carrier-loss event: the door is ending already.
+void EndProcess(int exitCode) {
+  if (current != nullptr) {
+    current->port.ArmCarrierLost(false);
+    current->port.ComFlush();
+  }
+  throw DoorEnded{exitCode};
+}
 
 int RunDoor(platform::System& system, const std::string& commandLine,
             const std::function<void()>& program) {

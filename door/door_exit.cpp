@@ -64,7 +64,9 @@ void EndChannelCall() {
   if (node.empty()) return;
   if (node.back() != '/' && node.back() != '\\') node += '/';
   try {
-    platform::ReplaceFile(node + "hangup.now", "");
+    // An empty marker the BBS removes: whole is enough.
+    platform::ReplaceFile(node + "hangup.now", "",
+                          platform::Durability::kProcessEnd);
   } catch (const platform::FileError&) {
     // The call then ends when the caller leaves; nothing else to do.
   }
@@ -129,7 +131,10 @@ void DoorExit(std::string_view mode) {
     if (letter == 'Y') Farewell();
     if (letter == 'G') s.hangUpOnExit = true;
     try {
-      writeDropFile();
+      // At the end only the time has changed, unless a grant is still to
+      // be handed back: then the file must survive a power cut as well.
+      writeDropFile(s.grantsUnsaved ? platform::Durability::kPowerLoss
+                                    : platform::Durability::kProcessEnd);
     } catch (const DoorEnded&) {
       // The error trap has ended the run; a caller who said goodbye is
       // still hung up as he asked.
@@ -149,6 +154,9 @@ void DoorExit(std::string_view mode) {
 
 void CarrierLost() {
   Door& d = Current();
+  // The loss is known now: what the way out sends to the line may fail
+  // without raising it again (and handing the drop file back twice).
+  d.port.ArmCarrierLost(false);
   if (d.state.localScreen) {
     ClearScreen(0);
     LocalConsole::Hold hold(d.console);

@@ -79,6 +79,9 @@ struct DoorState {
   // negative).
   bool levelGranted = false;
   std::int32_t expiryGranted = 0;
+  // Something was granted (level, expiry, time) that no drop file flushed to
+  // disk holds yet: the next hand-back must survive a power cut.
+  bool grantsUnsaved = false;
   bool hangUpOnExit = false;
   int node = 0;
   // Synchronet started the door (SBBSNODE names its node directory): the

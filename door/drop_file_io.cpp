@@ -271,8 +271,10 @@ void AtLocation(int location, Step&& step) {
   }
 }
 
-void Replace(const std::string& path, const std::string& content) {
-  AtLocation(kWriteLocation, [&] { platform::ReplaceFile(path, content); });
+void Replace(const std::string& path, const std::string& content,
+             platform::Durability durability) {
+  AtLocation(kWriteLocation,
+             [&] { platform::ReplaceFile(path, content, durability); });
 }
 
 // The record is checked again before it is written, so a user file that
@@ -311,25 +313,26 @@ void AppendCallerLog() {
   });
 }
 
-void WritePcboardFiles() {
+void WritePcboardFiles(platform::Durability durability) {
   Door& d = Current();
   const DoorState& s = d.state;
   const bool pcboardFiles = !d.pcboard.withoutPcboardDat;
   if (pcboardFiles) WriteUserRecord();
   if (s.hangUpOnExit) {
     Replace(d.pcboard.pcbSysPath,
-            dropfile::WritePcboardSysHangUp(d.pcboard, s, d.caller));
+            dropfile::WritePcboardSysHangUp(d.pcboard, s, d.caller), durability);
     if (pcboardFiles &&
         (s.dropFileKind == DropFileKind::PcboardSys || !s.localMode)) {
       AppendCallerLog();
     }
   } else {
     Replace(d.pcboard.pcbSysPath,
-            dropfile::WritePcboardSys(d.pcboard, s, d.caller));
+            dropfile::WritePcboardSys(d.pcboard, s, d.caller), durability);
   }
   if (s.dropFileKind == DropFileKind::UsersSys) {
-    Replace(s.dropFilePath, dropfile::WriteUsersSys(d.pcboard, s, d.caller,
-                                                    TheClock().Local()));
+    Replace(s.dropFilePath,
+            dropfile::WriteUsersSys(d.pcboard, s, d.caller, TheClock().Local()),
+            durability);
   }
 }
 
@@ -353,34 +356,34 @@ std::int64_t ExpiryGrantedTime(std::int32_t daySerial) {
 // directory, for the drop files it does not read back itself, and deletes
 // it. It is written whole, and again at each hand-back, so it always says
 // everything the call's purchases granted.
-void WriteModUserDat() {
+void WriteModUserDat(platform::Durability durability) {
   const DoorState& s = State();
   if (!s.synchronetHost || !dropfile::ReadsModUserDat(s.dropFileKind)) return;
   const std::vector<std::string> lines = dropfile::WriteModUserDat(
       s, Caller(), s.expiryGranted != 0 ? ExpiryGrantedTime(s.expiryGranted) : 0);
   if (lines.empty()) return;
   Replace(DirectoryOf(s.dropFilePath) + "MODUSER.DAT",
-          platform::JoinLines(lines, Caller().lineEnd));
+          platform::JoinLines(lines, Caller().lineEnd), durability);
 }
 
 // Kind 5 is never set by a reader and has no writer; GTUSER.BBS and
 // DOOR32.SYS are not read back by their BBSes. False for any other kind
-// without a writer: no drop file was read.
-bool WriteAnyDropFile() {
-  const DoorState& s = State();
+// without a writer: no drop file was read. A hand-back that must survive a
+// power cut leaves no grant unsaved.
+bool WriteAnyDropFile(platform::Durability durability) {
+  DoorState& s = State();
   const DropFileKind kind = s.dropFileKind;
-  WriteModUserDat();
+  WriteModUserDat(durability);
   if (kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys) {
-    WritePcboardFiles();
-    return true;
+    WritePcboardFiles(durability);
+  } else if (kind != DropFileKind::GtUserBbs && kind != DropFileKind::Door32Sys &&
+             static_cast<int>(kind) != 5) {
+    const TextFormat* format = TextFormatOf(kind);
+    if (format == nullptr || format->write == nullptr) return false;
+    Replace(s.dropFilePath,
+            platform::JoinLines(format->write(s, Caller()), Caller().lineEnd), durability);
   }
-  if (kind == DropFileKind::GtUserBbs || kind == DropFileKind::Door32Sys ||
-      static_cast<int>(kind) == 5)
-    return true;
-  const TextFormat* format = TextFormatOf(kind);
-  if (format == nullptr || format->write == nullptr) return false;
-  Replace(s.dropFilePath,
-          platform::JoinLines(format->write(s, Caller()), Caller().lineEnd));
+  if (durability == platform::Durability::kPowerLoss) s.grantsUnsaved = false;
   return true;
 }
 
@@ -424,9 +427,9 @@ void readDropFile() {
 
 // A drop file that no reader read is reported to the sysop, and the exit
 // goes on.
-void writeDropFile() {
+void writeDropFile(platform::Durability durability) {
   try {
-    if (!WriteAnyDropFile()) ShowWriteError();
+    if (!WriteAnyDropFile(durability)) ShowWriteError();
   } catch (const WriteFailure& failure) {
     FatalError(failure.location, failure.error.code, failure.error.path);
   }
@@ -454,7 +457,7 @@ void HandBackDropFile() {
   if (CommandLineHas("LOCAL")) return;
   UpdateStatus();
   try {
-    WriteAnyDropFile();
+    WriteAnyDropFile(platform::Durability::kPowerLoss);
   } catch (const WriteFailure& failure) {
     throw failure.error;
   }

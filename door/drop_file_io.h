@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace door {
 
 // The files that handing the drop file back writes: those rewritten whole,
@@ -22,8 +24,13 @@ void readDropFile();
 // drop file is missing, after the "Error reading System File!!" notice.
 void checkDropFileExists(const std::string& path, int locationCode);
 
-// Hands the drop file back to the BBS; a failure ends in the error trap.
-void writeDropFile();
+// Hands the drop file back to the BBS, as durable as `durability` says: a
+// hand-back that carries grants (DoorState::grantsUnsaved) must survive a
+// power cut; one that changes only the time used need only be whole, which
+// spares the hang-up its waits for the disk. A durable hand-back clears
+// grantsUnsaved.
+void writeDropFile(
+    platform::Durability durability = platform::Durability::kPowerLoss);
 
 // Hands the drop file back in the middle of the call with the writer the
 // exit uses, so what the caller was granted reaches the BBS even if the door

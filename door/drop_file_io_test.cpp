@@ -224,6 +224,38 @@ TEST(DropFileCall, HandedBackInTheMiddleOfTheCallAndAgainAtTheEnd) {
   EXPECT_EQ(platform::SplitLines(call.ReadFile("SFDOORS.DAT")), expected);
 }
 
+// A grant makes the next hand-back one that must survive a power cut; only
+// such a hand-back settles it. Either way the file comes back whole.
+TEST(DropFileCall, OnlyADurableHandBackSettlesTheGrants) {
+  ScriptedCall call;
+  const std::string sample = Sample("SFDOORS.DAT");
+  call.WriteFile("DOOR.CFG", ConfigText("SFDOORS.DAT"));
+  call.WriteFile("SFDOORS.DAT", sample);
+  std::vector<bool> pending;
+  std::vector<std::string> levels;
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("N",
+                                          [&] {
+                                            door::DoorState& s = door::State();
+                                            pending.push_back(s.grantsUnsaved);
+                                            door::Caller().securityLevel = 200;
+                                            s.grantsUnsaved = true;
+                                            door::writeDropFile(platform::Durability::kProcessEnd);
+                                            pending.push_back(s.grantsUnsaved);
+                                            levels.push_back(platform::SplitLines(
+                                                platform::ReadFile("SFDOORS.DAT"))[10]);
+                                            door::Caller().securityLevel = 201;
+                                            door::writeDropFile();
+                                            pending.push_back(s.grantsUnsaved);
+                                            levels.push_back(platform::SplitLines(
+                                                platform::ReadFile("SFDOORS.DAT"))[10]);
+                                          })),
+            0);
+  EXPECT_EQ(pending, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(levels, (std::vector<std::string>{"200", "201"}));
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("SFDOORS.DAT"))[10], "201")
+      << "and the way out hands it back again";
+}
+
 TEST(DropFileCall, GtUserBbsTakesPortAndNodeFromTheConfigurationFile) {
   struct ConfigCase {
     std::string extra;

@@ -1,6 +1,11 @@
 // File display. The text goes to the console device and the line as it is,
 // not through PrintText: an ANSI screen must reach both screens byte for
-// byte, and a plain file's lines carry no colour marks.
+// byte, and a plain file's lines carry no colour marks. The file is read a
+// piece at a time and each piece goes out as it is read, so a screen file
+// of any size costs the door a piece's memory, and no line is copied more
+// than once on its way. A console that is not there (no terminal behind
+// the model) gets nothing: as with a local screen switched off, nobody
+// would see it.
 #include "door/file_display.h"
 
 #include <algorithm>
@@ -17,6 +22,93 @@
 
 namespace door {
 namespace {
+
+// How much of the file is read at once.
+constexpr std::size_t kPiece = 16 * 1024;
+constexpr char kCtrlZ = 26;
+
+// Hands the lines of the file at `path` to `onLine(text, ends)` as DOS text
+// reads them (platform::SplitLines), one piece of the file at a time: a
+// piece up to its last line end is split whole; what follows it waits for
+// the next piece. A line longer than a piece comes in parts, `ends` false
+// on all but its last (trailing CRs wait with the rest, as an LF may follow
+// them). `onLine` returns false to stop. A Ctrl-Z ends the text.
+template <typename OnLine>
+void ForEachLine(const std::string& path, OnLine&& onLine) {
+  platform::FileReader file(path);
+  std::string carry;
+  for (bool atEnd = false; !atEnd;) {
+    std::string piece = file.Read(kPiece);
+    atEnd = piece.size() < kPiece;
+    if (std::size_t z = piece.find(kCtrlZ); z != std::string::npos) {
+      piece.resize(z);
+      atEnd = true;
+    }
+    if (carry.empty()) {
+      carry = std::move(piece);
+    } else {
+      carry += piece;
+    }
+    std::size_t cut = atEnd ? carry.size() : carry.rfind('\n');
+    bool lastEnds = true;
+    if (cut == std::string::npos) {
+      if (carry.size() < kPiece) continue;
+      cut = carry.find_last_not_of('\r');
+      cut = cut == std::string::npos ? 0 : cut + 1;
+      lastEnds = false;
+    } else if (!atEnd) {
+      ++cut;
+    }
+    std::vector<std::string> lines =
+        platform::SplitLines(std::string_view(carry).substr(0, cut));
+    carry.erase(0, cut);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!onLine(std::string_view(lines[i]), lastEnds || i + 1 < lines.size()))
+        return;
+    }
+  }
+}
+
+// Whether ESC "[" and one of the letters that make an ANSI screen (either
+// case) stand at `at`.
+bool MoveAt(std::string_view text, std::size_t at) {
+  if (at + 2 >= text.size() || text[at] != '\x1b' || text[at + 1] != '[')
+    return false;
+  switch (text[at + 2]) {
+    case 'A': case 'B': case 'C': case 'D': case 'S':
+    case 'a': case 'b': case 'c': case 'd': case 's':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// IsAnsiScreen for a whole file, read a piece at a time and only as far as
+// the first move. None of the bytes of a move ends a line, so looking in
+// the text is looking in its lines.
+bool FileIsAnsiScreen(const std::string& path) {
+  platform::FileReader file(path);
+  std::string tail;  // the last two bytes of the piece before
+  for (;;) {
+    std::string piece = file.Read(kPiece);
+    const bool atEnd = piece.size() < kPiece || piece.find(kCtrlZ) != std::string::npos;
+    piece.resize(std::min(piece.size(), piece.find(kCtrlZ)));
+    std::string text = tail + piece;
+    for (std::size_t at = text.find('\x1b'); at != std::string::npos;
+         at = text.find('\x1b', at + 1)) {
+      if (MoveAt(text, at)) return true;
+    }
+    if (atEnd) return false;
+    tail = text.substr(text.size() < 2 ? 0 : text.size() - 2);
+  }
+}
+
+// Whether anybody sees the local console: it is switched on and a
+// terminal stands behind it.
+bool ConsoleShown() {
+  Door& d = Current();
+  return d.state.localScreen && d.console.attached();
+}
 
 void FileNotFound() {
   NewLines(1);
@@ -113,70 +205,84 @@ bool StartsWithText(std::string_view line) {
   return i < line.size() && static_cast<unsigned char>(line[i]) >= 32;
 }
 
+// Both screens get `bytes` as they are (the console only when shown).
+void ToBothScreens(std::string_view bytes, bool console) {
+  Door& d = Current();
+  if (console) d.console.Write(bytes);
+  if (!d.state.localMode) d.port.ComSend(bytes);
+}
+
 // The whole screen at once, its lines ended as the editor drew them: CR LF
 // between lines, none after one that reached column 80, where the
 // terminal's own wrap ends it. A line after such a one that does not begin
 // with a character gets its row by position, so that both kinds of wrap
 // agree. The character 0 after it lets the caller's terminal settle the
 // last sequence.
-void ShowAnsiScreen(const std::vector<std::string>& lines) {
+void ShowAnsiScreen(const std::string& path) {
   Door& d = Current();
   DoorState& s = d.state;
-  std::string screen;
+  const bool console = ConsoleShown();
+  LocalConsole::Hold hold(d.console);
   ScreenCursor cursor;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) {
+  std::size_t lines = 0;
+  bool lineStart = true;
+  ForEachLine(path, [&](std::string_view text, bool ends) {
+    if (lineStart && lines > 0) {
       if (!cursor.full) {
-        screen += "\r\n";
+        ToBothScreens("\r\n", console);
         cursor.NextRow();
-      } else if (!StartsWithText(lines[i]) && cursor.rowKnown && cursor.row < 24) {
+      } else if (!StartsWithText(text) && cursor.rowKnown && cursor.row < 24) {
         cursor.MoveTo(cursor.row + 1, 1);
-        screen += "\x1b[" + std::to_string(cursor.row) + ";1H";
+        ToBothScreens("\x1b[" + std::to_string(cursor.row) + ";1H", console);
       }
     }
-    screen += lines[i];
-    cursor.Feed(lines[i]);
-  }
-  if (s.localScreen) d.console.Write(screen);
-  if (!s.localMode) d.port.ComSend(screen + '\0');
-  s.row = std::clamp(static_cast<int>(lines.size()), 1, kCallerRows);
-}
-
-void ShowPlainLine(const std::string& line) {
-  Door& d = Current();
-  DoorState& s = d.state;
-  if (s.localScreen) {
-    LocalConsole::Hold hold(d.console);
-    d.console.SetColour(15, 0);
-    d.console.Write(line + "\r\n");
-  }
-  if (!s.localMode) d.port.ComSend(line + '\0' + "\r\n");
-  s.row = std::min(s.row + 1, kCallerRows);
-  s.col = 1;
+    if (lineStart) ++lines;
+    ToBothScreens(text, console);
+    cursor.Feed(text);
+    lineStart = ends;
+    return true;
+  });
+  if (!s.localMode) d.port.ComSend(std::string_view("\0", 1));
+  s.row = static_cast<int>(std::clamp<std::size_t>(lines, 1, kCallerRows));
 }
 
 // Pages of 21 lines; the page prompt comes only when more lines follow, so
 // a file that fits stays on the screen. "E" at the prompt stops.
-void ShowPlainFile(const std::vector<std::string>& lines) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    bool pageFull = i > 0 && i % kPageLines == 0;
-    if (pageFull) {
+void ShowPlainFile(const std::string& path) {
+  Door& d = Current();
+  DoorState& s = d.state;
+  std::size_t shown = 0;
+  bool lineStart = true;
+  ForEachLine(path, [&](std::string_view text, bool ends) {
+    if (lineStart && shown > 0 && shown % kPageLines == 0) {
       PagePrompt();
-      if (dropfile::Upper(dropfile::Trim(State().answer)) == "E") return;
+      if (dropfile::Upper(dropfile::Trim(State().answer)) == "E") return false;
       ClearScreen(0);
     }
-    ShowPlainLine(lines[i]);
-  }
+    const bool console = ConsoleShown();
+    LocalConsole::Hold hold(d.console);
+    if (console && lineStart) d.console.SetColour(15, 0);
+    ToBothScreens(text, console);
+    if (ends) {
+      if (console) d.console.Write("\r\n");
+      if (!s.localMode) d.port.ComSend(std::string_view("\0\r\n", 3));
+      s.row = std::min(s.row + 1, kCallerRows);
+      s.col = 1;
+      ++shown;
+    }
+    lineStart = ends;
+    return true;
+  });
 }
 
 }  // namespace
 
 bool IsAnsiScreen(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
-    std::string upper = dropfile::Upper(line);
-    for (std::string_view move :
-         {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"})
-      if (upper.find(move) != std::string::npos) return true;
+    for (std::size_t at = line.find('\x1b'); at != std::string::npos;
+         at = line.find('\x1b', at + 1)) {
+      if (MoveAt(line, at)) return true;
+    }
   }
   return false;
 }
@@ -192,12 +298,11 @@ void ShowTextFile(std::string& path, bool pauseAtEnd, bool clearFirst) {
   } else {
     PrintText("", {.row = 1, .col = 1});
   }
-  std::vector<std::string> lines =
-      platform::SplitLines(platform::ReadFile(path));
-  if (IsAnsiScreen(lines)) {
-    ShowAnsiScreen(lines);
+  const std::string native = platform::NativePath(path);
+  if (FileIsAnsiScreen(native)) {
+    ShowAnsiScreen(native);
   } else {
-    ShowPlainFile(lines);
+    ShowPlainFile(native);
   }
   if (pauseAtEnd) PressEnter();
 }

@@ -204,6 +204,58 @@ TEST_F(ShowTextFileTest, APlainFileStartsAtTheTopLeftWithoutClearing) {
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(local().RowText(row), caller().RowText(row));
 }
 
+// A screen file larger than the pieces the door reads goes out byte for
+// byte as if read whole: a CR LF cut between two pieces, a line longer than
+// a piece, and a Ctrl-Z that ends the text before the junk behind it.
+TEST_F(ShowTextFileTest, AScreenFileLargerThanTheReadsComesOutAsIfReadWhole) {
+  const std::string E = "\x1b";
+  std::vector<std::string> lines = {E + "[C" + E + "[1;33mLarge screen"};
+  std::string text = lines[0] + "\r\n";
+  for (int i = 0; text.size() < 65536 - 40; ++i) {
+    lines.push_back(E + "[0;3" + std::to_string(i % 8) + "mRow " + std::to_string(i));
+    text += lines.back() + "\r\n";
+  }
+  // The next line's CR LF straddles the end of a piece (at 64 KB).
+  std::string cut = E + "[0m" + std::string(65535 - text.size() - 3 - 1, 'c');
+  cut.resize(65535 - text.size());
+  lines.push_back(cut);
+  text += cut + "\r\n";
+  ASSERT_EQ(text[65535], '\r');
+  std::string colours;  // longer than a piece, and nothing visible
+  while (colours.size() < 70000) colours += E + "[1;3" + std::to_string(colours.size() % 7) + "m";
+  lines.push_back(colours);
+  text += colours + "\n";  // a bare LF ends a line as well
+  for (int i = 0; i < 2000; ++i) {
+    lines.push_back("tail " + std::to_string(i));
+    text += lines.back() + "\r\n";
+  }
+  lines.back() += "!";
+  text.resize(text.size() - 2);
+  text += "!\x1a" + E + "[2J junk after the end";
+  ShowTextFile(Write("LARGE.ANS", text), false, true);
+  std::string expected;
+  for (const std::string& line : lines) expected += (expected.empty() ? "" : "\r\n") + line;
+  expected += '\0';
+  const std::string sent = fixture.TakeSent();
+  ASSERT_GE(sent.size(), expected.size());
+  EXPECT_TRUE(sent.substr(sent.size() - expected.size()) == expected)
+      << "sent " << sent.size() << " bytes, " << expected.size() << " expected at the end";
+  EXPECT_EQ(fixture.state().row, 23);
+  EXPECT_EQ(local().RowText(23), "tail 1999!") << "the console got it all too";
+}
+
+// Without a terminal behind the console (headless) the file goes to the
+// caller only; nothing interprets it for a screen nobody sees.
+TEST_F(ShowTextFileTest, AConsoleThatIsNotThereGetsNothing) {
+  fixture.door().console.SetBackend(nullptr);
+  ShowTextFile(kExamples + "WELCOME.ANS", false, true);
+  EXPECT_EQ(caller().At(11, 10).ch, 0xB0);
+  EXPECT_EQ(local().At(11, 10).ch, ' ');
+  ShowTextFile(kExamples + "WELCOME.TXT", false, true);
+  EXPECT_EQ(caller().RowText(1), "Welcome to the Example BBS!");
+  EXPECT_EQ(local().RowText(1), "");
+}
+
 TEST(ShowTextFileLocalTest, ALocalCallShowsTheFileOnlyOnTheConsole) {
   testing_fakes::DoorFixture fixture(false);
   ShowTextFile(kExamples + "WELCOME.ANS", false, true);

@@ -286,7 +286,10 @@ void InputField(const Input& in) {
       s.answerTimedOut = true;
       return;
     }
-    if (received == 0 && key == 0 && !LineHasMore()) clock.Wait(NextWake(e));
+    if (received == 0 && key == 0 && !LineHasMore()) {
+      d.port.ComFlush();  // all the door said since it last waited, at once
+      clock.Wait(NextWake(e));
+    }
   }
 }
 

@@ -51,8 +51,10 @@ std::string CurrentDateText() {
   return text;
 }
 
+// What the door said before the pause reaches the caller before it.
 void Pause(std::int64_t ms) {
   Door& d = Current();
+  d.port.ComFlush();
   TheClock().Wait(ms);
   if (d.port.isOpen()) d.port.ComCharsWaiting();
   d.console.BufferKeys();

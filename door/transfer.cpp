@@ -21,6 +21,7 @@ int RunOnLine(std::string_view commandLine, bool privateFiles) {
   std::string where = onLine ? line.DeviceName() : "LOCAL";
   if (where.empty()) where = "STDIO";
   command.environment.emplace_back(kLineVariable, where);
+  d.port.ComFlush();  // the door's last words come before the program's
   if (onLine) {
     d.port.ArmCarrierLost(false);
     d.port.ComPurgeInput();

@@ -45,11 +45,30 @@ bool FileExists(std::string_view dosPath);
 // The whole content of a file.
 std::string ReadFile(std::string_view dosPath);
 
+// What a whole-file rewrite must survive. Either way a reader, or the next
+// run after the writer was killed (kill -9 included), finds the old file or
+// the new one whole: the new content is written in full to a temporary file
+// before the rename puts it in place, and a rename is atomic.
+enum class Durability {
+  // Also a power cut or a crash of the machine: the temporary file is
+  // flushed to disk before the rename and the directory after it. For what
+  // the BBS must not lose: a purchase's records, a drop file that carries
+  // what the caller was granted.
+  kPowerLoss,
+  // Only the process's end, however abrupt: nothing is flushed, so a power
+  // cut within the kernel's write-back delay may bring the old file back.
+  // For a file whose loss costs nothing: a drop file handed back unchanged
+  // but for the time used, a marker file.
+  kProcessEnd,
+};
+
 // Replaces a file's content at once: a new file in the same directory,
-// flushed to disk, renamed over the old one. A symbolic link is followed (the
-// file it names is replaced, in that file's directory), and the new file
-// keeps the owner, group and permissions of the one it replaces.
-void ReplaceFile(std::string_view dosPath, std::string_view content);
+// renamed over the old one, flushed to disk as `durability` asks. A symbolic
+// link is followed (the file it names is replaced, in that file's
+// directory), and the new file keeps the owner, group and permissions of the
+// one it replaces.
+void ReplaceFile(std::string_view dosPath, std::string_view content,
+                 Durability durability = Durability::kPowerLoss);
 
 // Removes what a replace of this file left behind when its process died in
 // the middle (a temporary file whose writer is gone). ReplaceFile does it
@@ -87,6 +106,24 @@ void RemoveAllFiles(std::string_view dosDirectory);
 // The error number for an errno value met on `dosPath` (a missing directory
 // gives 76, a missing file 53, and so on).
 int ErrorCodeFor(int errnoValue, std::string_view dosPath);
+
+// A file read from its start a piece at a time, open from the reader's
+// making to its end: for a file that need not be held whole (a screen file
+// of any size costs a piece's memory).
+class FileReader {
+ public:
+  explicit FileReader(std::string_view dosPath);  // FileError when it cannot
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Up to `length` more bytes: fewer at the end of the file, none after it.
+  std::string Read(std::size_t length);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
 
 // Up to `length` bytes of a record file from byte `offset`: fewer at the end
 // of the file, none beyond it.

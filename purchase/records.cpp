@@ -384,6 +384,7 @@ bool RecordTransaction(PurchaseRun& run) {
   d.state.purchaseTimeAdjust = p.timeAdjust;
   if (p.movesExpiry) d.state.expiryGranted = p.expiry.expiryDay;
   if (p.level > before.level) d.state.levelGranted = true;
+  d.state.grantsUnsaved = true;  // the drop file now carries the grants
   Made made;
   try {
     door::HandBackDropFile();

@@ -37,12 +37,18 @@ class DoorFixture {
 
   door::Door& door() { return door_.door(); }
   door::DoorState& state() { return door_.door().state; }
-  FakeLine& line() { return system.fakeLine(); }
+  // The caller's side of the line, once what the door gathered for it has
+  // gone out, as it does before the door's next wait.
+  FakeLine& line() {
+    door_.door().port.ComFlush();
+    return system.fakeLine();
+  }
   FakeConsole& console() { return system.fakeConsole(); }
   FakeClock& clock() { return system.fakeClock(); }
 
   // What the door sent since the last call.
   std::string TakeSent() {
+    door_.door().port.ComFlush();
     std::string sent = std::move(system.fakeLine().sent);
     system.fakeLine().sent.clear();
     return sent;

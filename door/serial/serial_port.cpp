@@ -8,7 +8,11 @@
 namespace door::serial {
 namespace {
 
-constexpr std::size_t kKeptTranslation = 64 * 1024;
+// Gathered output goes out once it reaches this size even before a wait: a
+// screen file of any length costs no more memory than this.
+constexpr std::size_t kFlushAt = 64 * 1024;
+// Room kept for gathering between flushes; more is given back.
+constexpr std::size_t kKeptRoom = 2 * kFlushAt;
 
 }  // namespace
 
@@ -39,10 +43,12 @@ void SerialPort::ComOpen(int port, int& irqOrStatus, int speed,
   head_ = 0;
   decoder_ = {};
   cp437Decoder_ = {};
+  pending_.clear();
 }
 
 void SerialPort::ComClose() {
   if (!open_) return;
+  ComFlush();
   if (!gone_) line_->Close();
   open_ = false;
 }
@@ -99,24 +105,32 @@ int SerialPort::ComNoCarrier() {
 }
 
 void SerialPort::ComSetDtr(int raised) {
-  if (open_ && !gone_) line_->SetDtr(raised != 0);
+  if (!open_) return;
+  ComFlush();
+  if (!gone_) line_->SetDtr(raised != 0);
 }
 
 bool SerialPort::ComEndCall() {
   if (!open_) return false;
+  ComFlush();
   return gone_ || line_->EndCall();
 }
 
 void SerialPort::ComSend(std::string_view bytes) {
   if (!open_ || bytes.empty()) return;
   if (utf8_) {
-    translated_.clear();
-    platform::AppendUtf8Output(translated_, bytes, platform::Cp437Bytes::kScreen);
-    bytes = translated_;
+    platform::AppendUtf8Output(pending_, bytes, platform::Cp437Bytes::kScreen);
+  } else {
+    pending_.append(bytes);
   }
-  bool sent = !gone_ && line_->Write(bytes);
-  // A whole ANSI screen is kept no longer than its send.
-  if (translated_.capacity() > kKeptTranslation) std::string().swap(translated_);
+  if (pending_.size() >= kFlushAt) ComFlush();
+}
+
+void SerialPort::ComFlush() {
+  if (!open_ || pending_.empty()) return;
+  bool sent = !gone_ && line_->Write(pending_);
+  pending_.clear();
+  if (pending_.capacity() > kKeptRoom) std::string().swap(pending_);
   if (!sent) RaiseCarrierLost();
 }
 

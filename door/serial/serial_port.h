@@ -38,7 +38,18 @@ class SerialPort {
   // Ends the call on a BBS's channel where the channel allows it; false
   // when only the BBS can end it.
   bool ComEndCall();
+
+  // Sends every byte in order. The bytes are gathered and go out together
+  // at the next ComFlush, so what the door says between two waits costs the
+  // line as few writes as it takes at once; a large send (a whole screen
+  // file) goes out as it grows. A lost carrier is raised from the write.
   void ComSend(std::string_view bytes);
+
+  // Writes what ComSend gathered. The door calls it before it waits for
+  // anything (a key, a pause, a program it runs) and before it ends; the
+  // port's own operations that end or reset the call flush first too.
+  void ComFlush();
+  bool flushPending() const { return !pending_.empty(); }
 
   // A caller whose terminal reads UTF-8. Everything ComSend sends then goes
   // out as UTF-8, the door's CP437 taken as its screen takes it: the bytes
@@ -81,6 +92,7 @@ class SerialPort {
   platform::Utf8KeyDecoder decoder_;  // a character cut between two reads
   platform::Cp437KeyDecoder cp437Decoder_;  // the same, for a CP437 caller
   std::string translated_;            // the last send, as UTF-8
+  std::string pending_;  // sent, not yet written (as UTF-8 for such a caller)
 };
 
 }  // namespace door::serial

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -20,7 +21,6 @@ class ScriptLine final : public platform::Line {
       throw platform::FileError{platform::kPathNotFound, "/dev/pts/9"};
     return 0;
   }
-  void Close() override {}
   std::size_t Read(std::span<std::uint8_t> buffer) override {
     std::size_t n = std::min(buffer.size(), incoming.size());
     std::copy_n(incoming.begin(), n, buffer.begin());
@@ -30,14 +30,17 @@ class ScriptLine final : public platform::Line {
   void DiscardInput() override { incoming.clear(); }
   bool Write(std::string_view bytes) override {
     sent += bytes;
+    writes.emplace_back(bytes);
     return !gone;
   }
   bool Carrier() override { return !gone; }
-  void SetDtr(bool) override {}
+  void SetDtr(bool raised) override { writes.push_back(raised ? "dtr 1" : "dtr 0"); }
   bool EndCall() override { return ends; }
+  void Close() override { writes.push_back("close"); }
 
   std::string incoming;
   std::string sent;
+  std::vector<std::string> writes;  // each write, and the DTR changes and closes
   int opens = 0;
   bool gone = false;
   bool ends = false;
@@ -78,6 +81,7 @@ TEST(SerialPortTest, ADeviceThatCannotBeOpenedAgainIsALostCarrier) {
   EXPECT_EQ(p.port.ComNoCarrier(), 1);
   EXPECT_EQ(p.port.ComReadChar(), 0);
   p.port.ComSend("anyone?");
+  p.port.ComFlush();
   EXPECT_EQ(p.lost, 1) << "the carrier-loss event";
   EXPECT_EQ(p.line.sent, "") << "nothing goes to a device that is not open";
 }
@@ -106,6 +110,7 @@ TEST(SerialPortTest, AUtf8CallerGetsUtf8AndTypesCp437) {
   p.port.SetUtf8(true);
   p.port.ComSend("\x1b[2;5H\xC9\xCD\xBB\r\n");
   p.port.ComSend("\x01\x07");
+  p.port.ComFlush();
   EXPECT_EQ(p.line.sent,
             "\x1b[2;5H\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\r\n"
             "\xE2\x98\xBA\x07");
@@ -132,11 +137,44 @@ TEST(SerialPortTest, APurgeDropsAHalfCharacterAndAReopenKeepsUtf8) {
   EXPECT_TRUE(p.port.utf8());
   p.line.sent.clear();
   p.port.ComSend("\xDB");
+  p.port.ComFlush();
   EXPECT_EQ(p.line.sent, "\xE2\x96\x88");
   p.port.SetUtf8(false);
   p.line.sent.clear();
   p.port.ComSend("\xDB");
+  p.port.ComFlush();
   EXPECT_EQ(p.line.sent, "\xDB") << "a CP437 caller gets the bytes";
+}
+
+// What the door sends between two waits goes out as one write at the flush,
+// before anything that ends or resets the call; a send that grows large
+// goes out without waiting for the flush.
+TEST(SerialPortTest, SendsAreGatheredIntoOneWriteUntilTheFlush) {
+  Port p;
+  p.Open();
+  p.port.ComSend("\x1b[1;1f");
+  p.port.ComSend("Hello");
+  p.port.ComSend("\r\n");
+  EXPECT_TRUE(p.line.writes.empty()) << "nothing is written before the flush";
+  p.port.ComFlush();
+  p.port.ComFlush();
+  EXPECT_EQ(p.line.writes, std::vector<std::string>{"\x1b[1;1fHello\r\n"});
+  p.line.writes.clear();
+  p.port.ComSend("bye");
+  p.port.ComSetDtr(0);
+  p.port.ComSend("ATH1");
+  p.port.ComClose();
+  EXPECT_EQ(p.line.writes, (std::vector<std::string>{"bye", "dtr 0", "ATH1", "close"}));
+  p.Open();
+  p.line.writes.clear();
+  p.line.sent.clear();
+  const std::string screen(200 * 1024, 'x');
+  p.port.ComSend(screen);
+  EXPECT_EQ(p.line.sent, screen) << "a large send goes out at once";
+  p.port.ComSend("end");
+  EXPECT_EQ(p.line.writes.size(), 1u) << "what follows it waits again";
+  p.port.ComFlush();
+  EXPECT_EQ(p.line.writes.back(), "end");
 }
 
 }  // namespace

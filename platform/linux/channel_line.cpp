@@ -74,14 +74,21 @@ std::optional<bool> TelnetForced() {
 // a pipe is opened again (a file would be written from its start); a socket
 // is written with MSG_DONTWAIT instead, and one already non-blocking needs
 // nothing. -1 when there is nothing to do or the open fails.
-int PrivateOutput() {
+int PrivateOpen(int fd, int access) {
   struct stat info {};
-  if (fstat(1, &info) != 0) return -1;
+  if (fstat(fd, &info) != 0) return -1;
   if (!S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode)) return -1;
-  int flags = fcntl(1, F_GETFL);
+  int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || (flags & O_NONBLOCK)) return -1;
-  return open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return open(self.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
+
+int PrivateOutput() { return PrivateOpen(1, O_WRONLY); }
+
+// Standard input opened again the same way: a read that finds nothing
+// returns at once, so input needs no poll() before each read.
+int PrivateInput() { return PrivateOpen(0, O_RDONLY); }
 
 }  // namespace
 
@@ -104,6 +111,7 @@ ChannelLine::~ChannelLine() {
   Close();
   raw_.reset();
   if (privateOut_ >= 0) close(privateOut_);
+  if (privateIn_ >= 0) close(privateIn_);
 }
 
 // The socket the BBS named, when it is one; anything else (-1, a closed
@@ -134,6 +142,8 @@ int ChannelLine::Open(const LineOptions&) {
   if (!raw_) raw_ = std::make_unique<RawMode>(in_);
   if (privateOut_ < 0 && !outSocket_ && out_ == kStdout)
     privateOut_ = PrivateOutput();
+  if (privateIn_ < 0 && !inSocket_ && in_ == kStdin) privateIn_ = PrivateInput();
+  drained_ = false;
   if (clock_ != nullptr) clock_->AddWatch(in_);
   StartTelnet();
   return platform::kChannelReady;
@@ -166,23 +176,42 @@ void ChannelLine::LoseCarrier() {
   lost_ = true;
 }
 
-// Reads only what poll() reports, so a blocking descriptor never blocks; a
-// socket is read with MSG_DONTWAIT besides, in case another process took
-// the bytes first.
+// Never blocks: a socket is read with MSG_DONTWAIT, standard input through
+// its private non-blocking copy, and anything else only when poll() says
+// input is there. A read that leaves the input dry is the last until the
+// door has waited again (the wait ends at once on new input), so a key
+// costs one read, not a second one that finds nothing.
 std::size_t ChannelLine::ReadRaw(std::span<std::uint8_t> buffer) {
-  InputState state = PollInput(in_, 0);
-  if (!state.readable) {
-    if (state.hungUp) LoseCarrier();
-    return 0;
+  if (drained_ && clock_ != nullptr && clock_->waits() == drainedAt_) return 0;
+  ssize_t n = 0;
+  if (inSocket_) {
+    n = recv(in_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+  } else if (privateIn_ >= 0) {
+    n = read(privateIn_, buffer.data(), buffer.size());
+  } else {
+    InputState state = PollInput(in_, 0);
+    if (!state.readable) {
+      if (state.hungUp) LoseCarrier();
+      return 0;
+    }
+    n = read(in_, buffer.data(), buffer.size());
   }
-  ssize_t n = inSocket_ ? recv(in_, buffer.data(), buffer.size(), MSG_DONTWAIT)
-                        : read(in_, buffer.data(), buffer.size());
-  if (n > 0) return static_cast<std::size_t>(n);
+  if (n > 0) {
+    if (static_cast<std::size_t>(n) < buffer.size()) NoteDrained();
+    return static_cast<std::size_t>(n);
+  }
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    NoteDrained();
     return 0;
   }
   LoseCarrier();
   return 0;
+}
+
+void ChannelLine::NoteDrained() {
+  if (clock_ == nullptr) return;
+  drained_ = true;
+  drainedAt_ = clock_->waits();
 }
 
 // On telnet the caller's data comes out of the decoder (never more bytes
@@ -214,6 +243,7 @@ std::size_t ChannelLine::Read(std::span<std::uint8_t> buffer) {
 
 void ChannelLine::DiscardInput() {
   if (!open_) return;
+  drained_ = false;  // whatever came since the last read goes too
   if (isatty(in_)) {
     tcflush(in_, TCIFLUSH);
     return;
@@ -229,7 +259,9 @@ void ChannelLine::DiscardInput() {
 bool ChannelLine::WriteRaw(std::string_view bytes) {
   int out = privateOut_ >= 0 ? privateOut_ : out_;
   return WriteFully(out, bytes, [this] { return Carrier(); },
-                    {.hangUpFd = in_, .socket = outSocket_});
+                    {.hangUpFd = in_,
+                     .socket = outSocket_,
+                     .nonBlocking = privateOut_ >= 0});
 }
 
 bool ChannelLine::Write(std::string_view bytes) {
@@ -280,6 +312,7 @@ void ChannelLine::Reclaim() {
   if (lentFlags_[0] != -1) fcntl(in_, F_SETFL, lentFlags_[0]);
   if (lentFlags_[1] != -1) fcntl(out_, F_SETFL, lentFlags_[1]);
   lentFlags_[0] = lentFlags_[1] = -1;
+  drained_ = false;
   if (decoder_) decoder_->SetByteStream(false);
   if (PollInput(in_, 0).hungUp || PeerClosed()) LoseCarrier();
 }

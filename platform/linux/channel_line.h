@@ -1,8 +1,10 @@
 // The channel a BBS hands a native door: the caller on standard input and
 // standard output (a socket, a pipe or a pseudo-terminal), or on a socket
 // the BBS names by its descriptor (DOOR32.SYS). The descriptors' flags are
-// shared with the BBS and are left as they are; input is read only when
-// poll() says it is there.
+// shared with the BBS and are left as they are: a terminal or a pipe is
+// opened a second time, non-blocking, for the door's own reads and writes,
+// a socket is read and written with MSG_DONTWAIT, and anything else is read
+// only when poll() says input is there.
 //
 // On a TCP socket the caller's client speaks telnet, and the line speaks it
 // back, so the door above sees plain bytes: the opening offers, the answers
@@ -16,6 +18,7 @@
 #include <sys/socket.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +73,7 @@ class ChannelLine final : public platform::Line, private platform::LineCodec {
   void StartTelnet();
   std::size_t ReadRaw(std::span<std::uint8_t> buffer);
   bool WriteRaw(std::string_view bytes);
+  void NoteDrained();
   void LoseCarrier();
   bool PeerClosed() const;
   void FromCaller(std::string_view bytes, std::string& program,
@@ -88,6 +92,10 @@ class ChannelLine final : public platform::Line, private platform::LineCodec {
   bool inSocket_ = false;
   bool outSocket_ = false;
   int privateOut_ = -1;  // standard output opened again, non-blocking
+  int privateIn_ = -1;   // standard input opened again, non-blocking
+  // The last read left the input dry during wait number drainedAt_.
+  bool drained_ = false;
+  std::uint64_t drainedAt_ = 0;
   bool hungUp_ = false;  // output speed set to 0 by SetDtr(false)
   termios beforeHangUp_{};
   int lentFlags_[2] = {-1, -1};  // the descriptors' status flags when lent

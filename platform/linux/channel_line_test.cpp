@@ -14,7 +14,9 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/linux/real_clock.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/test_support.h"
 
@@ -140,6 +142,32 @@ TEST(ChannelPipeTest, PipesCarryBytesUntilEndOfFileAndCannotBeHungUp) {
   WithStdio(in[0], out[1], [&] { return ReadAll(line); });
   EXPECT_FALSE(line.Carrier());
   for (int fd : {in[0], out[0], out[1]}) close(fd);
+}
+
+// Standard input is read through a non-blocking copy of its own, so the
+// BBS's descriptor stays blocking; a read that leaves the input dry is the
+// last until the door has waited again, and the wait ends on what came
+// meanwhile.
+TEST(ChannelPipeTest, AReadThatLeavesTheInputDryIsTheLastUntilTheNextWait) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  RealClock clock;
+  ChannelLine line(&clock);
+  std::vector<std::string> reads = WithStdio(in[0], out[1], [&] {
+    std::vector<std::string> got;
+    line.Open({});
+    Send(in[1], "ab");
+    got.push_back(ReadAll(line));
+    Send(in[1], "c");
+    got.push_back(ReadAll(line));
+    clock.Wait(10000);
+    got.push_back(ReadAll(line));
+    return got;
+  });
+  EXPECT_EQ(reads, (std::vector<std::string>{"ab", "", "c"}));
+  EXPECT_EQ(fcntl(in[0], F_GETFL) & O_NONBLOCK, 0) << "the BBS's flags stay";
+  for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
 }
 
 // A pipe cannot be hung up from the door's side: only the BBS can end it.

@@ -36,6 +36,7 @@ int DeviceLine::Open(const LineOptions& options) {
     throw platform::FileError{platform::ErrorCodeFor(errno, path), path};
   path_ = path;
   lost_ = false;
+  drained_ = false;
   raw_ = std::make_unique<RawMode>(
       fd_, RawOptions{.speed = options.speed,
                       .flowControl = options.flowControl,
@@ -59,15 +60,28 @@ void DeviceLine::LoseCarrier() {
 
 // Non-blocking: nothing there is EAGAIN, while end of file and EIO are the
 // tty's ways of saying the caller has gone.
+// A read that leaves the input dry is the last until the door has waited
+// again, which new input ends at once.
 std::size_t DeviceLine::Read(std::span<std::uint8_t> buffer) {
   if (fd_ < 0 || lost_ || buffer.empty()) return 0;
+  if (drained_ && clock_ != nullptr && clock_->waits() == drainedAt_) return 0;
   ssize_t n = read(fd_, buffer.data(), buffer.size());
-  if (n > 0) return static_cast<std::size_t>(n);
+  if (n > 0) {
+    if (static_cast<std::size_t>(n) < buffer.size()) NoteDrained();
+    return static_cast<std::size_t>(n);
+  }
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    NoteDrained();
     return 0;
   }
   LoseCarrier();
   return 0;
+}
+
+void DeviceLine::NoteDrained() {
+  if (clock_ == nullptr) return;
+  drained_ = true;
+  drainedAt_ = clock_->waits();
 }
 
 void DeviceLine::DiscardInput() {
@@ -78,7 +92,9 @@ void DeviceLine::DiscardInput() {
 // the signal pipe, never in write().
 bool DeviceLine::Write(std::string_view bytes) {
   if (!Carrier()) return false;
-  if (WriteFully(fd_, bytes, [this] { return Carrier(); })) return true;
+  if (WriteFully(fd_, bytes, [this] { return Carrier(); },
+                 {.nonBlocking = true}))
+    return true;
   LoseCarrier();
   return false;
 }
@@ -104,6 +120,7 @@ void DeviceLine::Reclaim() {
     while (tcsetattr(fd_, TCSANOW, &raw_->raw()) != 0 && errno == EINTR) {
     }
   }
+  drained_ = false;
   if (PollInput(fd_, 0).hungUp) LoseCarrier();
 }
 

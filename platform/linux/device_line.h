@@ -5,6 +5,7 @@
 // holds until a read reports the hang-up.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,11 +36,15 @@ class DeviceLine final : public platform::Line {
 
  private:
   void LoseCarrier();
+  void NoteDrained();
 
   RealClock* clock_;
   int fd_ = -1;
   std::string path_;  // the device opened
   bool lost_ = false;
+  // The last read left the input dry during wait number drainedAt_.
+  bool drained_ = false;
+  std::uint64_t drainedAt_ = 0;
   std::unique_ptr<RawMode> raw_;
 };
 

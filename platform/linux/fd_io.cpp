@@ -49,9 +49,10 @@ bool AwaitRoom(int fd, const std::function<bool()>& carryOn,
 bool WriteFully(int fd, std::string_view bytes,
                 const std::function<bool()>& carryOn,
                 const WriteWatch& watch) {
-  int flags = watch.socket ? 0 : fcntl(fd, F_GETFL);
+  const bool known = watch.socket || watch.nonBlocking;
+  int flags = known ? O_NONBLOCK : fcntl(fd, F_GETFL);
   if (flags < 0) return false;
-  const bool blocking = !watch.socket && !(flags & O_NONBLOCK);
+  const bool blocking = !(flags & O_NONBLOCK);
   bool needRoom = blocking;
   while (!bytes.empty()) {
     if (needRoom && !AwaitRoom(fd, carryOn, watch)) return false;

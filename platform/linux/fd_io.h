@@ -12,6 +12,9 @@ namespace platform::posix {
 struct WriteWatch {
   int hangUpFd = -1;    // the line's input: its hang-up ends the write
   bool socket = false;  // written with send(MSG_DONTWAIT), never blocking
+  // The descriptor is known to be non-blocking (the writer opened it so):
+  // its flags need not be asked before each write.
+  bool nonBlocking = false;
 };
 
 // Writes all of `bytes` to `fd`. While `fd` cannot take more, it sleeps in

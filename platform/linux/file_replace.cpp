@@ -1,6 +1,10 @@
 // Whole-file rewrites: a new file beside the one it replaces (where a
-// symbolic link points), given the old one's owner, group and mode, flushed
-// and renamed over it, so a reader sees the old file or the new one. The
+// symbolic link points), given the old one's owner, group and mode, written
+// whole and renamed over it, so a reader sees the old file or the new one.
+// The flushes to disk (the file before the rename, its directory after) are
+// what survives a power cut, and what a rewrite costs most: each waits for
+// the disk, and a BBS whose nodes all hang up at once waits for all of them.
+// So the caller says whether the file needs them (Durability). The
 // temporary file carries the name of the file and of its writer's process,
 // so what a killed writer left is known and removed by the next rewrite.
 #include <dirent.h>
@@ -130,8 +134,10 @@ void SyncDirectory(const std::string& dir) {
 }
 
 // Fills the temporary file; false (with errno set) on the first failure.
-bool FillTemp(int fd, const Ownership& own, std::string_view content) {
-  return TakeOwnership(fd, own) && WriteAll(fd, content) && fsync(fd) == 0;
+bool FillTemp(int fd, const Ownership& own, std::string_view content,
+              bool flush) {
+  return TakeOwnership(fd, own) && WriteAll(fd, content) &&
+         (!flush || fsync(fd) == 0);
 }
 
 }  // namespace
@@ -139,7 +145,9 @@ bool FillTemp(int fd, const Ownership& own, std::string_view content) {
 // A reader sees the old file or the new one, never a half-written one; the
 // temporary file never outlives a failure, and one that outlived a killed
 // process goes with the next replace.
-void ReplaceFile(std::string_view dosPath, std::string_view content) {
+void ReplaceFile(std::string_view dosPath, std::string_view content,
+                 Durability durability) {
+  const bool flush = durability == Durability::kPowerLoss;
   std::string path = FollowLinks(NativePath(dosPath));
   std::string dir = DirectoryOf(path);
   RemoveLeftovers(path);
@@ -148,12 +156,12 @@ void ReplaceFile(std::string_view dosPath, std::string_view content) {
   const Ownership own = OwnershipOf(path);
   int fd = mkstemp(temp.data());
   if (fd < 0) throw ErrorFor(errno, path);
-  int error = FillTemp(fd, own, content) ? 0 : errno;
+  int error = FillTemp(fd, own, content, flush) ? 0 : errno;
   if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error == 0) {
-    SyncDirectory(dir);
+    if (flush) SyncDirectory(dir);
     return;
   }
   unlink(temp.c_str());

@@ -162,24 +162,71 @@ TEST_F(FilesTest, ReplaceFileCreatesAMissingFileAsSpelt) {
 // A file size limit makes the write of the temporary file fail even for
 // root: the old file must stay whole and no temporary file may be left.
 TEST_F(FilesTest, AFailedReplaceKeepsTheOldFileAndLeavesNothingBehind) {
-  MakeFile(dir_ / "DOOR.SYS", "the old file");
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  int code = 0;
-  try {
-    ReplaceFile(dir_ / "DOOR.SYS", std::string(4096, 'n'));
-  } catch (const FileError& error) {
-    code = error.code;
+  for (Durability durability : {Durability::kPowerLoss, Durability::kProcessEnd}) {
+    MakeFile(dir_ / "DOOR.SYS", "the old file");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    int code = 0;
+    try {
+      ReplaceFile(dir_ / "DOOR.SYS", std::string(4096, 'n'), durability);
+    } catch (const FileError& error) {
+      code = error.code;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    const int which = static_cast<int>(durability);
+    EXPECT_EQ(code, kDeviceIoError) << which;
+    EXPECT_EQ(ReadFile(dir_ / "DOOR.SYS"), "the old file") << which;
+    EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"DOOR.SYS"}) << which;
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(code, kDeviceIoError);
-  EXPECT_EQ(ReadFile(dir_ / "DOOR.SYS"), "the old file");
-  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"DOOR.SYS"});
+}
+
+// A rewrite that is not flushed to disk is still whole for every reader and
+// after its writer is killed at any moment: a writer replaces the file over
+// and over with one of two contents while it is read, then gets SIGKILL.
+TEST_F(FilesTest, AnUnflushedReplaceIsWholeForReadersAndAfterKill9) {
+  const std::string first(48 * 1024, 'a');
+  const std::string second(40 * 1024, 'b');
+  MakeFile(dir_ / "DOOR.SYS", first);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    for (int i = 0;; ++i)
+      ReplaceFile(dir_ / "DOOR.SYS", i % 2 == 0 ? second : first,
+                  Durability::kProcessEnd);
+  }
+  int torn = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::string seen = Slurp(dir_ / "DOOR.SYS");
+    if (seen != first && seen != second) ++torn;
+  }
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(torn, 0);
+  const std::string last = ReadFile(dir_ / "DOOR.SYS");
+  EXPECT_TRUE(last == first || last == second) << last.size() << " bytes";
+  ReplaceFile(dir_ / "DOOR.SYS", "new", Durability::kProcessEnd);
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"DOOR.SYS"})
+      << "the killed writer's temporary file goes with the next replace";
+}
+
+TEST_F(FilesTest, AFileReaderGivesTheFileInPiecesAndThenNothing) {
+  std::string content(10000, 'x');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+  MakeFile(dir_ / "Screen.Ans", content);
+  FileReader reader(dir_ / "SCREEN.ANS");  // found whatever the case
+  std::string whole;
+  std::vector<std::size_t> sizes;
+  for (std::string piece = reader.Read(4096); !piece.empty(); piece = reader.Read(4096)) {
+    sizes.push_back(piece.size());
+    whole += piece;
+  }
+  EXPECT_EQ(whole, content);
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{4096, 4096, 1808}));
+  EXPECT_EQ(CodeOf([&] { FileReader missing(dir_ / "NONE.ANS"); }), kFileNotFound);
 }
 
 // A BBS may link each node's drop file to one kept elsewhere: the file the

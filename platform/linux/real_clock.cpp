@@ -46,13 +46,16 @@ CivilTime RealClock::Local() {
 // Sleeps in one poll(); a signal (EINTR) or the wake pipe ends it early, and
 // the caller re-checks whatever it waits for.
 void RealClock::Wait(Millis timeout) {
-  std::vector<pollfd> fds;
+  ++waits_;
+  std::vector<pollfd>& fds = fds_;
+  fds.clear();
   if (SignalWakeFd() >= 0) fds.push_back({SignalWakeFd(), POLLIN, 0});
   for (const Watch& watch : watches_) {
     if (!watch.hungUp) fds.push_back({watch.fd, POLLIN, 0});
   }
   if (poll(fds.data(), fds.size(), PollTimeout(timeout)) <= 0) return;
-  DrainSignalWake();
+  if (!fds.empty() && fds[0].fd == SignalWakeFd() && fds[0].revents != 0)
+    DrainSignalWake();
   for (const pollfd& fd : fds) {
     if (!(fd.revents & kTrouble)) continue;
     for (Watch& watch : watches_) {

@@ -3,6 +3,9 @@
 // signal pipe, so a door waiting at a prompt costs no CPU.
 #pragma once
 
+#include <poll.h>
+
+#include <cstdint>
 #include <vector>
 
 #include "platform/clock.h"
@@ -22,12 +25,19 @@ class RealClock final : public platform::Clock {
   void AddWatch(int fd);
   void RemoveWatch(int fd);
 
+  // How many waits have begun. A line that read its input dry knows no
+  // more can be there for it until the door has waited again: input that
+  // comes meanwhile ends that wait at once.
+  std::uint64_t waits() const { return waits_; }
+
  private:
   struct Watch {
     int fd;
     bool hungUp;  // reported once; not polled again until re-added
   };
   std::vector<Watch> watches_;
+  std::vector<pollfd> fds_;  // kept between waits, so a wait allocates nothing
+  std::uint64_t waits_ = 0;
 };
 
 }  // namespace platform::posix

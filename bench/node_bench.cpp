@@ -1,0 +1,432 @@
+// What a node costs and how the door meets the moments a BBS cares about,
+// each beside the floor (bench/bare_echo.cpp: a bare raw echo loop) or the
+// system's own tool, measured side by side in one run: the memory of a door
+// waiting at its prompt, the start-up to its first question, many lines
+// closed at once, a whole purchase on a pseudo-terminal, and a large screen
+// file sent to the caller.
+//
+//   node-bench BIN_DIR EXAMPLE_BBS_DIR MERCADOR_EXAMPLE_DIR [nodes] [runs]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_door.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using bench::Child;
+using bench::Spawn;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Reads from `fd` until `needle` has arrived (kept in `seen`), or the time
+// is up; false then, or when the line closes first.
+bool ReadUntil(int fd, const std::string& needle, std::string& seen, int timeoutMs = 10000) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::size_t from = seen.size() > needle.size() ? seen.size() - needle.size() : 0;
+  while (seen.find(needle, from) == std::string::npos) {
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    pollfd p{fd, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, left) <= 0) return false;
+    char buffer[65536];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool ReadUntil(int fd, const std::string& needle, int timeoutMs = 10000) {
+  std::string seen;
+  return ReadUntil(fd, needle, seen, timeoutMs);
+}
+
+void Type(int fd, const std::string& bytes) {
+  if (write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
+}
+
+// A door started on a pseudo-terminal in channel mode and brought to its
+// prompt, answering the terminal check as a CP437 ANSI terminal.
+Child DoorAtPrompt(const std::vector<std::string>& argv, const std::string& dir,
+                   const std::string& prompt) {
+  Child child = Spawn(argv, dir);
+  std::string seen;
+  if (!ReadUntil(child.master, "\x1b[6n", seen)) std::fprintf(stderr, "no terminal check\n");
+  Type(child.master, "\x1b[1;1R");
+  if (!ReadUntil(child.master, "\xC3\xA9\x1b[6n", seen)) std::fprintf(stderr, "no UTF-8 question\n");
+  Type(child.master, "\x1b[1;3R");
+  if (!ReadUntil(child.master, prompt, seen)) std::fprintf(stderr, "no prompt \"%s\"\n", prompt.c_str());
+  return child;
+}
+
+Child BareAtPrompt(const std::string& bin) {
+  Child child = Spawn({bin + "/bare-echo"}, "/");
+  if (!ReadUntil(child.master, "> ")) std::fprintf(stderr, "the bare loop shows no prompt\n");
+  return child;
+}
+
+// A copy of the example shop with its BBS files laid out and the caller on
+// the line at 38400 (the example is a local call); empty when that fails.
+std::string ShopCopy(const std::string& example) {
+  std::string name = "/tmp/door-shop-XXXXXX";
+  std::string dir = mkdtemp(name.data());
+  fs::copy(example, dir, fs::copy_options::recursive);
+  std::string make = dir + "/make_bbs.sh >/dev/null";
+  if (std::system(make.c_str()) != 0) return {};
+  std::ifstream in(dir + "/SFDOORS.DAT", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (lines.size() > 4) lines[4] = "38400";
+  std::ofstream out(dir + "/SFDOORS.DAT", std::ios::binary);
+  for (const std::string& line : lines) out << line << "\n";
+  return dir;
+}
+
+// A field of /proc/PID/smaps_rollup or /proc/PID/status, in kB.
+long KbOf(pid_t pid, const char* file, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+  }
+  return -1;
+}
+
+struct Memory {
+  double rss = 0;
+  double pss = 0;
+  double own = 0;  // anonymous: what no other process shares, one more node's cost
+};
+
+// RSS and PSS of `count` copies side by side, each its median.
+template <typename Start>
+Memory MemoryOf(int count, Start&& start) {
+  std::vector<Child> children;
+  for (int i = 0; i < count; ++i) children.push_back(start());
+  std::vector<double> rss, pss, own;
+  for (Child& child : children) {
+    rss.push_back(static_cast<double>(KbOf(child.pid, "smaps_rollup", "Rss")));
+    pss.push_back(static_cast<double>(KbOf(child.pid, "smaps_rollup", "Pss")));
+    own.push_back(static_cast<double>(KbOf(child.pid, "smaps_rollup", "Anonymous")));
+  }
+  for (Child& child : children) bench::Finish(child);
+  return {Median(rss), Median(pss), Median(own)};
+}
+
+void NodeMemory(const std::string& bin, const std::string& bbs, const std::string& shop) {
+  constexpr int kCopies = 10;
+  std::printf("memory per node: RSS / PSS / anonymous in kB of a program waiting for the "
+              "caller, median of %d copies running side by side (PSS shares each page among "
+              "its users; anonymous memory is each node's own)\n",
+              kCopies);
+  Memory sample = MemoryOf(kCopies, [&] {
+    return DoorAtPrompt({bin + "/sample-door", "DOOR.CFG", "/FD"}, bbs, "Press a key (G = goodbye): ");
+  });
+  Memory shopping = MemoryOf(kCopies, [&] {
+    return DoorAtPrompt({bin + "/mercador", "MERCADOR.CFG", "/FD"}, shop, "Press Any Key to Continue");
+  });
+  Memory bare = MemoryOf(kCopies, [&] { return BareAtPrompt(bin); });
+  std::printf("  sample-door %.0f / %.0f / %.0f   mercador %.0f / %.0f / %.0f   floor (bare "
+              "echo loop) %.0f / %.0f / %.0f   mercador / floor RSS %.2f, PSS %.2f\n",
+              sample.rss, sample.pss, sample.own, shopping.rss, shopping.pss, shopping.own,
+              bare.rss, bare.pss, bare.own, shopping.rss / bare.rss, shopping.pss / bare.pss);
+}
+
+void StartUp(const std::string& bin, const std::string& bbs, const std::string& shop, int runs) {
+  std::printf("start-up: from the fork of the BBS to the first question on the caller's "
+              "screen (a door's terminal check, the floor's prompt), median of %d runs\n",
+              runs);
+  std::vector<double> sample, shopping, bare;
+  for (int i = 0; i < runs; ++i) {
+    auto start = Clock::now();
+    Child door = Spawn({bin + "/sample-door", "DOOR.CFG", "/FD"}, bbs);
+    if (ReadUntil(door.master, "\x1b[6n")) sample.push_back(MsSince(start));
+    bench::Finish(door);
+    start = Clock::now();
+    Child shop_door = Spawn({bin + "/mercador", "MERCADOR.CFG", "/FD"}, shop);
+    if (ReadUntil(shop_door.master, "\x1b[6n")) shopping.push_back(MsSince(start));
+    bench::Finish(shop_door);
+    start = Clock::now();
+    Child floor = Spawn({bin + "/bare-echo"}, "/");
+    if (ReadUntil(floor.master, "> ")) bare.push_back(MsSince(start));
+    bench::Finish(floor);
+  }
+  std::printf("  sample-door %.2f ms   mercador %.2f ms   floor %.2f ms   mercador / floor %.2f\n",
+              Median(sample), Median(shopping), Median(bare), Median(shopping) / Median(bare));
+}
+
+// `nodes` programs on their own pseudo-terminals, each at its prompt; then
+// every line closes at once, as when a BBS's modem rack or its network goes
+// down. The time runs from the first close to the end of the last process.
+template <typename Start>
+double AllClosed(int nodes, Start&& start, int& failed) {
+  std::vector<Child> children;
+  for (int i = 0; i < nodes; ++i) children.push_back(start(i));
+  auto begin = Clock::now();
+  for (Child& child : children) close(child.master);
+  failed = 0;
+  for (Child& child : children) {
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    // The floor dies of the hang-up's SIGHUP; a door ends by itself.
+    if (!WIFEXITED(status) && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP)) ++failed;
+  }
+  return MsSince(begin);
+}
+
+void MassHangUp(const std::string& bin, const std::string& example, int nodes) {
+  std::printf("%d lines closed at once: from the first pseudo-terminal closed to the end "
+              "of the last of %d programs that waited at their prompts, each door handing "
+              "its own drop file back; median of 3 rounds\n",
+              nodes, nodes);
+  std::vector<std::string> dirs;
+  for (int i = 0; i < nodes; ++i) dirs.push_back(bench::CopyBbsForRemoteCall(example, "/tmp/door-node"));
+  int doorFailed = 0, bareFailed = 0;
+  std::vector<double> doors, bares;
+  for (int round = 0; round < 3; ++round) {
+    int failed = 0;
+    doors.push_back(AllClosed(nodes, [&](int i) {
+      return DoorAtPrompt({bin + "/sample-door", "DOOR.CFG", "/FD"}, dirs[i],
+                          "Press a key (G = goodbye): ");
+    }, failed));
+    doorFailed += failed;
+    bares.push_back(AllClosed(nodes, [&](int) { return BareAtPrompt(bin); }, failed));
+    bareFailed += failed;
+  }
+  const double door = Median(doors), bare = Median(bares);
+  int torn = 0;
+  for (const std::string& dir : dirs) {
+    std::ifstream in(dir + "/DOOR.SYS", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (text.str().rfind("COM1:", 0) != 0 || text.str().size() < 100) ++torn;
+    fs::remove_all(dir);
+  }
+  std::printf("  sample-door %.1f ms   floor %.1f ms   door / floor %.2f", door, bare, door / bare);
+  if (doorFailed + bareFailed + torn > 0)
+    std::printf("   (%d doors and %d loops ended abnormally, %d drop files not whole)", doorFailed,
+                bareFailed, torn);
+  std::printf("\n");
+}
+
+// The example shop on a pseudo-terminal: the caller buys the 60 minutes of
+// the time bank by card, wants no receipt and no other item, and leaves.
+// The door's CPU time from its start to its end (the kernel's account of
+// the process), and its writes to the line.
+struct Purchase {
+  double cpuMs = -1;
+  double wallMs = 0;
+  long writes = -1;
+};
+
+Purchase OnePurchase(const std::string& bin, const std::string& example) {
+  Purchase result;
+  std::string dir = ShopCopy(example);
+  if (dir.empty()) return result;
+  auto start = Clock::now();
+  Child door = Spawn({bin + "/mercador", "MERCADOR.CFG", "/FD"}, dir);
+  std::string seen;
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"\x1b[6n", "\x1b[12;1R"},
+      {"\xC3\xA9\x1b[6n", "\x1b[12;3R"},
+      {"Press Any Key to Continue", "x"},
+      {"ENTER: ", "3\r"},
+      {"Is this correct [Y/n]? ", "y"},
+      {"for credit card: ", "p"},
+      {"Press Enter to Continue", "\r"},
+      {"as it appears on the account: ", "Alice\r"}, {"correct [Y/n]", "y"},
+      {"as it appears on the account: ", "Caller\r"}, {"correct [Y/n]", "y"},
+      {"your street address: ", "1 Elm Street\r"}, {"correct [Y/n]", "y"},
+      {"your city: ", "Portland\r"}, {"correct [Y/n]", "y"},
+      {"your state abbreviation: ", "OR"}, {"correct [Y/n]", "y"},
+      {"(For USA press ENTER): ", "\r"}, {"correct [Y/n]", "y"},
+      {"your zip code: ", "97201\r"}, {"correct [Y/n]", "y"},
+      {"daytime phone number: ", "5035550142"}, {"correct [Y/n]", "y"},
+      {"credit card number: ", "4111111111111111\r"}, {"correct [Y/n]", "y"},
+      {"of your Credit Card: ", "1228\r"}, {"correct [Y/n]", "y"},
+      {"Is ALL the above information correct? [Y/N/A] ", "y"},
+      {"Would you like a Receipt [y/N]", "n"},
+      {"additional purchase? [y/n] ", "n"},
+      {"Press Any Key to Continue", "x"},
+  };
+  for (const auto& [prompt, keys] : steps) {
+    std::size_t mark = seen.size();
+    if (!ReadUntil(door.master, prompt, seen)) {
+      std::fprintf(stderr, "purchase: no \"%s\" after: %s\n", prompt.c_str(),
+                   seen.substr(mark > 200 ? mark - 200 : 0).c_str());
+      bench::Finish(door);
+      fs::remove_all(dir);
+      return result;
+    }
+    seen.erase(0, seen.size() > 64 ? seen.size() - 64 : 0);
+    Type(door.master, keys);
+  }
+  // The closing file's last key: the door's writes so far, then its end.
+  std::size_t mark = seen.size();
+  if (ReadUntil(door.master, "Press Any Key to Continue", seen) && seen.size() > mark) {
+    result.writes = KbOf(door.pid, "io", "syscw");
+    Type(door.master, "x");
+  }
+  while (ReadUntil(door.master, "\x01\x02never", seen, 5000)) {
+  }
+  rusage usage{};
+  int status = 0;
+  wait4(door.pid, &status, 0, &usage);
+  result.wallMs = MsSince(start);
+  close(door.master);
+  result.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  fs::remove_all(dir);
+  return result;
+}
+
+// The floor's CPU time for a start, a prompt and an end on a pseudo-terminal.
+double BareCpuMs(const std::string& bin) {
+  Child floor = BareAtPrompt(bin);
+  close(floor.master);
+  rusage usage{};
+  int status = 0;
+  wait4(floor.pid, &status, 0, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+void WholePurchase(const std::string& bin, const std::string& shop, int runs) {
+  std::printf("a whole purchase on a pseudo-terminal (the example shop's time bank, paid by "
+              "card): the door's CPU time from start to end and its writes, median of %d; "
+              "the floor starts, prompts and ends\n",
+              runs);
+  std::vector<double> cpu, wall, bare, writes;
+  for (int i = 0; i < runs; ++i) {
+    Purchase p = OnePurchase(bin, shop);
+    if (p.cpuMs < 0) continue;
+    cpu.push_back(p.cpuMs);
+    wall.push_back(p.wallMs);
+    writes.push_back(static_cast<double>(p.writes));
+    bare.push_back(BareCpuMs(bin));
+  }
+  if (cpu.empty()) {
+    std::printf("  the purchase did not go through\n");
+    return;
+  }
+  std::printf("  mercador CPU %.2f ms (%.0f writes to the line, %.0f ms wall with the "
+              "caller's typing)   floor CPU %.2f ms   door / floor %.1f\n",
+              Median(cpu), Median(writes), Median(wall), Median(bare),
+              Median(cpu) / Median(bare));
+}
+
+// An ANSI screen file of `bytes`: rows of 79 coloured blocks and a cursor
+// move, as drawing programs save them.
+std::string AnsiFile(std::size_t bytes) {
+  std::string text = "\x1b[2J\x1b[A";
+  for (int row = 0; text.size() < bytes; ++row) {
+    text += "\x1b[1;3" + std::to_string(row % 8) + ";4" + std::to_string((row / 8) % 8) + "m";
+    for (int col = 0; col < 79; ++col) text += static_cast<char>(0xB0 + (row + col) % 4);
+    text += "\x1b[0m\r\n";
+  }
+  return text;
+}
+
+void FileDisplay(const std::string& bin, const std::string& bbs, int runs) {
+  const std::size_t size = 2 * 1024 * 1024;
+  const std::string file = bbs + "/LARGE.ANS";
+  std::ofstream(file, std::ios::binary) << AnsiFile(size);
+  const double mb = static_cast<double>(fs::file_size(file)) / 1e6;
+  std::printf("a %.1f MB ANSI screen file to the caller on a pseudo-terminal: from the door's "
+              "last question to its next prompt, read by the caller as fast as it comes, and "
+              "the door's peak RSS; beside cat of the same file; median of %d\n",
+              mb, runs);
+  std::vector<double> door, cat, doorPeak, catPeak;
+  for (int i = 0; i < runs; ++i) {
+    setenv("SHOW_FILE", file.c_str(), 1);
+    Child show = Spawn({bin + "/show-door", "DOOR.CFG", "/FD"}, bbs);
+    unsetenv("SHOW_FILE");
+    std::string seen;
+    bool ok = ReadUntil(show.master, "\x1b[6n", seen);
+    Type(show.master, "\x1b[1;1R");
+    ok = ok && ReadUntil(show.master, "\xC3\xA9\x1b[6n", seen);
+    auto start = Clock::now();
+    Type(show.master, "\x1b[1;3R");
+    seen.clear();
+    ok = ok && ReadUntil(show.master, "shown> ", seen, 60000);
+    if (ok) {
+      door.push_back(MsSince(start));
+      doorPeak.push_back(static_cast<double>(KbOf(show.pid, "status", "VmHWM")));
+    }
+    bench::Finish(show);
+    start = Clock::now();
+    Child reader = Spawn({"/bin/cat", file}, bbs);
+    while (ReadUntil(reader.master, "\x01\x02never", seen, 2000)) {
+    }
+    rusage usage{};
+    int status = 0;
+    wait4(reader.pid, &status, 0, &usage);
+    cat.push_back(MsSince(start));
+    catPeak.push_back(static_cast<double>(usage.ru_maxrss));
+    close(reader.master);
+  }
+  fs::remove(file);
+  if (door.empty()) {
+    std::printf("  the door did not show the file\n");
+    return;
+  }
+  std::printf("  door %.1f MB/s (peak RSS %.0f kB)   cat %.1f MB/s (peak RSS %.0f kB)   "
+              "door / cat %.2f\n",
+              mb / (Median(door) / 1e3), Median(doorPeak), mb / (Median(cat) / 1e3),
+              Median(catPeak), Median(cat) / Median(door));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: node-bench BIN_DIR EXAMPLE_BBS_DIR MERCADOR_EXAMPLE_DIR [nodes] [runs]\n");
+    return 2;
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::string bin = fs::absolute(argv[1]).string();
+  int nodes = argc > 4 ? std::atoi(argv[4]) : 500;
+  int runs = argc > 5 ? std::atoi(argv[5]) : 20;
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+  setrlimit(RLIMIT_NOFILE, &files);
+  std::string bbs = bench::CopyBbsForRemoteCall(argv[2], "/tmp/door-bench");
+  std::string shop = ShopCopy(argv[3]);
+  if (shop.empty()) return 1;
+  NodeMemory(bin, bbs, shop);
+  StartUp(bin, bbs, shop, runs);
+  // Before the 500 scratch BBSes come and go: a file system fresh from
+  // thousands of deletions makes every file the door creates slower.
+  WholePurchase(bin, argv[3], std::max(3, runs / 4));
+  MassHangUp(bin, argv[2], nodes);
+  FileDisplay(bin, bbs, std::max(3, runs / 4));
+  fs::remove_all(bbs);
+  fs::remove_all(shop);
+  return 0;
+}
