@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DoorSysForm{"LfThenCtrlZ", {"\n"}, "\x1A", "\n"},
                       DoorSysForm{"LfAndCrLf", {"\n", "\n", "\r\n"}, "", "\r\n"},
                       DoorSysForm{"CrAndLf", {"\r", "\n"}, "", "\n"}),
-    [](const ::testing::TestParamInfo<DoorSysForm>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DoorSysForm>& row) { return std::string(row.param.name); });
 
 // Each contact line of the notice keeps its row when one before it is
 // left out: the card notice has them on rows 12, 13 and 14.
