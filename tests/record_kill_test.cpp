@@ -81,11 +81,7 @@ class KilledPurchase : public ::testing::TestWithParam<Moment> {
 
   // Up to the last "y" of item 1, paid by card.
   void UpToTheLastYes(mercador_call::Caller<PtyDoor>& caller) {
-    caller.Answer("\x1b[6n", "\x1b[12;1R");
-    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");
-    caller.Answer("Press Any Key to Continue", "x");
-    caller.Answer("ENTER: ", "1\r");
-    caller.Answer("You selected Item 1 for purchase.  Is this correct [Y/n]? ", "y");
+    caller.Choose(1);
     caller.Pay();
   }
 
