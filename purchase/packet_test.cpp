@@ -132,8 +132,12 @@ TEST_F(PacketTest, CustomListNamesTheBuyerAndTheBbsInUpperCase) {
     const char* typed;  // nothing: the prompt times out
     const char* line2;
   };
+  // A paste longer than the answer's place on the line stops at its end
+  // (35 characters, the last column of the screen left free).
+  const std::string pasted = std::string(34, 'n') + "xyz" + std::string(2000, 'q') + "\r";
+  const std::string kept = std::string(34, 'N') + "X";
   for (Case c : {Case{" my bbs\r", " MY BBS"}, Case{"Nite Owl\r", "NITE OWL"},
-                 Case{"\r", ""}, Case{"", ""}}) {
+                 Case{"\r", ""}, Case{"", ""}, Case{pasted.c_str(), kept.c_str()}}) {
     door.system.fakeRunner().ran.clear();
     if (*c.typed != '\0') door.line().Type(door.clock().Elapsed(), c.typed);
     PrepareCustomPacket(run, *delivery);
@@ -141,6 +145,7 @@ TEST_F(PacketTest, CustomListNamesTheBuyerAndTheBbsInUpperCase) {
         << "typed \"" << c.typed << "\"";
     EXPECT_EQ(Ran(), std::vector<std::string>{"makepkt.sh --for buyer"}) << c.typed;
     EXPECT_EQ(Mode("CUSTOM.LST"), 0600u) << c.typed;
+    EXPECT_LE(door.line().callerScreen.RowText(10).size(), 79u) << c.typed;
   }
 }
 

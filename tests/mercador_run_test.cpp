@@ -433,7 +433,9 @@ TEST_F(MercadorRun, WhatANodeKilledMidDeliveryLeftIsSetAsideAtTheNextStart) {
 // %PCBNODE%), one packet directory, one CUSTOM.LST. Each caller gets his own
 // key and his own receipt, and nothing of anyone else's.
 TEST_F(MercadorRun, NodesBuyingThePacketAtOnceEachGetOnlyTheirOwn) {
-  constexpr int kNodes = 6;
+  // Six in the suite; MERCADOR_NODES=20 tries more by hand.
+  const char* asked = std::getenv("MERCADOR_NODES");
+  const int kNodes = asked != nullptr && std::atoi(asked) > 0 ? std::min(std::atoi(asked), 26) : 6;
   std::vector<std::string> config = Lines(dir.Read("MERCADOR.CFG"));
   config[0] = "NODE%PCBNODE%/SFDOORS.DAT";
   std::string text;
