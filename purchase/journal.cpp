@@ -12,6 +12,7 @@
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
 #include "purchase/record_files.h"
+#include "purchase/seal.h"
 #include "purchase/settings.h"
 
 namespace purchase {
@@ -34,6 +35,7 @@ void Take(PurchaseJournal& j, std::string_view key, const std::string& value) {
       {"item", &PurchaseJournal::item},         {"amount", &PurchaseJournal::amount},
       {"when", &PurchaseJournal::when},         {"charge.file", &PurchaseJournal::chargeFile},
       {"charge.date", &PurchaseJournal::chargeDate}, {"log.file", &PurchaseJournal::logFile},
+      {"charge.digest", &PurchaseJournal::chargeDigest},
       {"expiry.text", &PurchaseJournal::expiryText},
       {"doorsys.file", &PurchaseJournal::doorSysFile},
       {"users.file", &PurchaseJournal::userFile}, {"dropfile.file", &PurchaseJournal::dropFile},
@@ -214,6 +216,7 @@ std::string JournalText(const PurchaseJournal& j) {
   Put(text, "charge.file", j.chargeFile);
   Put(text, "charge.size", std::to_string(j.chargeSize));
   Put(text, "charge.date", j.chargeDate);
+  if (!j.chargeDigest.empty()) Put(text, "charge.digest", j.chargeDigest);
   Put(text, "log.file", j.logFile);
   Put(text, "log.size", std::to_string(j.logSize));
   for (const std::string& line : j.logLines) Put(text, "log.line", line);
@@ -259,6 +262,10 @@ std::string GrantsText(const PurchaseJournal& j) {
 
 bool HoldsCharge(const std::string& text, const PurchaseJournal& j) {
   for (const std::string& line : platform::SplitLines(text)) {
+    if (!j.chargeDigest.empty()) {
+      if (RecordDigest(line) == j.chargeDigest) return true;
+      continue;
+    }
     const std::vector<std::string> f = Fields(line);
     if (f.size() >= 25 && f[2] == j.amount && f[6] == AsCharged(j.caller) &&
         f[12] == j.chargeDate && f[24] == AsCharged(j.item))

@@ -27,6 +27,7 @@
 #include "purchase/pack.h"
 #include "purchase/record_files.h"
 #include "purchase/screens.h"
+#include "purchase/seal.h"
 #include "purchase/settings.h"
 
 namespace purchase {
@@ -362,10 +363,16 @@ bool RecordTransaction(PurchaseRun& run) {
   p.context = {d.caller.userFullName, d.state.bbsName, d.state.sysopName, run.purchaseTime};
   const RecordContext& context = p.context;
   const std::string logEntry = OnlineLogEntry(run, context);
-  const std::string chargeLine = SysopChgLine(run, context);
+  std::string stored;
+  try {
+    stored = StoredChargeRecord(run.homeDir, SysopChgLine(run, context));
+  } catch (const platform::FileError& e) {
+    return Refuse(e);  // a key file that holds no key: nothing in the clear
+  }
   PlanGrants(run, p);
   PlanJournal(run, p, logEntry);
-  PlanChecks(run, p, chargeLine.size() + logEntry.size());
+  p.journal.chargeDigest = RecordDigest(stored);
+  PlanChecks(run, p, stored.size() + 2 + logEntry.size());
   if (const auto fault = CheckBeforeCharge(p.plan)) return Refuse(*fault);
   platform::JournalFile journal;
   try {
@@ -394,7 +401,7 @@ bool RecordTransaction(PurchaseRun& run) {
       made.doorSys = true;
       Mark(journal, kStepDoorSys);
     }
-    AppendChargeRecord(run.homeDir, chargeLine, run.invoice, d.state.localMode);  // 1
+    AppendStoredChargeRecord(run.homeDir, stored, run.invoice, d.state.localMode);  // 1
   } catch (const platform::FileError& e) {
     TakeBack(run, p, before, made, journal);
     return Refuse(e);
