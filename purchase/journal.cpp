@@ -57,6 +57,7 @@ void Take(PurchaseJournal& j, std::string_view key, const std::string& value) {
     j.level = static_cast<std::int32_t>(Number(value));
   }
   if (key == "minutes") j.minutes = static_cast<int>(Number(value));
+  if (key == "packet") j.packet = value == "yes";
   if (key == "done") j.done.insert(value);
 }
 
@@ -126,6 +127,8 @@ void FinishCharged(const PurchaseJournal& j, const std::string& home, platform::
                    Finished& f) {
   if (!j.Done(kStepDropFile) && !j.dropFile.empty() && !GrantsText(j).empty())
     f.notes.push_back("not granted, the call had ended: " + GrantsText(j));
+  if (j.packet && !j.Done(kStepDelivery))
+    f.notes.push_back("the packet was never made or sent: send it to the caller by hand");
   if (!j.Done(kStepDoorSys) && !j.doorSysFile.empty()) {
     LateStep(f, file, kStepDoorSys, "expiry " + j.expiryText + " written in " + j.doorSysFile,
              [&] {
@@ -233,6 +236,7 @@ std::string JournalText(const PurchaseJournal& j) {
   if (j.levelRaised) Put(text, "level", std::to_string(j.level));
   if (j.minutes != 0) Put(text, "minutes", std::to_string(j.minutes));
   if (!j.dropFile.empty()) Put(text, "dropfile.file", j.dropFile);
+  if (j.packet) Put(text, "packet", "yes");
   return text;
 }
 

@@ -11,7 +11,8 @@
 // `charge.digest` of the stored line,
 // `log.file`, `log.size`, `log.line` once a line of the ONLINE.LOG entry),
 // the grants (`expiry.text`, `expiry.serial`, `doorsys.file`, `users.file`,
-// `users.offset`, `users.stamp`, `level`, `minutes`, `dropfile.file`), then a
+// `users.offset`, `users.stamp`, `level`, `minutes`, `dropfile.file`,
+// `packet=yes` for an item with a packet), then a
 // `done=<step>` line for each step as it is done. It holds no payment data:
 // a purchase whose charge record never reached SYSOP.CHG is not charged
 // later, it is reported.
@@ -36,6 +37,8 @@ inline constexpr std::string_view kStepDoorSys = "doorsys";
 inline constexpr std::string_view kStepCharge = "charge";
 inline constexpr std::string_view kStepUsers = "users";
 inline constexpr std::string_view kStepLog = "log";
+// A packet item's delivery has begun: its lock's note tells of it now.
+inline constexpr std::string_view kStepDelivery = "delivery";
 
 // The journal's directory in the door's home.
 inline constexpr std::string_view kJournalDir = "JOURNAL";
@@ -67,6 +70,7 @@ struct PurchaseJournal {
   bool levelRaised = false;
   int minutes = 0;          // the purchase's bonus minutes
   std::string dropFile;     // empty: no drop file to hand back
+  bool packet = false;      // the item has a packet to be sent
   std::set<std::string, std::less<>> done;
 
   bool Done(std::string_view step) const { return done.find(step) != done.end(); }

@@ -520,7 +520,7 @@ TEST_F(PacketTest, WhatADeadNodeLeftIsKeptForTheSysopNotSent) {
   EXPECT_FALSE(fs::exists("CUSTOM.LST"));
   EXPECT_EQ(door.system.fakeLock().note,
             "invoice=35231 14:05:09\r\ncaller=JOHN Q PUBLIC\r\nitem=Registration, Pro\r\n"
-            "when=2026-12-22 14:05:09\r\nnode=1\r\nbefore=README.SYS\r\n");
+            "when=2026-12-22 14:05:09\r\nnode=1\r\npacket=yes\r\nbefore=README.SYS\r\n");
 }
 
 // A failure that ends the door in the trap after the packet was made keeps

@@ -233,6 +233,7 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
   j.minutes = std::max(0, s.purchaseTimeAdjust - p.timeAdjust);
   const door::DropFileTargets drop = door::DropFilesWritten();
   if (!drop.replaced.empty()) j.dropFile = drop.replaced.back();
+  j.packet = run.item.packetCommand != "NO";
   // The day, the time, the node and the purchase of the call: no two
   // purchases share a name.
   char name[64];
@@ -337,7 +338,12 @@ void ReportUnfinished(PurchaseRun& run, const Purchase& p, platform::JournalFile
     TellSysop("Purchase charged, not finished (the next start finishes " + journal.path() +
               "): " + FaultText(e));
   }
-  run.unfinished.push_back(std::move(journal));
+  if (p.journal.packet) {
+    run.awaitingDelivery.push_back(std::move(journal));
+    run.awaitingFinished = false;
+  } else {
+    run.unfinished.push_back(std::move(journal));
+  }
   ShowHeading();
   const std::string grants = GrantsText(p.journal);
   const std::vector<std::string> lines = {
@@ -422,6 +428,11 @@ bool RecordTransaction(PurchaseRun& run) {
   step(kStepLog, [&] { platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"), logEntry); });  // 7
   if (!faults.empty()) {
     ReportUnfinished(run, p, journal, faults);
+    return true;
+  }
+  if (p.journal.packet) {  // it goes when the delivery begins
+    run.awaitingDelivery.push_back(std::move(journal));
+    run.awaitingFinished = true;
     return true;
   }
   try {

@@ -244,7 +244,14 @@ class Caller {
       }
       if (!over && (fds[1].revents & POLLIN)) {
         ssize_t n = read(line_, buffer, sizeof buffer);
-        if (n <= 0) continue;
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+          // The door's end is gone (killed, or the line closed): so is the
+          // transfer.
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          return -1;
+        }
+        if (n < 0) continue;
         std::string bytes(buffer, std::size_t(n));
         std::size_t from = fromDoor.size();
         fromDoor += telnet_ ? telnetIn.Feed(bytes) : bytes;

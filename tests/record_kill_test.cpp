@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 #include "tests/mercador_call.h"
@@ -250,6 +252,109 @@ TEST_P(KilledPurchase, NoChargeWithoutEveryGrantOrAJournalTheNextStartFinishes) 
   for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
     EXPECT_EQ(entry.path().filename().string().find(".door-"), std::string::npos)
         << entry.path();
+}
+
+// The packet item (item 4: level 25, 10 minutes, 30 days, a key made and
+// sent by Zmodem) with a receipt, killed at a random moment from the last
+// "y" to the end of the call, download included, while the caller goes on
+// answering. Whatever the moment, after the next start: no charge without
+// every grant, the key either received whole or kept for the sysop, and
+// nothing of the call's left in the packet directory. A few moments in the
+// suite; MERCADOR_KILLS=200 tries more by hand (MERCADOR_KILL_SEED repeats
+// a run).
+TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
+  const char* asked = std::getenv("MERCADOR_KILLS");
+  const int runs = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 4;
+  const char* seedText = std::getenv("MERCADOR_KILL_SEED");
+  const unsigned seed = seedText != nullptr ? unsigned(std::atol(seedText)) : std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> micros(0, 2'500'000);
+  const std::string users0 = users;
+  const std::string doorSys0 = doorSys;
+  const std::string drop0 = dropFile;
+  for (int run = 0; run < runs; ++run) {
+    // A fresh BBS for each run: the files as the fixture made them.
+    for (const char* leftover : {"SYSOP.CHG", "ONLINE.LOG", "PCULLIS.ERR", "CUSTOM.LST",
+                                 "PACKET.LCK", "next.err", "rz.log"})
+      fs::remove(dir.path() + "/" + leftover);
+    for (const char* folder : {"JOURNAL", "UNDELIVERED", "received", "PACKET"})
+      fs::remove_all(dir.path() + "/" + folder);
+    fs::create_directory(dir.path() + "/PACKET");
+    fs::create_directory(dir.path() + "/received");
+    dir.Write("BBS/SFUSERS.DAT", users0);
+    dir.Write("BBS/DOOR.SYS", doorSys0);
+    dir.Write("SFDOORS.DAT", drop0);
+    const int delay = micros(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) + ", killed " +
+                 std::to_string(delay) + "us after the last \"y\"");
+    std::string lastPrompt = "the last y";
+    {
+      PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
+      ASSERT_TRUE(door.started());
+      mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+      caller.Choose(4);
+      caller.Pay();
+      std::thread killer([&door, delay] {
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        door.Signal(SIGKILL);
+      });
+      const struct {
+        const char* prompt;
+        const char* keys;  // nothing: the download
+      } steps[] = {{"Enter your BBS name then press Enter: ", "Nite Owl\r"},
+                   {"Would you like a Receipt [y/N]", "y"},
+                   {"Please select A, B, or C. ", "c"},
+                   {"BEGIN YOUR DOWNLOAD NOW!", nullptr},
+                   {"Do you wish to make an additional purchase? [y/n] ", "n"},
+                   {"Press Any Key to Continue", "x"},
+                   {"Press Any Key to Continue", "x"}};
+      for (const auto& step : steps) {
+        if (!door.WaitFor(step.prompt, 10000, caller.mark)) break;  // killed
+        lastPrompt = step.prompt;
+        caller.mark = door.output().size();
+        if (step.keys != nullptr) caller.Type(step.keys);
+        else caller.Receive(dir.path() + "/received", dir.path() + "/rz.log");
+      }
+      killer.join();
+      door.WaitExit(10000);
+    }
+    RecordProperty("run" + std::to_string(run), std::to_string(delay) + "us, " + lastPrompt);
+    ExpectNoEmptyRecordFiles();
+    ASSERT_LE(Charges(), 1u);
+    const bool charged = Charges() == 1;
+    if (charged) {
+      EXPECT_TRUE(Line("SFDOORS.DAT", 11) == "25" && Line("SFDOORS.DAT", 16) == "4200")
+          << "the drop file's grants";
+    }
+    NextStart();
+    EXPECT_TRUE(Journals().empty()) << dir.Read("next.err");
+    EXPECT_EQ(Charges(), charged ? 1u : 0u);
+    EXPECT_EQ(Entries(), charged ? 1u : 0u) << dir.Read("ONLINE.LOG");
+    if (charged) {
+      EXPECT_TRUE(ExpiryGranted());
+    } else {
+      EXPECT_EQ(dir.Read("BBS/SFUSERS.DAT"), users0);
+    }
+    // The paid key reached the caller whole, or is the sysop's to send.
+    const bool received = Line("received/REGISTER.KEY", 2) == "Registered to: ALICE CALLER" &&
+                          Line("received/REGISTER.KEY", 4) != "<missing>";
+    bool kept = false;
+    std::error_code none;
+    for (const auto& folder : fs::directory_iterator(dir.path() + "/UNDELIVERED", none))
+      kept = kept || fs::exists(folder.path() / "PURCHASE.TXT");
+    if (charged) {
+      EXPECT_TRUE(received || kept) << "paid, and neither delivered nor reported; "
+                                    << lastPrompt << "\n" << dir.Read("ONLINE.LOG");
+    } else {
+      EXPECT_FALSE(received);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+    EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+      EXPECT_EQ(entry.path().filename().string().find(".door-"), std::string::npos)
+          << entry.path();
+    if (HasFailure()) break;
+  }
 }
 
 std::vector<Moment> Moments() {
