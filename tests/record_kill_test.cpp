@@ -268,11 +268,13 @@ TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
   const char* seedText = std::getenv("MERCADOR_KILL_SEED");
   const unsigned seed = seedText != nullptr ? unsigned(std::atol(seedText)) : std::random_device{}();
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> micros(0, 2'500'000);
+  // Run -1 is the whole call without a kill: how long it takes from the
+  // "y" to the door's exit is the span the kills are spread over.
+  std::int64_t span = 0;
   const std::string users0 = users;
   const std::string doorSys0 = doorSys;
   const std::string drop0 = dropFile;
-  for (int run = 0; run < runs; ++run) {
+  for (int run = -1; run < runs; ++run) {
     // A fresh BBS for each run: the files as the fixture made them.
     for (const char* leftover : {"SYSOP.CHG", "ONLINE.LOG", "PCULLIS.ERR", "CUSTOM.LST",
                                  "PACKET.LCK", "next.err", "rz.log"})
@@ -284,7 +286,8 @@ TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
     dir.Write("BBS/SFUSERS.DAT", users0);
     dir.Write("BBS/DOOR.SYS", doorSys0);
     dir.Write("SFDOORS.DAT", drop0);
-    const int delay = micros(random);
+    const std::int64_t delay =
+        run < 0 ? -1 : std::uniform_int_distribution<std::int64_t>(0, span)(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) + ", killed " +
                  std::to_string(delay) + "us after the last \"y\"");
     std::string lastPrompt = "the last y";
@@ -294,7 +297,9 @@ TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
       mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
       caller.Choose(4);
       caller.Pay();
+      const auto yes = std::chrono::steady_clock::now();
       std::thread killer([&door, delay] {
+        if (delay < 0) return;
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
         door.Signal(SIGKILL);
       });
@@ -316,9 +321,16 @@ TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
         else caller.Receive(dir.path() + "/received", dir.path() + "/rz.log");
       }
       killer.join();
-      door.WaitExit(10000);
+      const int status = door.WaitExit(10000);
+      if (run < 0) {
+        ASSERT_EQ(status, 0) << "the call without a kill";
+        span = std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - yes).count();
+        RecordProperty("span", std::to_string(span) + "us, " + lastPrompt);
+      }
     }
-    RecordProperty("run" + std::to_string(run), std::to_string(delay) + "us, " + lastPrompt);
+    if (run >= 0)
+      RecordProperty("run" + std::to_string(run), std::to_string(delay) + "us, " + lastPrompt);
     ExpectNoEmptyRecordFiles();
     ASSERT_LE(Charges(), 1u);
     const bool charged = Charges() == 1;
