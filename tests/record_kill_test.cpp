@@ -354,8 +354,12 @@ TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
     std::error_code none;
     for (const auto& folder : fs::directory_iterator(dir.path() + "/UNDELIVERED", none))
       kept = kept || fs::exists(folder.path() / "PURCHASE.TXT");
+    // Reported: kept with what was made of it, or (killed before any of it
+    // was made) named in the next start's late note.
+    const bool named =
+        dir.Read("ONLINE.LOG").find("the packet was never made or sent") != std::string::npos;
     if (charged) {
-      EXPECT_TRUE(received || kept) << "paid, and neither delivered nor reported; "
+      EXPECT_TRUE(received || kept || named) << "paid, and neither delivered nor reported; "
                                     << lastPrompt << "\n" << dir.Read("ONLINE.LOG");
     } else {
       EXPECT_FALSE(received);
