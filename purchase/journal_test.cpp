@@ -257,6 +257,32 @@ TEST_F(NextStartOf, ASealedChargeIsFoundByItsDigest) {
   }
 }
 
+// A packet item's journal stays from the record step until its delivery
+// has begun: a call that died in between (its records all done) is named
+// to the sysop as a packet never sent; one whose delivery began is not.
+TEST_F(NextStartOf, APacketNeverSentIsNamedToTheSysop) {
+  for (const bool begun : {false, true}) {
+    PurchaseJournal j = Gold();
+    j.packet = true;
+    std::string text = purchase::JournalText(j);
+    EXPECT_TRUE(purchase::ParseJournal(text).packet);
+    for (std::string_view step : {"dropfile", "doorsys", "charge", "users", "log"})
+      text += purchase::DoneLine(step);
+    if (begun) text += purchase::DoneLine(purchase::kStepDelivery);
+    call.WriteFile("JOURNAL/46378-140013-2-1.JNL", text);
+    call.WriteFile("SYSOP.CHG", kEarlierCharge + kCharge);
+    call.WriteFile("ONLINE.LOG", platform::JoinLines(kEntry));
+    KeyScript keys;
+    keys.Then("x").Then("\r");
+    EXPECT_EQ(Run(keys), 0);
+    EXPECT_FALSE(call.Exists("JOURNAL/46378-140013-2-1.JNL"));
+    EXPECT_EQ(call.ReadFile("ONLINE.LOG").find("the packet was never made or sent") !=
+                  std::string::npos,
+              !begun)
+        << call.ReadFile("ONLINE.LOG");
+  }
+}
+
 // What a journal's writer killed in the middle of making it left: its
 // temporary file, which goes; no journal, so nothing to finish.
 TEST_F(NextStartOf, ATemporaryOfADeadWriterGoes) {

@@ -523,6 +523,47 @@ TEST_F(PacketTest, WhatADeadNodeLeftIsKeptForTheSysopNotSent) {
             "when=2026-12-22 14:05:09\r\nnode=1\r\npacket=yes\r\nbefore=README.SYS\r\n");
 }
 
+// A call that ends before any of the paid packet was made (a hang-up at
+// the BBS-name prompt) still leaves the purchase to the sysop: a folder with
+// only PURCHASE.TXT, and ONLINE.LOG saying the download did not complete.
+// An item with no packet (only a receipt to come) leaves nothing.
+TEST_F(PacketTest, APaidPacketNeverMadeIsStillKeptForTheSysop) {
+  for (const bool packet : {true, false}) {
+    fs::remove_all(dir_ / "UNDELIVERED");
+    fs::remove(dir_ / "ONLINE.LOG");
+    run.item.packetCommand = packet ? "makepkt.sh --for buyer" : "NO";
+    {
+      PacketDelivery own(run);
+      own.Begin();
+    }  // the call ends here
+    const std::vector<fs::path> folders = Undelivered();
+    ASSERT_EQ(folders.size(), packet ? 1u : 0u);
+    if (!packet) {
+      EXPECT_FALSE(fs::exists(dir_ / "ONLINE.LOG"));
+      continue;
+    }
+    EXPECT_EQ(Slurp(folders[0] / "PURCHASE.TXT"),
+              "invoice=35231 14:05:09\r\ncaller=JOHN Q PUBLIC\r\nitem=Registration, Pro\r\n"
+              "when=2026-12-22 14:05:09\r\nnode=1\r\n");
+    EXPECT_NE(Slurp(dir_ / "ONLINE.LOG").find("did not complete"), std::string::npos);
+    EXPECT_EQ(door.system.fakeLock().note, "");
+  }
+}
+
+// A node killed before any of its paid packet was made left only its note
+// in the lock: the next one to take the lock keeps the purchase for the
+// sysop all the same.
+TEST_F(PacketTest, ADeadNodesPaidPacketNeverMadeIsKeptFromItsNote) {
+  door.system.fakeLock().note =
+      "invoice=35230 09:00:00\r\ncaller=SOMEONE ELSE\r\nitem=Registration, Pro\r\n"
+      "when=2026-12-21 09:00:00\r\nnode=3\r\npacket=yes\r\n";
+  delivery->Begin();
+  const fs::path kept = dir_ / "UNDELIVERED" / "35230-090000-N3";
+  EXPECT_EQ(Slurp(kept / "PURCHASE.TXT"),
+            "invoice=35230 09:00:00\r\ncaller=SOMEONE ELSE\r\nitem=Registration, Pro\r\n"
+            "when=2026-12-21 09:00:00\r\nnode=3\r\n");
+}
+
 // A failure that ends the door in the trap after the packet was made keeps
 // the packet for the sysop, as a hang-up does.
 TEST_F(PacketTest, TheTrapAfterThePacketWasMadeKeepsItForTheSysop) {
