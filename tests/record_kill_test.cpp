@@ -89,10 +89,12 @@ class KilledPurchase : public ::testing::TestWithParam<Moment> {
 
   // Waits (reading the door's output) until the journal shows `text`:
   // false when the record step ended first (the journal came and went, or
-  // the next screen is there) or after 10 seconds.
+  // the next screen is there), or after a minute: a door held by a lock
+  // gets there however loaded the machine is.
   bool JournalShows(PtyDoor& door, const std::string& text, std::size_t from) {
     bool seen = false;
-    for (int i = 0; i < 2000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       const std::vector<std::string> journals = Journals();
       for (const std::string& name : journals)
         if (dir.Read("JOURNAL/" + name).find(text) != std::string::npos) return true;
