@@ -242,7 +242,7 @@ class Caller {
         std::string bytes(buffer, std::size_t(std::max<ssize_t>(n, 0)));
         if (n > 0 && !over) SendAll(line_, telnet_ ? TelnetOut(bytes) : bytes);
       }
-      if (!over && (fds[1].revents & POLLIN)) {
+      if (!over && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
         ssize_t n = read(line_, buffer, sizeof buffer);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
           // The door's end is gone (killed, or the line closed): so is the
