@@ -261,12 +261,13 @@ TEST_P(KilledPurchase, NoChargeWithoutEveryGrantOrAJournalTheNextStartFinishes) 
 // "y" to the end of the call, download included, while the caller goes on
 // answering. Whatever the moment, after the next start: no charge without
 // every grant, the key either received whole or kept for the sysop, and
-// nothing of the call's left in the packet directory. A few moments in the
+// nothing of the call's left in the packet directory. Every other run
+// seals its charge record (SYSOP.PUB). A few moments in the
 // suite; MERCADOR_KILLS=200 tries more by hand (MERCADOR_KILL_SEED repeats
 // a run).
 TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
   const char* asked = std::getenv("MERCADOR_KILLS");
-  const int runs = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 4;
+  const int runs = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 3;
   const char* seedText = std::getenv("MERCADOR_KILL_SEED");
   const unsigned seed = seedText != nullptr ? unsigned(std::atol(seedText)) : std::random_device{}();
   std::mt19937 random(seed);
@@ -279,7 +280,7 @@ TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
   for (int run = -1; run < runs; ++run) {
     // A fresh BBS for each run: the files as the fixture made them.
     for (const char* leftover : {"SYSOP.CHG", "ONLINE.LOG", "PCULLIS.ERR", "CUSTOM.LST",
-                                 "PACKET.LCK", "next.err", "rz.log"})
+                                 "PACKET.LCK", "next.err", "rz.log", "SYSOP.PUB", "SECRET"})
       fs::remove(dir.path() + "/" + leftover);
     for (const char* folder : {"JOURNAL", "UNDELIVERED", "received", "PACKET"})
       fs::remove_all(dir.path() + "/" + folder);
@@ -288,10 +289,28 @@ TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
     dir.Write("BBS/SFUSERS.DAT", users0);
     dir.Write("BBS/DOOR.SYS", doorSys0);
     dir.Write("SFDOORS.DAT", drop0);
+    // Every other run seals its charge record, which the next start can
+    // find only by the digest its journal keeps.
+    const bool sealed = run % 2 != 0;
+    if (sealed) {
+      const std::string keygen = "cd '" + dir.path() + "' && " BIN_DIR "/mercador-sales keygen '" +
+                                 dir.path() + "/SECRET' > /dev/null";
+      ASSERT_EQ(std::system(keygen.c_str()), 0);
+    }
+    // This run's charges: SYSOP.CHG holds no other, sealed or not.
+    auto charges = [&] {
+      std::size_t n = 0;
+      for (const std::string& line : Lines(dir.Read("SYSOP.CHG"))) {
+        if (line.empty()) continue;
+        EXPECT_EQ(line.rfind("SEALED ", 0) == 0, sealed) << line;
+        ++n;
+      }
+      return n;
+    };
     const std::int64_t delay =
         run < 0 ? -1 : std::uniform_int_distribution<std::int64_t>(0, span)(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) + ", killed " +
-                 std::to_string(delay) + "us after the last \"y\"");
+                 std::to_string(delay) + "us after the last \"y\"" + (sealed ? ", sealed" : ""));
     std::string lastPrompt = "the last y";
     {
       PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
@@ -334,15 +353,15 @@ TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
     if (run >= 0)
       RecordProperty("run" + std::to_string(run), std::to_string(delay) + "us, " + lastPrompt);
     ExpectNoEmptyRecordFiles();
-    ASSERT_LE(Charges(), 1u);
-    const bool charged = Charges() == 1;
+    ASSERT_LE(charges(), 1u);
+    const bool charged = charges() == 1;
     if (charged) {
       EXPECT_TRUE(Line("SFDOORS.DAT", 11) == "25" && Line("SFDOORS.DAT", 16) == "4200")
           << "the drop file's grants";
     }
     NextStart();
     EXPECT_TRUE(Journals().empty()) << dir.Read("next.err");
-    EXPECT_EQ(Charges(), charged ? 1u : 0u);
+    EXPECT_EQ(charges(), charged ? 1u : 0u);
     EXPECT_EQ(Entries(), charged ? 1u : 0u) << dir.Read("ONLINE.LOG");
     if (charged) {
       EXPECT_TRUE(ExpiryGranted());
