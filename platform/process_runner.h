@@ -16,11 +16,16 @@ struct Command {
   bool interactive = false;  // the sysop's $SHELL on the console terminal
   // Variables added to the program's environment (name, value).
   std::vector<std::pair<std::string, std::string>> environment = {};
-  // The caller's line as the program's standard input and output (standard
-  // error stays the door's, unless that is the caller's line too: then it
-  // is the sysop's terminal, or nowhere): the descriptors as they are, or
-  // with a codec a relay the door keeps up until the program ends. A hang-up of the caller
-  // meanwhile is passed on to the program as SIGHUP. -1: the door's own.
+  // The caller's line as the program's standard input and output: the
+  // descriptors as they are, or with a codec a relay the door keeps up
+  // until the program ends. A hang-up of the caller meanwhile is passed on
+  // to the program as SIGHUP. -1: the door's own.
+  // Standard error stays the door's where that cannot reach the caller: in
+  // device mode, and in channel mode when it is a regular file or a
+  // terminal other than the door's standard input and output. Anything
+  // else in channel mode (the caller's own line, a pipe, a socket) could
+  // reach him, so it goes to the sysop's DOOR_CONSOLE terminal instead, or
+  // to /dev/null when there is none.
   ProgramLine callerLine = {};
   // On no line of the caller's at all (a program that only records
   // something): standard input /dev/null, standard output and error the

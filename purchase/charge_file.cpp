@@ -19,15 +19,6 @@ std::string_view WithoutLineEnd(std::string_view record) {
   return record;
 }
 
-// The record as it is stored: sealed when the home holds a public key.
-std::string StoredRecord(std::string_view homeDir, std::string_view record) {
-  const std::string keyFile = InDir(homeDir, kPublicKeyFile);
-  if (!platform::FileExists(keyFile)) return std::string(WithoutLineEnd(record));
-  const auto key = ParsePublicKey(platform::ReadFile(keyFile));
-  if (!key) throw platform::FileError{platform::kBadFileName, keyFile};
-  return SealRecord(WithoutLineEnd(record), *key);
-}
-
 void SayOnConsole(std::string_view text) {
   door::LocalConsole& console = door::Current().console;
   console.Write(std::string(text) + "\r\n");
@@ -55,9 +46,22 @@ std::string LocalMarkLine(std::string_view storedRecord, std::string_view invoic
   return RecordDigest(storedRecord) + " " + std::string(invoice) + "\r\n";
 }
 
+std::string StoredChargeRecord(std::string_view homeDir, std::string_view record) {
+  const std::string keyFile = InDir(homeDir, kPublicKeyFile);
+  if (!platform::FileExists(keyFile)) return std::string(WithoutLineEnd(record));
+  const auto key = ParsePublicKey(platform::ReadFile(keyFile));
+  if (!key) throw platform::FileError{platform::kBadFileName, keyFile};
+  return SealRecord(WithoutLineEnd(record), *key);
+}
+
 void AppendChargeRecord(std::string_view homeDir, std::string_view record,
                         std::string_view invoice, bool localRun) {
-  const std::string stored = StoredRecord(homeDir, record);
+  AppendStoredChargeRecord(homeDir, StoredChargeRecord(homeDir, record), invoice, localRun);
+}
+
+void AppendStoredChargeRecord(std::string_view homeDir, std::string_view storedRecord,
+                              std::string_view invoice, bool localRun) {
+  const std::string stored(storedRecord);
   platform::FileLock lock(InDir(homeDir, kChargeLockFile));
   // The mark first: a run killed between the two leaves a mark of nothing,
   // never a test record that looks like a sale.

@@ -26,6 +26,14 @@ inline constexpr std::string_view kLocalMarksFile = "SYSOP.LOC";
 void AppendChargeRecord(std::string_view homeDir, std::string_view record,
                         std::string_view invoice, bool localRun);
 
+// The two halves of that: the record as SYSOP.CHG is to store it (sealed
+// when the home holds a public key, without its line end), worked out before
+// anything is written so that its digest can be journalled first; and the
+// append of that stored line under the lock.
+std::string StoredChargeRecord(std::string_view homeDir, std::string_view record);
+void AppendStoredChargeRecord(std::string_view homeDir, std::string_view stored,
+                              std::string_view invoice, bool localRun);
+
 // At the door's start: an existing SYSOP.CHG that others may read is made
 // owner-only, and the console says so (once: it stays so). A file this
 // process may not change is said on the console too; the door goes on.

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "purchase/flow.h"
+#include "purchase/journal.h"
 #include "purchase/records.h"
 #include "purchase/settings.h"
 
@@ -30,6 +31,9 @@ constexpr int kCustomListLocation = 5;
 
 constexpr const char* kCustomList = "CUSTOM.LST";
 constexpr const char* kBeforeKey = "before=";
+// In the lock's note of a packet item's delivery: a paid packet that is
+// reported even when nothing of it was made yet.
+constexpr const char* kPacketKey = "packet=";
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -65,7 +69,8 @@ void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
                   const std::string& note) {
   std::vector<std::string> lines;
   for (const std::string& line : platform::SplitLines(note))
-    if (!line.empty() && line.rfind(kBeforeKey, 0) != 0) lines.push_back(line);
+    if (!line.empty() && line.rfind(kBeforeKey, 0) != 0 && line.rfind(kPacketKey, 0) != 0)
+      lines.push_back(line);
   const std::string purchaseText = platform::JoinLines(lines);
   const std::string top = InDir(run.homeDir, kUndeliveredDir);
   platform::MakePrivateDirectory(top);
@@ -114,7 +119,24 @@ void RecoverDeadDelivery(const PurchaseRun& run, const std::string& note) {
   for (const std::string& name : platform::ListFiles(run.settings.packetDir))
     if (!Contains(before, name)) left.push_back(name);
   platform::RemoveFile(kCustomList);
-  if (!left.empty()) KeepForSysop(run, left, platform::JoinLines(purchase));
+  const bool packet = note.find(std::string("\n") + kPacketKey) != std::string::npos;
+  if (!left.empty() || packet) KeepForSysop(run, left, platform::JoinLines(purchase));
+}
+
+// The lock's note tells of the purchase now: the journal that watched over
+// it since the record step is done with (or, with record steps still
+// undone, kept to the end of the call for the next start).
+void HandOverJournals(PurchaseRun& run) {
+  for (platform::JournalFile& journal : run.awaitingDelivery) {
+    try {
+      journal.Add(DoneLine(kStepDelivery));
+      if (run.awaitingFinished) journal.Remove();
+    } catch (const platform::FileError&) {
+      // The next start finds it marked, or reports the packet once more.
+    }
+    if (!run.awaitingFinished) run.unfinished.push_back(std::move(journal));
+  }
+  run.awaitingDelivery.clear();
 }
 
 // Another node's caller is being served. The door sleeps in its usual
@@ -203,9 +225,11 @@ void PacketDelivery::Begin() {
     before_ = platform::ListFiles(run_.settings.packetDir);
     std::string note = PurchaseNote(invoice, d.caller.userFullName, run_.payment.itemName, when,
                                     d.state.node);
+    if (run_.item.packetCommand != "NO") note += std::string(kPacketKey) + "yes\r\n";
     for (const std::string& name : before_) note += kBeforeKey + name + "\r\n";
     lock.WriteNote(note);
   });
+  HandOverJournals(run_);
   if (!before_.empty())
     SayOnConsole("PACKET DIRECTORY HOLDS FILES THE DOOR DID NOT MAKE; ONP.BAT SENDS THEM TOO");
 }
@@ -255,7 +279,10 @@ void PacketDelivery::KeepMade() {
   for (const std::string& name : made_)
     if (platform::FileExists(InDir(run_.settings.packetDir, name))) kept.push_back(name);
   if (customList_) platform::RemoveFile(kCustomList);
-  if (!kept.empty()) KeepForSysop(run_, kept, door::Current().system.nodeLock().ReadNote());
+  // A paid packet is reported even when nothing of it was made (a hang-up
+  // at the BBS-name prompt).
+  if (!kept.empty() || run_.item.packetCommand != "NO")
+    KeepForSysop(run_, kept, door::Current().system.nodeLock().ReadNote());
 }
 
 // The note goes before the lock: a holder that has cleaned up leaves

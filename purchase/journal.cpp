@@ -12,6 +12,7 @@
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
 #include "purchase/record_files.h"
+#include "purchase/seal.h"
 #include "purchase/settings.h"
 
 namespace purchase {
@@ -34,6 +35,7 @@ void Take(PurchaseJournal& j, std::string_view key, const std::string& value) {
       {"item", &PurchaseJournal::item},         {"amount", &PurchaseJournal::amount},
       {"when", &PurchaseJournal::when},         {"charge.file", &PurchaseJournal::chargeFile},
       {"charge.date", &PurchaseJournal::chargeDate}, {"log.file", &PurchaseJournal::logFile},
+      {"charge.digest", &PurchaseJournal::chargeDigest},
       {"expiry.text", &PurchaseJournal::expiryText},
       {"doorsys.file", &PurchaseJournal::doorSysFile},
       {"users.file", &PurchaseJournal::userFile}, {"dropfile.file", &PurchaseJournal::dropFile},
@@ -55,6 +57,7 @@ void Take(PurchaseJournal& j, std::string_view key, const std::string& value) {
     j.level = static_cast<std::int32_t>(Number(value));
   }
   if (key == "minutes") j.minutes = static_cast<int>(Number(value));
+  if (key == "packet") j.packet = value == "yes";
   if (key == "done") j.done.insert(value);
 }
 
@@ -124,6 +127,8 @@ void FinishCharged(const PurchaseJournal& j, const std::string& home, platform::
                    Finished& f) {
   if (!j.Done(kStepDropFile) && !j.dropFile.empty() && !GrantsText(j).empty())
     f.notes.push_back("not granted, the call had ended: " + GrantsText(j));
+  if (j.packet && !j.Done(kStepDelivery))
+    f.notes.push_back("the packet was never made or sent: send it to the caller by hand");
   if (!j.Done(kStepDoorSys) && !j.doorSysFile.empty()) {
     LateStep(f, file, kStepDoorSys, "expiry " + j.expiryText + " written in " + j.doorSysFile,
              [&] {
@@ -214,6 +219,7 @@ std::string JournalText(const PurchaseJournal& j) {
   Put(text, "charge.file", j.chargeFile);
   Put(text, "charge.size", std::to_string(j.chargeSize));
   Put(text, "charge.date", j.chargeDate);
+  if (!j.chargeDigest.empty()) Put(text, "charge.digest", j.chargeDigest);
   Put(text, "log.file", j.logFile);
   Put(text, "log.size", std::to_string(j.logSize));
   for (const std::string& line : j.logLines) Put(text, "log.line", line);
@@ -230,6 +236,7 @@ std::string JournalText(const PurchaseJournal& j) {
   if (j.levelRaised) Put(text, "level", std::to_string(j.level));
   if (j.minutes != 0) Put(text, "minutes", std::to_string(j.minutes));
   if (!j.dropFile.empty()) Put(text, "dropfile.file", j.dropFile);
+  if (j.packet) Put(text, "packet", "yes");
   return text;
 }
 
@@ -259,6 +266,10 @@ std::string GrantsText(const PurchaseJournal& j) {
 
 bool HoldsCharge(const std::string& text, const PurchaseJournal& j) {
   for (const std::string& line : platform::SplitLines(text)) {
+    if (!j.chargeDigest.empty()) {
+      if (RecordDigest(line) == j.chargeDigest) return true;
+      continue;
+    }
     const std::vector<std::string> f = Fields(line);
     if (f.size() >= 25 && f[2] == j.amount && f[6] == AsCharged(j.caller) &&
         f[12] == j.chargeDate && f[24] == AsCharged(j.item))

@@ -7,10 +7,12 @@
 //
 // The file is text, one `key=value` a line: the purchase (`invoice`,
 // `caller`, `item`, `amount` in cents, `node`, `when`), where its records go
-// and how long those files were before (`charge.file`, `charge.size`,
+// and how long those files were before (`charge.file`, `charge.size`, the
+// `charge.digest` of the stored line,
 // `log.file`, `log.size`, `log.line` once a line of the ONLINE.LOG entry),
 // the grants (`expiry.text`, `expiry.serial`, `doorsys.file`, `users.file`,
-// `users.offset`, `users.stamp`, `level`, `minutes`, `dropfile.file`), then a
+// `users.offset`, `users.stamp`, `level`, `minutes`, `dropfile.file`,
+// `packet=yes` for an item with a packet), then a
 // `done=<step>` line for each step as it is done. It holds no payment data:
 // a purchase whose charge record never reached SYSOP.CHG is not charged
 // later, it is reported.
@@ -35,6 +37,8 @@ inline constexpr std::string_view kStepDoorSys = "doorsys";
 inline constexpr std::string_view kStepCharge = "charge";
 inline constexpr std::string_view kStepUsers = "users";
 inline constexpr std::string_view kStepLog = "log";
+// A packet item's delivery has begun: its lock's note tells of it now.
+inline constexpr std::string_view kStepDelivery = "delivery";
 
 // The journal's directory in the door's home.
 inline constexpr std::string_view kJournalDir = "JOURNAL";
@@ -49,6 +53,9 @@ struct PurchaseJournal {
   std::string chargeFile;
   std::int64_t chargeSize = 0;
   std::string chargeDate;  // the charge record's date field, "MM-DD-YYYY"
+  // The digest of the line as SYSOP.CHG stores it (a sealed one cannot be
+  // read by fields); empty in a journal written before it was kept.
+  std::string chargeDigest;
   std::string logFile;
   std::int64_t logSize = 0;
   std::vector<std::string> logLines;  // the ONLINE.LOG entry, its lines
@@ -63,6 +70,7 @@ struct PurchaseJournal {
   bool levelRaised = false;
   int minutes = 0;          // the purchase's bonus minutes
   std::string dropFile;     // empty: no drop file to hand back
+  bool packet = false;      // the item has a packet to be sent
   std::set<std::string, std::less<>> done;
 
   bool Done(std::string_view step) const { return done.find(step) != done.end(); }
@@ -83,8 +91,9 @@ std::string DoneLine(std::string_view step);
 std::string GrantsText(const PurchaseJournal& journal);
 
 // True when `text` (SYSOP.CHG from where it ended before the charge) holds
-// the charge record of the journal's purchase: a line whose amount, caller,
-// date and item fields are the journal's.
+// the charge record of the journal's purchase: the line whose digest the
+// journal keeps, sealed or not; for a journal without one, a line whose
+// amount, caller, date and item fields are the journal's.
 bool HoldsCharge(const std::string& text, const PurchaseJournal& journal);
 
 // Finishes the journals in the door's home that nobody holds: what was not

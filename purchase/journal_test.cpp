@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "purchase/purchase_test_support.h"
+#include "purchase/seal.h"
 
 namespace {
 
@@ -93,6 +94,27 @@ TEST(JournalText, TheChargeIsFoundByItsAmountCallerDateAndItem) {
   PurchaseJournal otherDay = j;
   otherDay.chargeDate = "12-23-2026";
   EXPECT_FALSE(purchase::HoldsCharge(kCharge, otherDay));
+}
+
+// With SYSOP.PUB the stored line is sealed: no field of it can be read, so
+// the journal keeps the digest of the very line the door stores.
+TEST(JournalText, ASealedChargeIsFoundByTheDigestOfItsStoredLine) {
+  const purchase::KeyPair keys = purchase::NewKeyPair();
+  const std::string sealed = purchase::SealRecord(kCharge.substr(0, kCharge.size() - 2),
+                                                  keys.publicKey);
+  const std::string other = purchase::SealRecord(kCharge.substr(0, kCharge.size() - 2),
+                                                 keys.publicKey);  // sealed again: other bytes
+  PurchaseJournal j = Gold();
+  j.chargeDigest = purchase::RecordDigest(sealed);
+  const PurchaseJournal read = purchase::ParseJournal(purchase::JournalText(j));
+  EXPECT_EQ(read.chargeDigest, j.chargeDigest);
+  EXPECT_TRUE(purchase::HoldsCharge(other + "\r\n" + sealed + "\r\n", read));
+  EXPECT_FALSE(purchase::HoldsCharge(other + "\r\n", read));
+  // The digest decides: the same fields in the clear are another record.
+  EXPECT_FALSE(purchase::HoldsCharge(kCharge, read));
+  PurchaseJournal clear = Gold();
+  clear.chargeDigest = purchase::RecordDigest(kCharge.substr(0, kCharge.size() - 2));
+  EXPECT_TRUE(purchase::HoldsCharge(kEarlierCharge + kCharge, clear));
 }
 
 struct Left {
@@ -202,6 +224,63 @@ TEST_F(NextStartOf, AJournalARunningCallHoldsIsLeftAlone) {
   EXPECT_TRUE(call.Exists("JOURNAL/46378-140013-2-1.JNL"));
   EXPECT_FALSE(call.Exists("ONLINE.LOG"));
   EXPECT_EQ(call.ReadFile("BBS/SFUSERS.DAT").substr(630 + 152, 4), std::string(4, 'C'));
+}
+
+// A sealed charge whose mark the kill lost: the next start finds it by the
+// digest the journal keeps, and finishes the purchase; an earlier sealed
+// record of the same purchase's fields is not taken for it.
+TEST_F(NextStartOf, ASealedChargeIsFoundByItsDigest) {
+  const purchase::KeyPair keys = purchase::NewKeyPair();
+  const std::string record = kCharge.substr(0, kCharge.size() - 2);
+  const std::string earlier = purchase::SealRecord(record, keys.publicKey) + "\r\n";
+  for (const bool charged : {true, false}) {
+    const std::string sealed = purchase::SealRecord(record, keys.publicKey);
+    PurchaseJournal j = Gold();
+    j.chargeSize = static_cast<std::int64_t>(earlier.size());
+    j.chargeDigest = purchase::RecordDigest(sealed);
+    call.WriteFile("JOURNAL/46378-140013-2-1.JNL", purchase::JournalText(j) +
+                                                       purchase::DoneLine("dropfile") +
+                                                       purchase::DoneLine("doorsys"));
+    call.WriteFile("SYSOP.CHG", earlier + (charged ? sealed + "\r\n" : ""));
+    call.WriteFile("ONLINE.LOG", "");
+    const std::string users = call.ReadFile("BBS/SFUSERS.DAT");
+    KeyScript keys;
+    keys.Then("x").Then("\r");
+    EXPECT_EQ(Run(keys), 0);
+    EXPECT_FALSE(call.Exists("JOURNAL/46378-140013-2-1.JNL")) << charged;
+    const std::string log = call.ReadFile("ONLINE.LOG");
+    EXPECT_EQ(log.find(kEntry[0]) != std::string::npos, charged) << log;
+    EXPECT_NE(log.find(charged ? "Completed late by node " : "nothing was charged"),
+              std::string::npos) << log;
+    EXPECT_EQ(call.ReadFile("BBS/SFUSERS.DAT").substr(630 + 152, 4),
+              charged ? std::string("\x00\x00\x2A\x60", 4) : users.substr(630 + 152, 4));
+  }
+}
+
+// A packet item's journal stays from the record step until its delivery
+// has begun: a call that died in between (its records all done) is named
+// to the sysop as a packet never sent; one whose delivery began is not.
+TEST_F(NextStartOf, APacketNeverSentIsNamedToTheSysop) {
+  for (const bool begun : {false, true}) {
+    PurchaseJournal j = Gold();
+    j.packet = true;
+    std::string text = purchase::JournalText(j);
+    EXPECT_TRUE(purchase::ParseJournal(text).packet);
+    for (std::string_view step : {"dropfile", "doorsys", "charge", "users", "log"})
+      text += purchase::DoneLine(step);
+    if (begun) text += purchase::DoneLine(purchase::kStepDelivery);
+    call.WriteFile("JOURNAL/46378-140013-2-1.JNL", text);
+    call.WriteFile("SYSOP.CHG", kEarlierCharge + kCharge);
+    call.WriteFile("ONLINE.LOG", platform::JoinLines(kEntry));
+    KeyScript keys;
+    keys.Then("x").Then("\r");
+    EXPECT_EQ(Run(keys), 0);
+    EXPECT_FALSE(call.Exists("JOURNAL/46378-140013-2-1.JNL"));
+    EXPECT_EQ(call.ReadFile("ONLINE.LOG").find("the packet was never made or sent") !=
+                  std::string::npos,
+              !begun)
+        << call.ReadFile("ONLINE.LOG");
+  }
 }
 
 // What a journal's writer killed in the middle of making it left: its

@@ -17,9 +17,13 @@ namespace {
 
 
 // The BBS name the packet is made out to: a timeout is no name; blanks are
-// kept as typed.
+// kept as typed. It ends where the prompt's line ends (the answer starts at
+// column 44 of 80), which holds any BBS name a packet is made out to; a key
+// past that is refused, so no paste grows CUSTOM.LST.
+constexpr int kBbsNameLength = 35;
+
 std::string AskBbsName() {
-  door::InputField({.maxLen = 0, .timeout = 20, .echoFg = 14, .echoBg = 0,
+  door::InputField({.maxLen = kBbsNameLength, .timeout = 20, .echoFg = 14, .echoBg = 0,
                     .autoEnter = false,
                     .prompt = "Enter your BBS name then press Enter: ",
                     .promptFg = 15, .promptBg = 0, .promptRow = 10,

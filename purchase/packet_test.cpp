@@ -132,8 +132,12 @@ TEST_F(PacketTest, CustomListNamesTheBuyerAndTheBbsInUpperCase) {
     const char* typed;  // nothing: the prompt times out
     const char* line2;
   };
+  // A paste longer than the answer's place on the line stops at its end
+  // (35 characters, the last column of the screen left free).
+  const std::string pasted = std::string(34, 'n') + "xyz" + std::string(2000, 'q') + "\r";
+  const std::string kept = std::string(34, 'N') + "X";
   for (Case c : {Case{" my bbs\r", " MY BBS"}, Case{"Nite Owl\r", "NITE OWL"},
-                 Case{"\r", ""}, Case{"", ""}}) {
+                 Case{"\r", ""}, Case{"", ""}, Case{pasted.c_str(), kept.c_str()}}) {
     door.system.fakeRunner().ran.clear();
     if (*c.typed != '\0') door.line().Type(door.clock().Elapsed(), c.typed);
     PrepareCustomPacket(run, *delivery);
@@ -141,6 +145,7 @@ TEST_F(PacketTest, CustomListNamesTheBuyerAndTheBbsInUpperCase) {
         << "typed \"" << c.typed << "\"";
     EXPECT_EQ(Ran(), std::vector<std::string>{"makepkt.sh --for buyer"}) << c.typed;
     EXPECT_EQ(Mode("CUSTOM.LST"), 0600u) << c.typed;
+    EXPECT_LE(door.line().callerScreen.RowText(10).size(), 79u) << c.typed;
   }
 }
 
@@ -515,7 +520,48 @@ TEST_F(PacketTest, WhatADeadNodeLeftIsKeptForTheSysopNotSent) {
   EXPECT_FALSE(fs::exists("CUSTOM.LST"));
   EXPECT_EQ(door.system.fakeLock().note,
             "invoice=35231 14:05:09\r\ncaller=JOHN Q PUBLIC\r\nitem=Registration, Pro\r\n"
-            "when=2026-12-22 14:05:09\r\nnode=1\r\nbefore=README.SYS\r\n");
+            "when=2026-12-22 14:05:09\r\nnode=1\r\npacket=yes\r\nbefore=README.SYS\r\n");
+}
+
+// A call that ends before any of the paid packet was made (a hang-up at
+// the BBS-name prompt) still leaves the purchase to the sysop: a folder with
+// only PURCHASE.TXT, and ONLINE.LOG saying the download did not complete.
+// An item with no packet (only a receipt to come) leaves nothing.
+TEST_F(PacketTest, APaidPacketNeverMadeIsStillKeptForTheSysop) {
+  for (const bool packet : {true, false}) {
+    fs::remove_all(dir_ / "UNDELIVERED");
+    fs::remove(dir_ / "ONLINE.LOG");
+    run.item.packetCommand = packet ? "makepkt.sh --for buyer" : "NO";
+    {
+      PacketDelivery own(run);
+      own.Begin();
+    }  // the call ends here
+    const std::vector<fs::path> folders = Undelivered();
+    ASSERT_EQ(folders.size(), packet ? 1u : 0u);
+    if (!packet) {
+      EXPECT_FALSE(fs::exists(dir_ / "ONLINE.LOG"));
+      continue;
+    }
+    EXPECT_EQ(Slurp(folders[0] / "PURCHASE.TXT"),
+              "invoice=35231 14:05:09\r\ncaller=JOHN Q PUBLIC\r\nitem=Registration, Pro\r\n"
+              "when=2026-12-22 14:05:09\r\nnode=1\r\n");
+    EXPECT_NE(Slurp(dir_ / "ONLINE.LOG").find("did not complete"), std::string::npos);
+    EXPECT_EQ(door.system.fakeLock().note, "");
+  }
+}
+
+// A node killed before any of its paid packet was made left only its note
+// in the lock: the next one to take the lock keeps the purchase for the
+// sysop all the same.
+TEST_F(PacketTest, ADeadNodesPaidPacketNeverMadeIsKeptFromItsNote) {
+  door.system.fakeLock().note =
+      "invoice=35230 09:00:00\r\ncaller=SOMEONE ELSE\r\nitem=Registration, Pro\r\n"
+      "when=2026-12-21 09:00:00\r\nnode=3\r\npacket=yes\r\n";
+  delivery->Begin();
+  const fs::path kept = dir_ / "UNDELIVERED" / "35230-090000-N3";
+  EXPECT_EQ(Slurp(kept / "PURCHASE.TXT"),
+            "invoice=35230 09:00:00\r\ncaller=SOMEONE ELSE\r\nitem=Registration, Pro\r\n"
+            "when=2026-12-21 09:00:00\r\nnode=3\r\n");
 }
 
 // A failure that ends the door in the trap after the packet was made keeps

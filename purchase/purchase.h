@@ -89,6 +89,13 @@ struct PurchaseRun {
   // Journals of this call's purchases that a failure left unfinished: held
   // (so no other node takes them) until the call ends, for the next start.
   std::vector<platform::JournalFile> unfinished;
+  // The journal of a packet item's purchase, held from its record step until
+  // its delivery has begun (the note in the packet lock tells of it from
+  // then on): a call that dies or hangs up between the two leaves it, and
+  // the next start tells the sysop that the paid packet was never sent.
+  // `awaitingFinished`: its record steps are all done, so it goes then.
+  std::vector<platform::JournalFile> awaitingDelivery;
+  bool awaitingFinished = false;
   int journalCount = 0;         // journals made in this call
 };
 

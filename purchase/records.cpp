@@ -27,6 +27,7 @@
 #include "purchase/pack.h"
 #include "purchase/record_files.h"
 #include "purchase/screens.h"
+#include "purchase/seal.h"
 #include "purchase/settings.h"
 
 namespace purchase {
@@ -232,6 +233,7 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
   j.minutes = std::max(0, s.purchaseTimeAdjust - p.timeAdjust);
   const door::DropFileTargets drop = door::DropFilesWritten();
   if (!drop.replaced.empty()) j.dropFile = drop.replaced.back();
+  j.packet = run.item.packetCommand != "NO";
   // The day, the time, the node and the purchase of the call: no two
   // purchases share a name.
   char name[64];
@@ -336,7 +338,12 @@ void ReportUnfinished(PurchaseRun& run, const Purchase& p, platform::JournalFile
     TellSysop("Purchase charged, not finished (the next start finishes " + journal.path() +
               "): " + FaultText(e));
   }
-  run.unfinished.push_back(std::move(journal));
+  if (p.journal.packet) {
+    run.awaitingDelivery.push_back(std::move(journal));
+    run.awaitingFinished = false;
+  } else {
+    run.unfinished.push_back(std::move(journal));
+  }
   ShowHeading();
   const std::string grants = GrantsText(p.journal);
   const std::vector<std::string> lines = {
@@ -362,10 +369,16 @@ bool RecordTransaction(PurchaseRun& run) {
   p.context = {d.caller.userFullName, d.state.bbsName, d.state.sysopName, run.purchaseTime};
   const RecordContext& context = p.context;
   const std::string logEntry = OnlineLogEntry(run, context);
-  const std::string chargeLine = SysopChgLine(run, context);
+  std::string stored;
+  try {
+    stored = StoredChargeRecord(run.homeDir, SysopChgLine(run, context));
+  } catch (const platform::FileError& e) {
+    return Refuse(e);  // a key file that holds no key: nothing in the clear
+  }
   PlanGrants(run, p);
   PlanJournal(run, p, logEntry);
-  PlanChecks(run, p, chargeLine.size() + logEntry.size());
+  p.journal.chargeDigest = RecordDigest(stored);
+  PlanChecks(run, p, stored.size() + 2 + logEntry.size());
   if (const auto fault = CheckBeforeCharge(p.plan)) return Refuse(*fault);
   platform::JournalFile journal;
   try {
@@ -395,7 +408,7 @@ bool RecordTransaction(PurchaseRun& run) {
       made.doorSys = true;
       Mark(journal, kStepDoorSys);
     }
-    AppendChargeRecord(run.homeDir, chargeLine, run.invoice, d.state.localMode);  // 1
+    AppendStoredChargeRecord(run.homeDir, stored, run.invoice, d.state.localMode);  // 1
   } catch (const platform::FileError& e) {
     TakeBack(run, p, before, made, journal);
     return Refuse(e);
@@ -416,6 +429,11 @@ bool RecordTransaction(PurchaseRun& run) {
   step(kStepLog, [&] { platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"), logEntry); });  // 7
   if (!faults.empty()) {
     ReportUnfinished(run, p, journal, faults);
+    return true;
+  }
+  if (p.journal.packet) {  // it goes when the delivery begins
+    run.awaitingDelivery.push_back(std::move(journal));
+    run.awaitingFinished = true;
     return true;
   }
   try {

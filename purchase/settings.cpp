@@ -200,7 +200,10 @@ void ReadExpiry(PurchaseRun& run) {
       break;
     case DropFileKind::PcboardSys:
     case DropFileKind::UsersSys:
-      SayOnConsole("EXPIRY FROM THE PCBOARD USER RECORD");
+      // Without PCBoard's user file (Synchronet) USERS.SYS carries it.
+      SayOnConsole(door::Current().pcboard.withoutPcboardDat
+                       ? "EXPIRY FROM THE DROP FILE USERS.SYS"
+                       : "EXPIRY FROM THE PCBOARD USER RECORD");
       read = caller.expirationDate;
       yearFirst = true;
       break;

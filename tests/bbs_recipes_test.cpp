@@ -181,16 +181,7 @@ TEST(BbsRecipes, SynchronetsEntryRunsAPurchase) {
   PtyDoor door(args, home.string(), {{"SBBSNODE", sbbs.path() + "/node1/"}, {"SBBSNNUM", "1"}});
   ASSERT_TRUE(door.started());
   mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
-  caller.Answer("\x1b[6n", "\x1b[12;1R");
-  caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");  // a CP437 terminal
-  caller.Answer("Press Any Key to Continue", "x");
-  caller.Answer("ENTER: ", "1\r");
-  caller.Answer("You selected Item 1 for purchase.  Is this correct [Y/n]? ", "y");
-  caller.Pay();
-  caller.Answer("Would you like a Receipt [y/N]", "n");
-  caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
-  caller.Answer("Press Any Key to Continue", "x");  // the completion notice
-  caller.Answer("Press Any Key to Continue", "x");  // the closing file
+  caller.BuyItem(1);
   EXPECT_EQ(door.WaitExit(20000), 0);
 
   const std::string handedBack = sbbs.Read("node1/door.sys");
@@ -240,20 +231,10 @@ TEST(BbsRecipes, EnigmasEntryRunsAPurchaseAndTheDownload) {
   PtyDoor door(argv, home.string(), {{"PATH", env[0]}, {"TERM", "xterm"}}, "", 0, true, 24);
   ASSERT_TRUE(door.started());
   mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
-  caller.Answer("\x1b[6n", "\x1b[12;1R");
-  caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");  // as ENiGMA's translation answers
-  caller.Answer("Press Any Key to Continue", "x");
-  caller.Answer("ENTER: ", "4\r");
-  caller.Answer("You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
-  caller.Pay();
-  caller.Answer("Enter your BBS name then press Enter: ", "Nite Owl\r");
-  caller.Answer("Would you like a Receipt [y/N]", "n");
-  caller.Answer("Please select A, B, or C. ", "c");
-  caller.Answer("BEGIN YOUR DOWNLOAD NOW!", "");
+  // The terminal check answered as ENiGMA's translation answers it: CP437.
+  caller.UpToTheDownload(4, "Nite Owl", false);
   EXPECT_EQ(caller.Receive((home / "received").string(), (home / "rz.log").string()), 0);
-  caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
-  caller.Answer("Press Any Key to Continue", "x");
-  caller.Answer("Press Any Key to Continue", "x");
+  caller.Finish();
   EXPECT_EQ(door.WaitExit(20000), 0);
 
   std::ifstream key(home / "received/REGISTER.KEY");
@@ -291,16 +272,7 @@ TEST(BbsRecipes, AnyOtherBbsRunsTheCommandWithDoor32Sys) {
   PtyDoor door(args, home.string());
   ASSERT_TRUE(door.started());
   mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
-  caller.Answer("\x1b[6n", "\x1b[12;1R");
-  caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");  // a CP437 terminal
-  caller.Answer("Press Any Key to Continue", "x");
-  caller.Answer("ENTER: ", "3\r");
-  caller.Answer("You selected Item 3 for purchase.  Is this correct [Y/n]? ", "y");
-  caller.Pay();
-  caller.Answer("Would you like a Receipt [y/N]", "n");
-  caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
-  caller.Answer("Press Any Key to Continue", "x");
-  caller.Answer("Press Any Key to Continue", "x");
+  caller.BuyItem(3);
   EXPECT_EQ(door.WaitExit(20000), 0);
   EXPECT_NE(FileText(home / "SYSOP.CHG").find("\"Time Bank, 60 Minutes\""), std::string::npos);
   EXPECT_EQ(FileText(home / "door32.sys"), door32) << "nothing goes back";

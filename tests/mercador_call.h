@@ -98,6 +98,17 @@ class TelnetIn {
   int state_ = 0;
 };
 
+// A card expiry ("MMYY") that the door takes as in the future whenever the
+// test runs: December, three years on.
+inline std::string CardExpiry() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[8];
+  std::snprintf(text, sizeof text, "12%02d", (local.tm_year + 1900 + 3) % 100);
+  return text;
+}
+
 template <class Door>
 class Caller {
  public:
@@ -134,10 +145,49 @@ class Caller {
     Value("Please enter your zip code: ", "97201\r");
     Value("Please enter your daytime phone number: ", "5035550142");
     Value("Please enter your credit card number: ", "4111111111111111\r");
-    Value("Please enter the expiration date of your Credit Card: ", "1228\r");
+    Value("Please enter the expiration date of your Credit Card: ", CardExpiry() + "\r");
     Answer("Is ALL the above information correct? [Y/N/A] ", "");
     boughtAt = std::time(nullptr);
     Type("y");
+  }
+
+  // From the start of the call to item `item` chosen: the terminal check
+  // answered as a CP437 terminal, the introduction, the catalogue.
+  void Choose(int item) {
+    Answer("\x1b[6n", "\x1b[12;1R");
+    Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");
+    Answer("Press Any Key to Continue", "x");
+    Answer("ENTER: ", std::to_string(item) + "\r");
+    Answer("You selected Item " + std::to_string(item) + " for purchase.  Is this correct [Y/n]? ",
+           "y");
+  }
+
+  // After the records (and the download): no additional purchase, the
+  // completion notice and the closing file.
+  void Finish() {
+    Answer("Do you wish to make an additional purchase? [y/n] ", "n");
+    Answer("Press Any Key to Continue", "x");  // the completion notice
+    Answer("Press Any Key to Continue", "x");  // the closing file
+  }
+
+  // A whole call that buys item `item` (one without a packet) by card and
+  // declines the receipt.
+  void BuyItem(int item) {
+    Choose(item);
+    Pay();
+    Answer("Would you like a Receipt [y/N]", "n");
+    Finish();
+  }
+
+  // A packet item chosen and paid, the BBS name typed, the receipt asked
+  // for or not, and Zmodem picked: up to the door's start of the download.
+  void UpToTheDownload(int item, const std::string& bbsName, bool receipt) {
+    Choose(item);
+    Pay();
+    Answer("Enter your BBS name then press Enter: ", bbsName + "\r");
+    Answer("Would you like a Receipt [y/N]", receipt ? "y" : "n");
+    Answer("Please select A, B, or C. ", "c");
+    Answer("BEGIN YOUR DOWNLOAD NOW!", "");
   }
 
   // rz in `directory` at the caller's end of the line, behind a relay, as
@@ -192,9 +242,16 @@ class Caller {
         std::string bytes(buffer, std::size_t(std::max<ssize_t>(n, 0)));
         if (n > 0 && !over) SendAll(line_, telnet_ ? TelnetOut(bytes) : bytes);
       }
-      if (!over && (fds[1].revents & POLLIN)) {
+      if (!over && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
         ssize_t n = read(line_, buffer, sizeof buffer);
-        if (n <= 0) continue;
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+          // The door's end is gone (killed, or the line closed): so is the
+          // transfer.
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          return -1;
+        }
+        if (n < 0) continue;
         std::string bytes(buffer, std::size_t(n));
         std::size_t from = fromDoor.size();
         fromDoor += telnet_ ? telnetIn.Feed(bytes) : bytes;

@@ -170,16 +170,7 @@ class MercadorRun : public ::testing::Test {
   // The purchase up to the start of the download: Zmodem chosen.
   template <class Door>
   void UpToTheDownload(mercador_call::Caller<Door>& caller) {
-    caller.Answer("\x1b[6n", "\x1b[12;1R");
-    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");  // a CP437 terminal
-    caller.Answer("Press Any Key to Continue", "x");
-    caller.Answer("ENTER: ", "4\r");
-    caller.Answer("You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
-    caller.Pay();
-    caller.Answer("Enter your BBS name then press Enter: ", " Nite Owl\r");
-    caller.Answer("Would you like a Receipt [y/N]", "y");
-    caller.Answer("Please select A, B, or C. ", "c");
-    caller.Answer("BEGIN YOUR DOWNLOAD NOW!", "");
+    caller.UpToTheDownload(4, " Nite Owl", true);
   }
 
   // mercador on a TCP connection handed over in DOOR32.SYS, with telnet
@@ -267,7 +258,7 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   const Date today = bought->date();
   EXPECT_TRUE(LocalDate(caller.boughtAt) <= today && today <= LocalDate(endedAt)) << log[1];
   EXPECT_EQ(log[2], "Registered Door Key on " + ShortDate(today) + " Cost: $1995");
-  EXPECT_EQ(log[3], "Using a credit card which expires on: 1228");
+  EXPECT_EQ(log[3], "Using a credit card which expires on: " + mercador_call::CardExpiry());
   EXPECT_EQ(log[4], "");
 
   // The example caller's expiry (line 25 of the BBS's DOOR.SYS) and the
@@ -279,7 +270,7 @@ TEST_F(MercadorRun, BuysThePacketItemAndReceivesPacketAndReceiptByZmodem) {
   // The charge record, for the sysop's eyes only.
   EXPECT_EQ(dir.Read("SYSOP.CHG"),
             "\"EXAMPLE-BBS-0001\",\"P\",\"1995\",\"4111111111111111\",\"(503) 555-0142\","
-            "\"1228\",\"ALICE CALLER\",\"1 ELM STREET\",\"PORTLAND\",\"OR\",\"97201\","
+            "\"" + mercador_call::CardExpiry() + "\",\"ALICE CALLER\",\"1 ELM STREET\",\"PORTLAND\",\"OR\",\"97201\","
             "\"USA\",\"" + LongDate(today) + "\",\"\",\"ALICE\",\"CALLER\",\"\",\"\",\"\","
             "\"\",\"\",\"\",\"\",\"\",\"Registered Door Key\"\r\n");
   struct stat info {};
@@ -405,11 +396,7 @@ TEST_F(MercadorRun, WhatANodeKilledMidDeliveryLeftIsSetAsideAtTheNextStart) {
     PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
     ASSERT_TRUE(door.started());
     mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
-    caller.Answer("\x1b[6n", "\x1b[12;1R");
-    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");
-    caller.Answer("Press Any Key to Continue", "x");
-    caller.Answer("ENTER: ", "4\r");
-    caller.Answer("You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
+    caller.Choose(4);
     caller.Pay();
     caller.Answer("Enter your BBS name then press Enter: ", "\r");
     caller.Answer("Would you like a Receipt [y/N]", "y");
@@ -446,7 +433,9 @@ TEST_F(MercadorRun, WhatANodeKilledMidDeliveryLeftIsSetAsideAtTheNextStart) {
 // %PCBNODE%), one packet directory, one CUSTOM.LST. Each caller gets his own
 // key and his own receipt, and nothing of anyone else's.
 TEST_F(MercadorRun, NodesBuyingThePacketAtOnceEachGetOnlyTheirOwn) {
-  constexpr int kNodes = 6;
+  // Six in the suite; MERCADOR_NODES=20 tries more by hand.
+  const char* asked = std::getenv("MERCADOR_NODES");
+  const int kNodes = asked != nullptr && std::atoi(asked) > 0 ? std::min(std::atoi(asked), 26) : 6;
   std::vector<std::string> config = Lines(dir.Read("MERCADOR.CFG"));
   config[0] = "NODE%PCBNODE%/SFDOORS.DAT";
   std::string text;
@@ -489,11 +478,7 @@ TEST_F(MercadorRun, NodesBuyingThePacketAtOnceEachGetOnlyTheirOwn) {
     // Each caller pays, one node after the other; their doors then wait
     // for the lock together.
     mercador_call::Caller<PtyDoor>& caller = *node.caller;
-    caller.Answer("\x1b[6n", "\x1b[12;1R");
-    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");
-    caller.Answer("Press Any Key to Continue", "x");
-    caller.Answer("ENTER: ", "4\r");
-    caller.Answer("You selected Item 4 for purchase.  Is this correct [Y/n]? ", "y");
+    caller.Choose(4);
     caller.Pay();
   }
   // Then each answers whatever his door asks as it comes.

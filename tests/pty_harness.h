@@ -94,6 +94,13 @@ class PtyDoor {
 
   void Signal(int sig) { kill(pid_, sig); }
 
+  // The caller's end of the line closed, as a modem or a telnet client
+  // dropping the call: the door's terminal is hung up.
+  void CloseLine() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
   // Waits for the end of the process; its exit code, or -1 on a time-out
   // or a death by signal. Keeps reading so the door never blocks on output.
   int WaitExit(int ms = 15000) {

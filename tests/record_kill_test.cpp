@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 #include "tests/mercador_call.h"
@@ -81,20 +83,18 @@ class KilledPurchase : public ::testing::TestWithParam<Moment> {
 
   // Up to the last "y" of item 1, paid by card.
   void UpToTheLastYes(mercador_call::Caller<PtyDoor>& caller) {
-    caller.Answer("\x1b[6n", "\x1b[12;1R");
-    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");
-    caller.Answer("Press Any Key to Continue", "x");
-    caller.Answer("ENTER: ", "1\r");
-    caller.Answer("You selected Item 1 for purchase.  Is this correct [Y/n]? ", "y");
+    caller.Choose(1);
     caller.Pay();
   }
 
   // Waits (reading the door's output) until the journal shows `text`:
   // false when the record step ended first (the journal came and went, or
-  // the next screen is there) or after 10 seconds.
+  // the next screen is there), or after a minute: a door held by a lock
+  // gets there however loaded the machine is.
   bool JournalShows(PtyDoor& door, const std::string& text, std::size_t from) {
     bool seen = false;
-    for (int i = 0; i < 2000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       const std::vector<std::string> journals = Journals();
       for (const std::string& name : journals)
         if (dir.Read("JOURNAL/" + name).find(text) != std::string::npos) return true;
@@ -254,6 +254,144 @@ TEST_P(KilledPurchase, NoChargeWithoutEveryGrantOrAJournalTheNextStartFinishes) 
   for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
     EXPECT_EQ(entry.path().filename().string().find(".door-"), std::string::npos)
         << entry.path();
+}
+
+// The packet item (item 4: level 25, 10 minutes, 30 days, a key made and
+// sent by Zmodem) with a receipt, killed at a random moment from the last
+// "y" to the end of the call, download included, while the caller goes on
+// answering. Whatever the moment, after the next start: no charge without
+// every grant, the key either received whole or kept for the sysop, and
+// nothing of the call's left in the packet directory. Every other run
+// seals its charge record (SYSOP.PUB). A few moments in the
+// suite; MERCADOR_KILLS=200 tries more by hand (MERCADOR_KILL_SEED repeats
+// a run).
+TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
+  const char* asked = std::getenv("MERCADOR_KILLS");
+  const int runs = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 3;
+  const char* seedText = std::getenv("MERCADOR_KILL_SEED");
+  const unsigned seed = seedText != nullptr ? unsigned(std::atol(seedText)) : std::random_device{}();
+  std::mt19937 random(seed);
+  // Run -1 is the whole call without a kill: how long it takes from the
+  // "y" to the door's exit is the span the kills are spread over.
+  std::int64_t span = 0;
+  const std::string users0 = users;
+  const std::string doorSys0 = doorSys;
+  const std::string drop0 = dropFile;
+  for (int run = -1; run < runs; ++run) {
+    // A fresh BBS for each run: the files as the fixture made them.
+    for (const char* leftover : {"SYSOP.CHG", "ONLINE.LOG", "PCULLIS.ERR", "CUSTOM.LST",
+                                 "PACKET.LCK", "next.err", "rz.log", "SYSOP.PUB", "SECRET"})
+      fs::remove(dir.path() + "/" + leftover);
+    for (const char* folder : {"JOURNAL", "UNDELIVERED", "received", "PACKET"})
+      fs::remove_all(dir.path() + "/" + folder);
+    fs::create_directory(dir.path() + "/PACKET");
+    fs::create_directory(dir.path() + "/received");
+    dir.Write("BBS/SFUSERS.DAT", users0);
+    dir.Write("BBS/DOOR.SYS", doorSys0);
+    dir.Write("SFDOORS.DAT", drop0);
+    // Every other run seals its charge record, which the next start can
+    // find only by the digest its journal keeps.
+    const bool sealed = run % 2 != 0;
+    if (sealed) {
+      const std::string keygen = "cd '" + dir.path() + "' && " BIN_DIR "/mercador-sales keygen '" +
+                                 dir.path() + "/SECRET' > /dev/null";
+      ASSERT_EQ(std::system(keygen.c_str()), 0);
+    }
+    // This run's charges: SYSOP.CHG holds no other, sealed or not.
+    auto charges = [&] {
+      std::size_t n = 0;
+      for (const std::string& line : Lines(dir.Read("SYSOP.CHG"))) {
+        if (line.empty()) continue;
+        EXPECT_EQ(line.rfind("SEALED ", 0) == 0, sealed) << line;
+        ++n;
+      }
+      return n;
+    };
+    const std::int64_t delay =
+        run < 0 ? -1 : std::uniform_int_distribution<std::int64_t>(0, span)(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", run " + std::to_string(run) + ", killed " +
+                 std::to_string(delay) + "us after the last \"y\"" + (sealed ? ", sealed" : ""));
+    std::string lastPrompt = "the last y";
+    {
+      PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path());
+      ASSERT_TRUE(door.started());
+      mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+      caller.Choose(4);
+      caller.Pay();
+      const auto yes = std::chrono::steady_clock::now();
+      std::thread killer([&door, delay] {
+        if (delay < 0) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        door.Signal(SIGKILL);
+      });
+      const struct {
+        const char* prompt;
+        const char* keys;  // nothing: the download
+      } steps[] = {{"Enter your BBS name then press Enter: ", "Nite Owl\r"},
+                   {"Would you like a Receipt [y/N]", "y"},
+                   {"Please select A, B, or C. ", "c"},
+                   {"BEGIN YOUR DOWNLOAD NOW!", nullptr},
+                   {"Do you wish to make an additional purchase? [y/n] ", "n"},
+                   {"Press Any Key to Continue", "x"},
+                   {"Press Any Key to Continue", "x"}};
+      for (const auto& step : steps) {
+        if (!door.WaitFor(step.prompt, 10000, caller.mark)) break;  // killed
+        lastPrompt = step.prompt;
+        caller.mark = door.output().size();
+        if (step.keys != nullptr) caller.Type(step.keys);
+        else caller.Receive(dir.path() + "/received", dir.path() + "/rz.log");
+      }
+      killer.join();
+      const int status = door.WaitExit(10000);
+      if (run < 0) {
+        ASSERT_EQ(status, 0) << "the call without a kill";
+        span = std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - yes).count();
+        RecordProperty("span", std::to_string(span) + "us, " + lastPrompt);
+      }
+    }
+    if (run >= 0)
+      RecordProperty("run" + std::to_string(run), std::to_string(delay) + "us, " + lastPrompt);
+    ExpectNoEmptyRecordFiles();
+    ASSERT_LE(charges(), 1u);
+    const bool charged = charges() == 1;
+    if (charged) {
+      EXPECT_TRUE(Line("SFDOORS.DAT", 11) == "25" && Line("SFDOORS.DAT", 16) == "4200")
+          << "the drop file's grants";
+    }
+    NextStart();
+    EXPECT_TRUE(Journals().empty()) << dir.Read("next.err");
+    EXPECT_EQ(charges(), charged ? 1u : 0u);
+    EXPECT_EQ(Entries(), charged ? 1u : 0u) << dir.Read("ONLINE.LOG");
+    if (charged) {
+      EXPECT_TRUE(ExpiryGranted());
+    } else {
+      EXPECT_EQ(dir.Read("BBS/SFUSERS.DAT"), users0);
+    }
+    // The paid key reached the caller whole, or is the sysop's to send.
+    const bool received = Line("received/REGISTER.KEY", 2) == "Registered to: ALICE CALLER" &&
+                          Line("received/REGISTER.KEY", 4) != "<missing>";
+    bool kept = false;
+    std::error_code none;
+    for (const auto& folder : fs::directory_iterator(dir.path() + "/UNDELIVERED", none))
+      kept = kept || fs::exists(folder.path() / "PURCHASE.TXT");
+    // Reported: kept with what was made of it, or (killed before any of it
+    // was made) named in the next start's late note.
+    const bool named =
+        dir.Read("ONLINE.LOG").find("the packet was never made or sent") != std::string::npos;
+    if (charged) {
+      EXPECT_TRUE(received || kept || named) << "paid, and neither delivered nor reported; "
+                                    << lastPrompt << "\n" << dir.Read("ONLINE.LOG");
+    } else {
+      EXPECT_FALSE(received);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
+    EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+      EXPECT_EQ(entry.path().filename().string().find(".door-"), std::string::npos)
+          << entry.path();
+    if (HasFailure()) break;
+  }
 }
 
 std::vector<Moment> Moments() {

@@ -71,16 +71,7 @@ class SynchronetGrants : public ::testing::Test {
     PtyDoor door({kDoor, "MERCADOR.CFG", "/FD"}, dir.path(), env);
     EXPECT_TRUE(door.started());
     mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
-    caller.Answer("\x1b[6n", "\x1b[12;1R");
-    caller.Answer("\xC3\xA9\x1b[6n", "\x1b[12;3R");
-    caller.Answer("Press Any Key to Continue", "x");
-    caller.Answer("ENTER: ", "1\r");
-    caller.Answer("You selected Item 1 for purchase.  Is this correct [Y/n]? ", "y");
-    caller.Pay();
-    caller.Answer("Would you like a Receipt [y/N]", "n");
-    caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
-    caller.Answer("Press Any Key to Continue", "x");
-    caller.Answer("Press Any Key to Continue", "x");
+    caller.BuyItem(1);
     EXPECT_EQ(door.WaitExit(20000), 0);
     output = door.output();
     return caller.boughtAt;

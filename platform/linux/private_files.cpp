@@ -69,6 +69,28 @@ bool NarrowToOwner(int fd, const std::string& path) {
   return true;
 }
 
+// A file that is not there yet appears with its first record whole and
+// flushed: written to an owner-only temporary beside it, then linked to the
+// name. A writer killed between the open and the write of an append would
+// leave an empty file; this one leaves at most a temporary, which its name
+// and its writer's death mark for removal. False when another writer made
+// the file first (or the file system links no files): append as to any.
+bool CreateWholeOwnerOnly(const std::string& path, std::string_view record) {
+  std::string temp = files_internal::TempPattern(path);
+  int fd = mkstemp(temp.data());
+  if (fd < 0) throw ErrorFor(errno, path);
+  int error = fchmod(fd, kOwnerOnly) == 0 ? 0 : errno;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
+  if (error == 0 && !WriteAll(fd, record)) error = errno;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  const bool linked = error == 0 && link(temp.c_str(), path.c_str()) == 0;
+  unlink(temp.c_str());
+  if (error != 0) throw ErrorFor(error, path);
+  if (linked) SyncDirectory(path);
+  return linked;
+}
+
 }  // namespace
 
 FileLock::FileLock(std::string_view dosPath) {
@@ -89,6 +111,7 @@ bool AppendOwnerOnly(std::string_view dosPath, std::string_view record) {
   const std::string path = NativePath(dosPath);
   struct stat before {};
   const bool existed = lstat(path.c_str(), &before) == 0 || errno != ENOENT;
+  if (!existed && CreateWholeOwnerOnly(path, record)) return false;
   int fd = OpenOwnerOnly(path, O_WRONLY | O_APPEND | O_CREAT);
   bool narrowed = false;
   int error = 0;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -79,6 +80,30 @@ TEST_F(PrivateFilesTest, ARecordTheDiskCutsShortIsCutOffAgain) {
   signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(thrown);
   EXPECT_EQ(ReadFile(Path("SYSOP.CHG")), "whole\r\n");
+}
+
+// A writer killed at the moment it is about to write the first record of
+// a new file (the fault hook is that moment) leaves no empty file, only a
+// temporary that the next start removes as its writer is dead.
+TEST_F(PrivateFilesTest, AWriterKilledBeforeItsFirstRecordLeavesNoEmptyFile) {
+  const pid_t child = fork();
+  if (child == 0) {
+    SetFileFault([](FileAction action, const std::string&) {
+      if (action == FileAction::kWrite) raise(SIGKILL);
+      return 0;
+    });
+    AppendOwnerOnly(Path("SYSOP.CHG"), "the first charge\r\n");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was killed at its write";
+  EXPECT_FALSE(fs::exists(Path("SYSOP.CHG")));
+  RemoveLeftoverTemporariesIn(dir_.string());
+  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_FALSE(AppendOwnerOnly(Path("SYSOP.CHG"), "the next charge\r\n"));
+  EXPECT_EQ(ReadFile(Path("SYSOP.CHG")), "the next charge\r\n");
+  EXPECT_EQ(Mode("SYSOP.CHG"), 0600u);
 }
 
 TEST_F(PrivateFilesTest, WritingAtAnOffsetTwiceGivesTheSameFile) {
