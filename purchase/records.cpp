@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "door/door.h"
@@ -158,12 +157,6 @@ struct Purchase {
   RecordPlan plan;
 };
 
-std::int64_t SizeOf(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(platform::NativePath(path), error);
-  return error ? 0 : static_cast<std::int64_t>(size);
-}
-
 Holdings HoldingsOf(const PurchaseRun& run) {
   const door::DoorState& s = door::State();
   return {door::Caller().securityLevel, door::Caller().expirationDate, run.expiryDay,
@@ -213,10 +206,10 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
   j.node = s.node;
   j.when = LongDateText(p.context.now) + run.invoice.substr(run.invoice.rfind(' '));
   j.chargeFile = "SYSOP.CHG";
-  j.chargeSize = SizeOf(InDir(run.homeDir, j.chargeFile));
+  j.chargeSize = platform::FileSize(InDir(run.homeDir, j.chargeFile));
   j.chargeDate = LongDateText(p.context.now);
   j.logFile = "ONLINE.LOG";
-  j.logSize = SizeOf(InDir(run.homeDir, j.logFile));
+  j.logSize = platform::FileSize(InDir(run.homeDir, j.logFile));
   j.logLines = platform::SplitLines(logEntry);
   if (p.movesExpiry) {
     j.expiryText = p.expiry.text;
