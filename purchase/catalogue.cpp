@@ -89,7 +89,7 @@ bool AllowedByLevel(const PurchaseRun& run) {
 
 bool AllowedByWindow(const PurchaseRun& run) {
   if (run.item.anyTime == "YES") return true;
-  const std::int32_t today = DaySerial(door::TheClock().Local());
+  const std::int32_t today = DaySerial(door::LocalNow());
   if (static_cast<std::int64_t>(run.expiryDay) - today <= run.item.windowDays) return true;
   door::ClrEol(20, 1, 0);
   door::ClrEol(21, 1, 0);
@@ -136,7 +136,7 @@ void TellSysop(const PurchaseRun& run, long record, std::string_view what) {
 }
 
 ItemLimits LimitsNow(const PurchaseRun& run) {
-  const platform::CivilTime now = door::TheClock().Local();
+  const platform::CivilTime now = door::LocalNow();
   return {.expiryDay = run.expiryDay,
           .today = DaySerial(now),
           .lastDay = LastSellableExpiry(now.year),

@@ -28,12 +28,6 @@ std::string StoredRecord(std::string_view homeDir, std::string_view record) {
   return SealRecord(WithoutLineEnd(record), *key);
 }
 
-void SayOnConsole(std::string_view text) {
-  door::LocalConsole& console = door::Current().console;
-  console.Write(std::string(text) + "\r\n");
-  console.Refresh();
-}
-
 constexpr std::string_view kMadeOwnerOnly =
     "SYSOP.CHG COULD BE READ BY OTHERS: IT IS NOW THE OWNER'S ONLY";
 
@@ -45,9 +39,9 @@ void SecureChargeFile(std::string_view homeDir) {
     const std::optional<unsigned> mode = platform::FileMode(file);
     if (!mode || (*mode & 077) == 0) return;
     platform::MakeOwnerOnly(file);
-    SayOnConsole(kMadeOwnerOnly);
+    door::SayOnConsole(kMadeOwnerOnly);
   } catch (const platform::FileError&) {
-    SayOnConsole("SYSOP.CHG CAN BE READ BY OTHERS, AND THE DOOR MAY NOT CHANGE THAT");
+    door::SayOnConsole("SYSOP.CHG CAN BE READ BY OTHERS, AND THE DOOR MAY NOT CHANGE THAT");
   }
 }
 
@@ -64,7 +58,7 @@ void AppendChargeRecord(std::string_view homeDir, std::string_view record,
   if (localRun)
     platform::AppendOwnerOnly(InDir(homeDir, kLocalMarksFile), LocalMarkLine(stored, invoice));
   if (platform::AppendOwnerOnly(InDir(homeDir, kChargeFile), stored + "\r\n"))
-    SayOnConsole(kMadeOwnerOnly);
+    door::SayOnConsole(kMadeOwnerOnly);
 }
 
 }  // namespace purchase

@@ -51,11 +51,8 @@ std::string IsoDate(std::int32_t serial) {
   return text;
 }
 
-void TellSysop(const std::string& text) {
-  door::LocalConsole& console = door::Current().console;
-  console.Write("\r\n" + text + "\r\n");
-  console.Refresh();
-}
+// A line of its own, after a blank one.
+void TellSysop(const std::string& text) { door::SayOnConsole("\r\n" + text); }
 
 }  // namespace
 

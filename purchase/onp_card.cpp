@@ -93,7 +93,7 @@ bool ExpiryDateValid(std::string_view typed, const platform::CivilTime& today) {
 }
 
 bool ExpiryDateValid(std::string_view typed) {
-  return ExpiryDateValid(typed, door::TheClock().Local());
+  return ExpiryDateValid(typed, door::LocalNow());
 }
 
 void CardForm(PurchaseRun& run) {

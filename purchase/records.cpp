@@ -64,12 +64,6 @@ std::string WithSeparator(std::string text, std::string_view like) {
   return text;
 }
 
-void SayOnConsole(std::string_view text) {
-  door::LocalConsole& console = door::Current().console;
-  console.Write(std::string(text) + "\r\n");
-  console.Refresh();
-}
-
 }  // namespace
 
 std::string InvoiceNumber(const platform::CivilTime& now) {
@@ -348,7 +342,7 @@ void ReportUnfinished(PurchaseRun& run, const Purchase& p, platform::JournalFile
 }  // namespace
 
 bool RecordTransaction(PurchaseRun& run) {
-  run.purchaseTime = door::TheClock().Local();
+  run.purchaseTime = door::LocalNow();
   run.invoice = InvoiceNumber(run.purchaseTime);
   Purchase p;
   door::Door& d = door::Current();
@@ -368,7 +362,7 @@ bool RecordTransaction(PurchaseRun& run) {
     return Refuse(e);
   }
   if (d.state.dropFileKind == DropFileKind::None)
-    SayOnConsole("LOCAL TEST: NO BBS FILES, ONLY SYSOP.CHG AND ONLINE.LOG ARE WRITTEN");
+    door::SayOnConsole("LOCAL TEST: NO BBS FILES, ONLY SYSOP.CHG AND ONLINE.LOG ARE WRITTEN");
   const Holdings before = HoldingsOf(run);
   // The grants that only this call can make, then the charge.
   d.caller.securityLevel = p.level;

@@ -48,13 +48,7 @@ std::vector<std::string> ApplicationLines() {
   return lines;
 }
 
-std::string TodayText() { return ShortDateText(door::TheClock().Local()); }
-
-void SayOnConsole(std::string_view text) {
-  door::LocalConsole& console = door::Current().console;
-  console.Write(std::string(text) + "\r\n");
-  console.Refresh();
-}
+std::string TodayText() { return ShortDateText(door::LocalNow()); }
 
 // The BBS's DOOR.SYS. Synchronet (SBBSNODE set) writes none beside the
 // SFDOORS.DAT it offers, nor SFUSERS.DAT, so the missing file is named with
@@ -195,37 +189,37 @@ void ReadExpiry(PurchaseRun& run) {
       break;
     case DropFileKind::DoorSys:
     case DropFileKind::UserInfoDat:
-      SayOnConsole("EXPIRY FROM LINE 25 OF THE DROP FILE DOOR.SYS");
+      door::SayOnConsole("EXPIRY FROM LINE 25 OF THE DROP FILE DOOR.SYS");
       read = caller.expirationDate;
       break;
     case DropFileKind::PcboardSys:
     case DropFileKind::UsersSys:
-      SayOnConsole("EXPIRY FROM THE PCBOARD USER RECORD");
+      door::SayOnConsole("EXPIRY FROM THE PCBOARD USER RECORD");
       read = caller.expirationDate;
       yearFirst = true;
       break;
     default:
-      SayOnConsole(door::State().dropFileKind == DropFileKind::None
+      door::SayOnConsole(door::State().dropFileKind == DropFileKind::None
                        ? "LOCAL TEST: NO DROP FILE, NO EXPIRY"
                        : "NO EXPIRY IN THIS DROP FILE: THE CALLER HAS NONE");
-      run.expiryDay = DaySerial(door::TheClock().Local());
+      run.expiryDay = DaySerial(door::LocalNow());
       return;
   }
   if (yearFirst) {
     // PCBoard keeps "YYMMDD"; all zeros (or blanks) is no expiry.
     caller.expirationDate = dropfile::Trim(read);
     const std::int32_t serial =
-        SerialOfExpiryText(caller.expirationDate, door::TheClock().Local().year, true);
-    run.expiryDay = serial != 0 ? serial : DaySerial(door::TheClock().Local());
+        SerialOfExpiryText(caller.expirationDate, door::LocalNow().year, true);
+    run.expiryDay = serial != 0 ? serial : DaySerial(door::LocalNow());
     return;
   }
   Expiry e = ExpiryOf(read, TodayText());
   // A drop file's own expiry goes back to the BBS as it came unless a
   // purchase moves it; only the SFDOORS.DAT BBS's DOOR.SYS is read into it.
   if (s.dropFileKind == DropFileKind::SfDoorsDat) caller.expirationDate = e.expirationDate;
-  run.expiryDay = SerialOfExpiryText(e.effectiveText, door::TheClock().Local().year);
+  run.expiryDay = SerialOfExpiryText(e.effectiveText, door::LocalNow().year);
   // A text that is no date at all counts as today, as no expiry does.
-  if (run.expiryDay == 0) run.expiryDay = DaySerial(door::TheClock().Local());
+  if (run.expiryDay == 0) run.expiryDay = DaySerial(door::LocalNow());
 }
 
 }  // namespace purchase
