@@ -93,30 +93,30 @@ int OptionalConfigNumber(ConfigFile& config) {
   return value < 1 ? 1 : value;
 }
 
-void ReadGtUserLines(Door& d) {
-  d.state.comPort = OptionalConfigNumber(d.config);
-  d.state.node = OptionalConfigNumber(d.config);
+// Opens the configuration file and reads the framework's lines into `s`: the
+// drop file, the BBS name, the sysop's two names, and for GTUSER.BBS the port
+// and node. The application's lines follow.
+void ReadFrameworkLines(ConfigFile& config, DoorState& s) {
+  config.Open(platform::SplitLines(platform::ReadFile(s.configPath)));
+  std::string line = Upper(Trim(config.ReadLine()));
+  // SBBSNODE is Synchronet's node directory (with its trailing slash); it
+  // sets no PCBNODE for native doors.
+  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE"})
+    Substitute(line, name);
+  s.dropFilePath = line;
+  s.bbsName = Trim(config.ReadLine());
+  s.sysopFirstName = Trim(config.ReadLine());
+  s.sysopLastName = Trim(config.ReadLine());
+  if (dropfile::KindForPath(s.dropFilePath) == dropfile::DropFileKind::GtUserBbs) {
+    s.comPort = OptionalConfigNumber(config);
+    s.node = OptionalConfigNumber(config);
+  }
 }
 
 void ReadConfiguration() {
   Door& d = Current();
   DoorState& s = d.state;
-  Trapped(kConfigLocation, [&] {
-    std::string text = platform::ReadFile(s.configPath);
-    d.config.Open(platform::SplitLines(text));
-    std::string line = Upper(Trim(d.config.ReadLine()));
-    // SBBSNODE is Synchronet's node directory (with its trailing slash); it
-    // sets no PCBNODE for native doors.
-    for (const char* name :
-         {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE"})
-      Substitute(line, name);
-    s.dropFilePath = line;
-    s.bbsName = Trim(d.config.ReadLine());
-    s.sysopFirstName = Trim(d.config.ReadLine());
-    s.sysopLastName = Trim(d.config.ReadLine());
-    if (dropfile::KindForPath(s.dropFilePath) == dropfile::DropFileKind::GtUserBbs)
-      ReadGtUserLines(d);
-  });
+  Trapped(kConfigLocation, [&] { ReadFrameworkLines(d.config, s); });
   s.sysopName = s.sysopFirstName + " " + s.sysopLastName;
 }
 
@@ -216,6 +216,20 @@ void DoorStart() {
   s.row = std::clamp(d.console.screen().cursorRow, 1, kCallerRows);
   s.col = d.console.screen().cursorCol;
   if (!s.localMode) OpenPort();
+}
+
+std::vector<std::string> ReadApplicationLines() {
+  Door& d = Current();
+  if (!d.config.isOpen()) {
+    // A local test run read no configuration at start: the framework's
+    // lines are passed over here, by the same rule, and kept nowhere.
+    DoorState passedOver;
+    passedOver.configPath = d.state.configPath;
+    ReadFrameworkLines(d.config, passedOver);
+  }
+  std::vector<std::string> lines;
+  while (!d.config.AtEnd()) lines.push_back(d.config.ReadLine());
+  return lines;
 }
 
 std::string ReadConfigLine() {

@@ -4,7 +4,6 @@
 
 #include "door/door.h"
 #include "door/door_core.h"
-#include "dropfile/getsys.h"
 #include "dropfile/line_table.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
@@ -25,27 +24,6 @@ std::string Unquoted(std::string line) {
   if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
     line = line.substr(1, line.size() - 2);
   return line;
-}
-
-// The application's lines of a configuration file the framework did not
-// open (a local test run): everything after the drop-file path, the BBS name
-// and the sysop's two names (and GTUSER.BBS's port and node lines).
-std::vector<std::string> LinesAfterFramework(const std::string& path) {
-  std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(path));
-  std::size_t skip = 4;
-  if (!lines.empty() && dropfile::KindForPath(dropfile::Upper(dropfile::Trim(
-                            lines[0]))) == DropFileKind::GtUserBbs)
-    skip = 6;
-  if (lines.size() < skip) throw platform::FileError{platform::kInputPastEnd, path};
-  return {lines.begin() + static_cast<long>(skip), lines.end()};
-}
-
-std::vector<std::string> ApplicationLines() {
-  door::Door& d = door::Current();
-  if (!d.config.isOpen()) return LinesAfterFramework(d.state.configPath);
-  std::vector<std::string> lines;
-  while (!d.config.AtEnd()) lines.push_back(d.config.ReadLine());
-  return lines;
 }
 
 std::string TodayText() { return ShortDateText(door::LocalNow()); }
@@ -153,7 +131,7 @@ ApplicationSettings ParseSettings(ListReader& in) {
 
 void ReadSettings(PurchaseRun& run) {
   door::Trapped(kSettingsLocation, [&] {
-    std::vector<std::string> lines = ApplicationLines();
+    std::vector<std::string> lines = door::ReadApplicationLines();
     door::CloseConfigFile();
     ListReader in(platform::JoinLines(lines, "\n"));
     try {
