@@ -14,6 +14,7 @@
 #include "dropfile/getsys.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 #include "purchase/dates.h"
 #include "purchase/flow.h"
 #include "purchase/list_input.h"
@@ -155,7 +156,8 @@ bool TryItem(PurchaseRun& run) {
     fault = "no item number in \"" + run.itemNumberText + "\"";
   } else {
     try {
-      ListReader in(data);
+      // Its lines as every text file's are cut: a lone CR ends one, a Ctrl-Z the file.
+      ListReader in(platform::JoinLines(platform::SplitLines(data), "\n"));
       LoadItem(run, in, count);
       fault = ItemFault(run, LimitsNow(run));
     } catch (const CatalogueFault& e) {
