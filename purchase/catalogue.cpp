@@ -29,8 +29,6 @@ using dropfile::Upper;
 constexpr char kPageBreak = 16;
 constexpr int kCatalogueLocation = 240;
 
-enum class Step { kList, kChosen };
-
 void ShowItemList(const PurchaseRun& run) {
   StartPage();
   for (const std::string& line : ReadTextLines(run.settings.itemListFile)) {
@@ -275,7 +273,7 @@ void SelectItem(PurchaseRun& run) {
     const std::string& typed = door::State().answer;
     const std::string choice = Upper(Trim(typed));
     if (choice == "R") continue;
-    if (choice == "0" || choice.empty() || choice == "\r") {
+    if (choice == "0" || choice.empty()) {
       door::ClearScreen(0);
       Farewell(run);
       door::DoorExit("Y");

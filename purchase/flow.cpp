@@ -43,7 +43,7 @@ void RefuseBlockedCaller(PurchaseRun& run) {
   for (const std::string& line : ReadTextLines(run.settings.blockedNamesFile)) {
     const std::string name = Upper(Trim(line));
     if (!name.empty() && name == caller)
-      ShowBlockedNotice(run, run.settings.blockedNoticeFile);
+      ShowBlockedNotice(run.settings.blockedNoticeFile);
   }
 }
 

@@ -27,7 +27,7 @@ void ShowBanner();
 void ShowPagedFile(std::string_view path, int finalTimeout);
 
 // Shows the notice to a refused caller and ends the door.
-[[noreturn]] void ShowBlockedNotice(PurchaseRun& run, std::string_view path);
+[[noreturn]] void ShowBlockedNotice(std::string_view path);
 
 // Empties every text of the current purchase but the review answer.
 void ClearPurchase(PurchaseRun& run);

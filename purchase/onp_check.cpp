@@ -86,10 +86,10 @@ bool AskRoutingNumber(PaymentRecord& p) {
   prompt += static_cast<char>(179);
   prompt += "| on either side: ";
   std::string value = AskFormValue(prompt, 9, false);
-  // Nine characters as typed, and nine once the blanks around them are
-  // gone: eight digits and a blank are no routing number, however their
+  // Nine characters once the blanks around them are gone (the field takes
+  // no more): eight digits and a blank are no routing number, however their
   // checksum falls.
-  if (door::State().answer.size() != 9 || value.size() != 9 || !RoutingNumberValid(value)) {
+  if (value.size() != 9 || !RoutingNumberValid(value)) {
     ShowFormError("INVALID ROUTING NUMBER FORMAT!");
     ClearPromptArea();
     return false;

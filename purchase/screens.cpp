@@ -108,7 +108,7 @@ void ShowPagedFile(std::string_view path, int finalTimeout) {
   PressAnyKey(finalTimeout);
 }
 
-void ShowBlockedNotice(PurchaseRun&, std::string_view path) {
+void ShowBlockedNotice(std::string_view path) {
   ShowPagedFile(path, 20);
   door::ClearScreen(0);
   door::DoorExit("Y");
