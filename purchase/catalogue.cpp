@@ -16,7 +16,6 @@
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
-#include "purchase/flow.h"
 #include "purchase/list_input.h"
 #include "purchase/screens.h"
 

@@ -15,7 +15,7 @@
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
-#include "purchase/flow.h"
+#include "purchase/screens.h"
 #include "purchase/records.h"
 #include "purchase/settings.h"
 

@@ -4,7 +4,7 @@
 
 #include "door/boxit.h"
 #include "door/door_core.h"
-#include "purchase/flow.h"
+#include "purchase/screens.h"
 #include "purchase/onp.h"
 #include "purchase/onp_card.h"
 #include "purchase/onp_fields.h"

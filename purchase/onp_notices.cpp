@@ -6,7 +6,7 @@
 
 #include "door/door_core.h"
 #include "dropfile/number.h"
-#include "purchase/flow.h"
+#include "purchase/screens.h"
 #include "purchase/onp_fields.h"
 
 namespace purchase {

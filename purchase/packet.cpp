@@ -10,7 +10,7 @@
 #include "door/door_core.h"
 #include "door/transfer.h"
 #include "dropfile/number.h"
-#include "purchase/flow.h"
+#include "purchase/screens.h"
 
 namespace purchase {
 namespace {

@@ -9,7 +9,6 @@
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
-#include "purchase/flow.h"
 #include "purchase/packet.h"
 #include "purchase/records.h"
 #include "purchase/screens.h"

@@ -21,7 +21,6 @@
 #include "platform/text_lines.h"
 #include "purchase/charge_file.h"
 #include "purchase/dates.h"
-#include "purchase/flow.h"
 #include "purchase/journal.h"
 #include "purchase/pack.h"
 #include "purchase/record_files.h"

@@ -9,7 +9,6 @@
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
-#include "purchase/flow.h"
 #include "purchase/screens.h"
 #include "purchase/settings.h"
 
