@@ -25,19 +25,10 @@ namespace {
 using dropfile::Trim;
 using dropfile::Upper;
 
-constexpr char kPageBreak = 16;
 constexpr int kCatalogueLocation = 240;
 
 void ShowItemList(const PurchaseRun& run) {
-  StartPage();
-  for (const std::string& line : ReadTextLines(run.settings.itemListFile)) {
-    if (!line.empty() && line[0] == kPageBreak) {
-      PressAnyKey(90);
-      StartPage();
-    } else {
-      ShowSysopLine(line, false);
-    }
-  }
+  ShowPages(ReadTextLines(run.settings.itemListFile), false);
 }
 
 void AskItemNumber() {
@@ -272,11 +263,7 @@ void SelectItem(PurchaseRun& run) {
     const std::string& typed = door::State().answer;
     const std::string choice = Upper(Trim(typed));
     if (choice == "R") continue;
-    if (choice == "0" || choice.empty()) {
-      door::ClearScreen(0);
-      Farewell(run);
-      door::DoorExit("Y");
-    }
+    if (choice == "0" || choice.empty()) LeaveDoor(run);
     run.itemNumberText = typed;
     if (TryItem(run)) return;
   }

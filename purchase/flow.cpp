@@ -134,9 +134,7 @@ Step Again() {
 [[noreturn]] void Finish(PurchaseRun& run) {
   ShowCompletion(run, run.settings.closingFile, run.payment.checkNumber,
                  run.payment.paymentMethod);
-  door::ClearScreen(0);
-  Farewell(run);
-  door::DoorExit("Y");
+  LeaveDoor(run);
 }
 
 }  // namespace

@@ -21,12 +21,6 @@ constexpr int kDriverLicenseLength = 20;
 constexpr int kCheckNumberFrom = 40;
 constexpr int kCheckNumberArea = 74 - kCheckNumberFrom + 1;
 
-[[noreturn]] void LeaveDoor(const PurchaseRun& run, bool clear) {
-  if (clear) door::ClearScreen(0);
-  Farewell(run);
-  door::DoorExit("Y");
-}
-
 std::string AskOpening(std::string_view prompt, int row) {
   door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 14, .echoBg = 0, .autoEnter = true,
                     .prompt = std::string(prompt), .promptFg = 15, .promptBg = 0,
@@ -48,7 +42,7 @@ bool AskOpeningQuestions(const PurchaseRun& run, PaymentRecord& p) {
     door::PrintText("YOU NEED TO HAVE A CHECK WITH YOU TO USE THIS PROGRAM!",
                     {.fg = 4, .beep = true, .row = 15, .centre = true});
     door::Delay(4);
-    LeaveDoor(run, true);
+    LeaveDoor(run);
   }
   if (!hasCheck.empty() && hasCheck != "Y") {  // Enter alone is "Y"
     door::PrintText("^You must enter either a^ `Y` ^or a^ `N`^!^",

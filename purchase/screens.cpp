@@ -94,16 +94,20 @@ void ShowSysopLine(const std::string& line, bool centre) {
   }
 }
 
-void ShowPagedFile(std::string_view path, int finalTimeout) {
+void ShowPages(const std::vector<std::string>& lines, bool centre) {
   StartPage();
-  for (const std::string& line : ReadTextLines(path)) {
+  for (const std::string& line : lines) {
     if (!line.empty() && line[0] == kPageBreak) {
       PressAnyKey(90);
       StartPage();
     } else {
-      ShowSysopLine(line, true);
+      ShowSysopLine(line, centre);
     }
   }
+}
+
+void ShowPagedFile(std::string_view path, int finalTimeout) {
+  ShowPages(ReadTextLines(path), true);
   PressAnyKey(finalTimeout);
 }
 
@@ -117,6 +121,12 @@ void ClearPurchase(PurchaseRun& run) {
   std::string review = std::move(run.payment.reviewAnswer);
   run.payment = PaymentRecord{};
   run.payment.reviewAnswer = std::move(review);
+}
+
+void LeaveDoor(const PurchaseRun& run, bool clear) {
+  if (clear) door::ClearScreen(0);
+  Farewell(run);
+  door::DoorExit("Y");
 }
 
 void Farewell(const PurchaseRun& run) {

@@ -31,6 +31,10 @@ void ShowHeading();
 // The raised blue start-up panel, then a 2-second wait.
 void ShowBanner();
 
+// Lines of a sysop text file page by page under the heading: a line that
+// starts with Ctrl-P (16) breaks the page with the page prompt.
+void ShowPages(const std::vector<std::string>& lines, bool centre);
+
 // A text file page by page under the heading; the closing prompt waits up to
 // `finalTimeout` seconds.
 void ShowPagedFile(std::string_view path, int finalTimeout);
@@ -44,5 +48,9 @@ void ClearPurchase(PurchaseRun& run);
 // The NOTALLOW rule: ends the door with a hang-up for callers at or below
 // the configured level; returns otherwise.
 void Farewell(const PurchaseRun& run);
+
+// The caller's way out: the screen cleared (unless `clear` is false), the
+// NOTALLOW rule, then DoorExit("Y").
+[[noreturn]] void LeaveDoor(const PurchaseRun& run, bool clear = true);
 
 }  // namespace purchase
