@@ -15,6 +15,7 @@ namespace {
 
 using dropfile::NumberValue;
 using dropfile::Trim;
+using dropfile::TrimUpper;
 using dropfile::Upper;
 
 constexpr int kConfigLocation = 7;
@@ -98,7 +99,7 @@ int OptionalConfigNumber(ConfigFile& config) {
 // and node. The application's lines follow.
 void ReadFrameworkLines(ConfigFile& config, DoorState& s) {
   config.Open(platform::SplitLines(platform::ReadFile(s.configPath)));
-  std::string line = Upper(Trim(config.ReadLine()));
+  std::string line = TrimUpper(config.ReadLine());
   // SBBSNODE is Synchronet's node directory (with its trailing slash); it
   // sets no PCBNODE for native doors.
   for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE"})
@@ -146,7 +147,7 @@ bool ConfigNamesDoor32(const std::string& configPath) {
   try {
     const std::vector<std::string> lines =
         platform::SplitLines(platform::ReadFile(configPath));
-    return !lines.empty() && dropfile::KindForPath(Upper(Trim(lines[0]))) ==
+    return !lines.empty() && dropfile::KindForPath(TrimUpper(lines[0])) ==
                                  dropfile::DropFileKind::Door32Sys;
   } catch (const platform::FileError&) {
     return false;

@@ -165,6 +165,8 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
+std::string TrimUpper(std::string_view text) { return Upper(Trim(text)); }
+
 // A text shorter than four characters still gives a value: its hours and
 // minutes are cut from what is there.
 int MinuteOfDay(std::string_view timeText) {

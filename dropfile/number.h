@@ -20,6 +20,8 @@ std::int32_t Number32(std::string_view text);
 // Removes leading and trailing space characters (only the space; a tab stays).
 std::string Trim(std::string_view text);
 std::string Upper(std::string_view text);
+// Upper(Trim(text)): an answer or a name as the door compares it.
+std::string TrimUpper(std::string_view text);
 
 // Minute of day of a time text: number(first two characters) * 60 +
 // number(last two characters).

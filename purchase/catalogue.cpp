@@ -22,8 +22,7 @@
 namespace purchase {
 namespace {
 
-using dropfile::Trim;
-using dropfile::Upper;
+using dropfile::TrimUpper;
 
 constexpr int kCatalogueLocation = 240;
 
@@ -97,7 +96,7 @@ bool Confirmed(const PurchaseRun& run) {
                     .prompt = "You selected Item " + run.itemNumberText +
                               " for purchase.  Is this correct [Y/n]? ",
                     .promptFg = 15, .promptBg = 0, .promptRow = 21, .promptCol = 1});
-  std::string answer = Upper(Trim(door::State().answer));
+  std::string answer = TrimUpper(door::State().answer);
   if (answer.empty() || answer == "Y") return true;
   if (answer == "N") return false;
   door::ClrEol(22, 1, 0);
@@ -261,7 +260,7 @@ void SelectItem(PurchaseRun& run) {
     ShowItemList(run);
     AskItemNumber();
     const std::string& typed = door::State().answer;
-    const std::string choice = Upper(Trim(typed));
+    const std::string choice = TrimUpper(typed);
     if (choice == "R") continue;
     if (choice == "0" || choice.empty()) LeaveDoor(run);
     run.itemNumberText = typed;

@@ -23,6 +23,7 @@ namespace purchase {
 namespace {
 
 using dropfile::Trim;
+using dropfile::TrimUpper;
 using dropfile::Upper;
 
 enum class Step { kNew, kPay, kReview, kRecord, kPacket, kReceipt, kDownload, kAgain, kFinish };
@@ -39,9 +40,9 @@ bool IsLocalTest() {
 }
 
 void RefuseBlockedCaller(PurchaseRun& run) {
-  const std::string caller = Upper(Trim(door::Caller().userFullName));
+  const std::string caller = TrimUpper(door::Caller().userFullName);
   for (const std::string& line : ReadTextLines(run.settings.blockedNamesFile)) {
-    const std::string name = Upper(Trim(line));
+    const std::string name = TrimUpper(line);
     if (!name.empty() && name == caller)
       ShowBlockedNotice(run.settings.blockedNoticeFile);
   }
@@ -99,7 +100,7 @@ Step Pay(PurchaseRun& run) {
 Step Review(PurchaseRun& run) {
   ReviewPayment(run);
   if (run.payment.reviewAnswer == "N") CorrectionMenu(run);
-  const std::string answer = Upper(Trim(door::State().answer));
+  const std::string answer = TrimUpper(door::State().answer);
   if (answer == "-1" || answer == "E") return Step::kNew;
   if (run.payment.reviewAnswer == "R") return Step::kReview;
   return Step::kRecord;

@@ -95,16 +95,6 @@ void ShowOnPicture(std::string_view text, int row, int col) {
 
 const FieldRow& FieldOf(Field field) { return kFields[static_cast<int>(field)]; }
 
-std::string TrimUpper(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(' ');
-  std::string out(text.substr(first, last - first + 1));
-  for (char& ch : out)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return out;
-}
-
 bool PassesCheck(FieldCheck check, std::string& value) {
   switch (check) {
     case FieldCheck::None:

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "dropfile/number.h"
 #include "purchase/purchase.h"
 
 namespace purchase {
@@ -55,7 +56,7 @@ const FieldRow& FieldOf(Field field);
 
 // Leading and trailing blanks removed, a-z upper-cased; every other byte
 // (commas, quotes, CP437 characters) stays as typed.
-std::string TrimUpper(std::string_view text);
+using dropfile::TrimUpper;
 
 // Whether `value` passes `check`; UsaWhenEmpty fills in "USA".
 bool PassesCheck(FieldCheck check, std::string& value);

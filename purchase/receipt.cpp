@@ -130,7 +130,7 @@ std::string OfferReceipt(PurchaseRun& run, PacketDelivery& delivery) {
   door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
                     .autoEnter = true, .prompt = "Would you like a Receipt [y/N] ",
                     .promptFg = 15, .promptBg = 0, .promptRow = 5, .promptCol = 2});
-  std::string answer = dropfile::Upper(dropfile::Trim(door::State().answer));
+  std::string answer = dropfile::TrimUpper(door::State().answer);
   if (answer.empty()) answer = "N";
   if (answer == "Y") {
     delivery.Begin();

@@ -70,7 +70,7 @@ std::string BbsDoorSysLine25() {
                 [&] { lines = dropfile::DropFileLines(ReadBbsDoorSys(path)); });
   if (lines.size() < 25) door::FatalError(kExpiryLocation, platform::kInputPastEnd, path);
   const std::string named = dropfile::Trim(lines[9]);
-  if (dropfile::Upper(named) != dropfile::Upper(dropfile::Trim(door::Caller().userFullName)))
+  if (dropfile::Upper(named) != dropfile::TrimUpper(door::Caller().userFullName))
     RefuseOthersDoorSys(path, named);
   return lines[24];
 }
