@@ -41,16 +41,11 @@ std::string Quoted(std::string_view value) {
   return field + "\"";
 }
 
-// "12-31-99" (or "12/31/99"): a BBS's mark for an expiry that never comes.
-bool IsNeverMark(std::string_view text) {
-  return text == "12-31-99" || text == "12/31/99";
-}
-
 // A text of zeros and separators only ("00-00-00", "000000"), or the never
 // mark: no expiry.
 bool IsNoExpiry(std::string_view text) {
   if (text.empty()) return false;
-  if (IsNeverMark(text)) return true;
+  if (IsNeverExpiryMark(text)) return true;
   for (char c : text)
     if (c != '0' && c != '-' && c != '/') return false;
   return true;
@@ -112,7 +107,7 @@ NewExpiry ExpiryAfterPurchase(std::int32_t expiryDay, std::string_view expiratio
   if (subscriptionDays == 0 && IsNoExpiry(expirationDate)) day = 0;
   const auto serial = static_cast<std::int32_t>(std::nearbyint(day + subscriptionDays));
   std::string text;
-  if (serial == 0 && IsNeverMark(expirationDate))
+  if (serial == 0 && IsNeverExpiryMark(expirationDate))
     text = expirationDate;  // kept as the BBS wrote it
   else if (serial == 0)
     text = yearFirst ? "000000" : "00-00-00";

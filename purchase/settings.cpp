@@ -144,12 +144,10 @@ void ReadSettings(PurchaseRun& run) {
 
 Expiry ExpiryOf(std::string_view lineRead, std::string_view todayText) {
   Expiry e{dropfile::Trim(lineRead), {}};
-  std::string plain = e.expirationDate;
-  for (char& c : plain)
-    if (c == '/') c = '-';
-  if (plain == "12-31-99") e.expirationDate = lineRead.find('/') != std::string_view::npos ? "00/00/00" : "00-00-00";
-  if (dropfile::NumberValue(std::string_view(e.expirationDate).substr(0, 2)) != 0 &&
-      plain != "12-31-99")
+  const bool never = IsNeverExpiryMark(e.expirationDate);
+  if (never)
+    e.expirationDate = lineRead.find('/') != std::string_view::npos ? "00/00/00" : "00-00-00";
+  if (dropfile::NumberValue(std::string_view(e.expirationDate).substr(0, 2)) != 0 && !never)
     e.effectiveText = e.expirationDate;
   else
     e.effectiveText = std::string(todayText);
