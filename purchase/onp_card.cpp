@@ -5,32 +5,32 @@
 #include "door/boxit.h"
 #include "door/door_core.h"
 #include "dropfile/century.h"
+#include "purchase/dates.h"
 #include "purchase/screens.h"
 #include "purchase/onp.h"
 #include "purchase/onp_fields.h"
 
 namespace purchase {
 
-std::string TodayShort() {
-  std::string date = door::CurrentDateText();  // MM-DD-YYYY
-  return date.substr(0, 6) + date.substr(8, 2);
-}
-
 void DrawPictureFrame() {
   ShowHeading();
   door::BoxIt({.top = 5, .left = 4, .bottom = 17, .right = 75, .style = 1, .borderFg = 0,
                .borderBg = 3, .fillFg = 0, .fillBg = 3, .shadow = 0});
-  PutOnPicture("DATE: " + TodayShort(), 7, 55);
+  PutOnPicture("DATE: " + ShortDateText(door::LocalNow()), 7, 55);
   door::PrintText("}PAY TO THE ORDER OF:} {" + door::State().bbsName + "{",
                   {.fg = 15, .bg = 3, .row = 13, .col = 7, .markup = true});
+}
+
+void DrawServiceLine() {
+  door::PrintText("All Service by Corvane Business Services, Inc.",
+                  {.fg = 3, .bg = 0, .row = 3, .centre = true});
 }
 
 void DrawCardImage() {
   DrawPictureFrame();
   PutOnPicture("CREDIT CARD #: ", 16, 7);
   PutOnPicture("EXP. DATE: ", 16, 50);
-  door::PrintText("All Service by Corvane Business Services, Inc.",
-                  {.fg = 3, .bg = 0, .row = 3, .centre = true});
+  DrawServiceLine();
 }
 
 std::string AmountText(std::string_view amount) {

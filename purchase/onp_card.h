@@ -38,11 +38,11 @@ std::string DigitsOf(std::string_view text);
 bool ExpiryDateValid(std::string_view typed, const platform::CivilTime& today);
 bool ExpiryDateValid(std::string_view typed);
 
-// "MM-DD-YY" for today.
-std::string TodayShort();
-
 // What the card and the check picture share: the heading, the cyan frame
 // from row 5, column 4 to row 17, column 75, the date and the payee.
 void DrawPictureFrame();
+
+// The service line above both pictures, at row 3.
+void DrawServiceLine();
 
 }  // namespace purchase

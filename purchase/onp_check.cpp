@@ -181,8 +181,7 @@ void DrawCheckImage() {
   PutOnPicture(transit, 16, 6);
   PutOnPicture(transit, 16, 19);
   PutOnPicture(onUs, 16, 40);
-  door::PrintText("All Service by Corvane Business Services, Inc.",
-                  {.fg = 3, .bg = 0, .row = 3, .centre = true});
+  DrawServiceLine();
 }
 
 void CheckForm(PurchaseRun& run) {

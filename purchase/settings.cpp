@@ -26,8 +26,6 @@ std::string Unquoted(std::string line) {
   return line;
 }
 
-std::string TodayText() { return ShortDateText(door::LocalNow()); }
-
 // The BBS's DOOR.SYS. Synchronet (SBBSNODE set) writes none beside the
 // SFDOORS.DAT it offers, nor SFUSERS.DAT, so the missing file is named with
 // the drop type that works there.
@@ -189,7 +187,7 @@ void ReadExpiry(PurchaseRun& run) {
     run.expiryDay = serial != 0 ? serial : DaySerial(door::LocalNow());
     return;
   }
-  Expiry e = ExpiryOf(read, TodayText());
+  Expiry e = ExpiryOf(read, ShortDateText(door::LocalNow()));
   // A drop file's own expiry goes back to the BBS as it came unless a
   // purchase moves it; only the SFDOORS.DAT BBS's DOOR.SYS is read into it.
   if (s.dropFileKind == DropFileKind::SfDoorsDat) caller.expirationDate = e.expirationDate;
