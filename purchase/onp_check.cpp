@@ -130,25 +130,15 @@ bool AskDriverLicense(PaymentRecord& p) {
 }
 
 void AskSocialSecurityNumber(PaymentRecord& p) {
-  for (;;) {
-    p.driverLicense.clear();
-    door::PrintText("Please enter your Social Security Number: ",
-                    {.fg = 15, .row = 19, .col = 1});
-    std::string first, second, third;
-    if (AskDigitGroup("", 19, 0, 3, first) && AskDigitGroup("-", 19, 46, 2, second) &&
-        AskDigitGroup("-", 19, 49, 4, third)) {
-      std::string ssn = first + "-" + second + "-" + third;
-      Reply reply = Confirm(ssn);
-      if (reply == Reply::Yes) {
-        p.ssn = ssn;
-        return;
-      }
-      if (reply == Reply::Other) ShowWrongResponse();
-    } else {
-      ShowFormError("INVALID SSN FORMAT!");
-    }
-    ClearPromptArea();
-  }
+  p.ssn = EnterDigitGroups(
+      [&p] {
+        p.driverLicense.clear();
+        door::PrintText("Please enter your Social Security Number: ",
+                        {.fg = 15, .row = 19, .col = 1});
+      },
+      {{.prompt = "", .length = 3}, {.prompt = "-", .col = 46, .length = 2},
+       {.prompt = "-", .col = 49, .length = 4}},
+      "INVALID SSN FORMAT!");
 }
 
 void ShowIdentificationScreen() {

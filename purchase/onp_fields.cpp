@@ -91,6 +91,27 @@ void ShowOnPicture(std::string_view text, int row, int col) {
   ClearPromptArea();
 }
 
+// Every character of the group must be a digit: a blank inside the group
+// would leave the number a digit short.
+bool AskDigitGroup(const DigitGroup& g, std::string& group) {
+  door::InputField({.maxLen = g.length, .timeout = 60, .echoFg = 14, .echoBg = 0,
+                    .autoEnter = true, .prompt = std::string(g.prompt), .promptFg = 15,
+                    .promptBg = 0, .promptRow = 19, .promptCol = g.col, .echo = true});
+  group = EndTimedOutLine() ? std::string() : door::State().answer;
+  return static_cast<int>(group.size()) == g.length && AllDigits(group);
+}
+
+// The groups in turn, stopping at the first that is wrong; empty then.
+std::string AskDigitGroups(std::initializer_list<DigitGroup> groups) {
+  std::string value;
+  for (const DigitGroup& g : groups) {
+    std::string group;
+    if (!AskDigitGroup(g, group)) return {};
+    value += std::string(g.prompt) + group;
+  }
+  return value;
+}
+
 }  // namespace
 
 const FieldRow& FieldOf(Field field) { return kFields[static_cast<int>(field)]; }
@@ -188,17 +209,6 @@ std::string EnterField(Field field) {
   return value;
 }
 
-// Every character of the group must be a digit: a blank inside the group
-// would leave the number a digit short.
-bool AskDigitGroup(std::string_view prompt, int row, int col, int length,
-                   std::string& group) {
-  door::InputField({.maxLen = length, .timeout = 60, .echoFg = 14, .echoBg = 0,
-                    .autoEnter = true, .prompt = std::string(prompt), .promptFg = 15,
-                    .promptBg = 0, .promptRow = row, .promptCol = col, .echo = true});
-  group = EndTimedOutLine() ? std::string() : door::State().answer;
-  return static_cast<int>(group.size()) == length && AllDigits(group);
-}
-
 void AskPersonalNames(PaymentRecord& p) {
   p.firstName = EnterField(Field::FirstName);
   ShowOnPicture(p.firstName, 7, 7);
@@ -247,25 +257,32 @@ void AskAddress(PaymentRecord& p) {
   ShowOnPicture(CityLine(p), 11, 7);
 }
 
-void AskPhone(PaymentRecord& p) {
+std::string EnterDigitGroups(const std::function<void()>& start,
+                             std::initializer_list<DigitGroup> groups, std::string_view error) {
   for (;;) {
-    ShowExample("(123) 456-7890");
-    door::PrintText("Please enter your daytime phone number: ", {.fg = 15, .row = 19, .col = 1});
-    std::string area, exchange, number;
-    if (AskDigitGroup("(", 19, 0, 3, area) && AskDigitGroup(") ", 19, 45, 3, exchange) &&
-        AskDigitGroup("-", 19, 50, 4, number)) {
-      std::string phone = "(" + area + ") " + exchange + "-" + number;
-      Reply reply = Confirm(phone);
-      if (reply == Reply::Yes) {
-        p.phone = phone;
-        break;
-      }
+    start();
+    const std::string value = AskDigitGroups(groups);
+    if (!value.empty()) {
+      const Reply reply = Confirm(value);
+      if (reply == Reply::Yes) return value;
       if (reply == Reply::Other) ShowWrongResponse();
     } else {
-      ShowFormError("INVALID PHONE NUMBER FORMAT!");
+      ShowFormError(error);
     }
     ClearPromptArea();
   }
+}
+
+void AskPhone(PaymentRecord& p) {
+  p.phone = EnterDigitGroups(
+      [] {
+        ShowExample("(123) 456-7890");
+        door::PrintText("Please enter your daytime phone number: ",
+                        {.fg = 15, .row = 19, .col = 1});
+      },
+      {{.prompt = "(", .length = 3}, {.prompt = ") ", .col = 45, .length = 3},
+       {.prompt = "-", .col = 50, .length = 4}},
+      "INVALID PHONE NUMBER FORMAT!");
   ShowOnPicture("PH. " + p.phone, 10, 31);
 }
 

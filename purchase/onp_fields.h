@@ -5,6 +5,8 @@
 // are built from them.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -103,10 +105,20 @@ Pass EnterOnce(Field field, std::string& value);
 // The cycle until a value is accepted.
 std::string EnterField(Field field);
 
-// One group of digits (telephone, social security number): the line as typed
-// must be exactly `length` digits.
-bool AskDigitGroup(std::string_view prompt, int row, int col, int length,
-                   std::string& group);
+// One group of digits of a number asked for in groups (telephone, social
+// security number): its prompt, its column on row 19 (0: where the cursor
+// is) and its length.
+struct DigitGroup {
+  std::string_view prompt;
+  int col = 0;
+  int length = 0;
+};
+
+// A number entered group by group, each group exactly its length of digits,
+// then confirmed: `start` draws the question, `error` follows a group that is
+// wrong. The value is each group after its prompt, as the caller saw it.
+std::string EnterDigitGroups(const std::function<void()>& start,
+                             std::initializer_list<DigitGroup> groups, std::string_view error);
 
 // The names of the account holder (and, for checks, a second person), of a
 // business account, the postal address, the daytime telephone number.
