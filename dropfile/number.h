@@ -13,6 +13,10 @@ namespace dropfile {
 // halves to the even neighbour, saturated to the 64-bit range.
 std::int64_t NumberValue(std::string_view text);
 
+// The same numeral cut to its whole part (toward zero), not rounded: an item
+// number of 2.7 is two records.
+std::int64_t WholeNumberValue(std::string_view text);
+
 // The number rule stored in a field's width (values beyond it saturate).
 std::int16_t Number16(std::string_view text);
 std::int32_t Number32(std::string_view text);

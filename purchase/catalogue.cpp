@@ -3,10 +3,8 @@
 #include "purchase/catalogue.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "door/clreol.h"
@@ -42,24 +40,8 @@ void AskItemNumber() {
 // The item number's value, blanks ignored, read as far as it is a number;
 // the whole part is how many records are read (2.7 reads two).
 long RecordsToRead(std::string_view answer) {
-  std::string text;
-  for (char c : answer)
-    if (c != ' ') text += c;
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
-    ++i;
-  std::string numeral = text.substr(0, i);
-  // An exponent after E or D counts too ("1e1" is ten).
-  if (i < text.size() && std::string_view("EeDd").find(text[i]) != std::string_view::npos) {
-    std::size_t end = i + 1;
-    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
-    const std::size_t digits = end;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-    if (end > digits) numeral += "e" + text.substr(i + 1, end - i - 1);
-  }
-  const double value = std::strtod(numeral.c_str(), nullptr);
-  return value >= 1 && value < 1e6 ? static_cast<long>(std::floor(value)) : 0;
+  const std::int64_t value = dropfile::WholeNumberValue(answer);
+  return value >= 1 && value < 1000000 ? static_cast<long>(value) : 0;
 }
 
 void Refuse(std::string_view text, int row) {
