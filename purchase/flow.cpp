@@ -18,6 +18,7 @@
 #include "purchase/records.h"
 #include "purchase/screens.h"
 #include "purchase/settings.h"
+#include "purchase/receipt.h"
 
 namespace purchase {
 namespace {

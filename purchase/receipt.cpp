@@ -1,6 +1,7 @@
 // The receipt the caller may take home, and the completion notice at the
-// end of the call. The receipt travels over the line and lives on the
-// caller's disk, so it never shows a whole card or account number.
+// end of the call.
+#include "purchase/receipt.h"
+
 #include <cstdio>
 
 #include "door/door.h"
