@@ -15,10 +15,10 @@
 #include "purchase/journal.h"
 #include "purchase/onp.h"
 #include "purchase/packet.h"
+#include "purchase/receipt.h"
 #include "purchase/records.h"
 #include "purchase/screens.h"
 #include "purchase/settings.h"
-#include "purchase/receipt.h"
 
 namespace purchase {
 namespace {

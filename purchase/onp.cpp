@@ -4,6 +4,7 @@
 
 #include "door/door_core.h"
 #include "dropfile/number.h"
+#include "purchase/onp_picture.h"
 #include "purchase/screens.h"
 #include "purchase/onp_card.h"
 #include "purchase/onp_check.h"

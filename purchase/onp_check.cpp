@@ -4,6 +4,7 @@
 
 #include "door/boxit.h"
 #include "door/door_core.h"
+#include "purchase/onp_picture.h"
 #include "purchase/screens.h"
 #include "purchase/onp.h"
 #include "purchase/onp_card.h"
