@@ -14,6 +14,8 @@
 #include "purchase/grant.h"
 #include "purchase/journal.h"
 #include "purchase/onp.h"
+#include "purchase/onp_card.h"
+#include "purchase/onp_check.h"
 #include "purchase/packet.h"
 #include "purchase/receipt.h"
 #include "purchase/records.h"

@@ -10,6 +10,9 @@
 
 namespace purchase {
 
+// The card form: fills in the card's fields of run.payment.
+void CardForm(PurchaseRun& run);
+
 // The heading and the picture of a card, without values.
 void DrawCardImage();
 
