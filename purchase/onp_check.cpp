@@ -90,12 +90,7 @@ bool AskRoutingNumber(PaymentRecord& p) {
     return false;
   }
   p.routingNumber = value;
-  Reply reply = Confirm(value);
-  if (reply == Reply::Other) ShowWrongResponse();
-  if (reply != Reply::Yes) {
-    ClearPromptArea();
-    return false;
-  }
+  if (ConfirmOrClear(value) != Reply::Yes) return false;
   PutOnPicture(p.routingNumber, 16, 9);
   ClearPromptArea();
   return true;

@@ -125,16 +125,13 @@ bool AllDigits(std::string_view text) {
 // The value's pass, once it has been offered for confirmation.
 Pass Confirmed(Field field, std::string& value) {
   const FieldRow& row = FieldOf(field);
-  Reply reply = Confirm(value);
-  if (reply == Reply::Yes) {
-    if (PassesCheck(row.checkAfter, value)) return Pass::Accepted;
-    ShowFormError(row.error);
-    ClearPromptArea();
-    return Pass::Invalid;
-  }
-  if (reply == Reply::Other) ShowWrongResponse();
+  const Reply reply = ConfirmOrClear(value);
+  if (reply == Reply::No) return Pass::Dropped;
+  if (reply == Reply::Other) return Pass::WrongReply;
+  if (PassesCheck(row.checkAfter, value)) return Pass::Accepted;
+  ShowFormError(row.error);
   ClearPromptArea();
-  return reply == Reply::No ? Pass::Dropped : Pass::WrongReply;
+  return Pass::Invalid;
 }
 
 // A value taken: onto the picture, and the prompt area cleared for the next
@@ -239,6 +236,14 @@ Reply Confirm(std::string_view value) {
   return Reply::Other;
 }
 
+Reply ConfirmOrClear(std::string_view value) {
+  const Reply reply = Confirm(value);
+  if (reply == Reply::Yes) return reply;
+  if (reply == Reply::Other) ShowWrongResponse();
+  ClearPromptArea();
+  return reply;
+}
+
 void PutOnPicture(std::string_view text, int row, int col) {
   door::PrintText(text, {.fg = 0, .bg = 3, .row = row, .col = col});
 }
@@ -278,10 +283,7 @@ void AskPersonalNames(PaymentRecord& p) {
       ClearPromptArea();
       return;
     }
-    Reply reply = Confirm(p.jointFirstName);
-    if (reply == Reply::Yes) break;
-    if (reply == Reply::Other) ShowWrongResponse();
-    ClearPromptArea();
+    if (ConfirmOrClear(p.jointFirstName) == Reply::Yes) break;
   }
   ShowOnPicture(p.jointFirstName, 8, 7);
   p.jointLastName = EnterField(Field::JointLastName);
@@ -315,14 +317,12 @@ std::string EnterDigitGroups(const std::function<void()>& start,
   for (;;) {
     start();
     const std::string value = AskDigitGroups(groups);
-    if (!value.empty()) {
-      const Reply reply = Confirm(value);
-      if (reply == Reply::Yes) return value;
-      if (reply == Reply::Other) ShowWrongResponse();
-    } else {
+    if (value.empty()) {
       ShowFormError(error);
+      ClearPromptArea();
+    } else if (ConfirmOrClear(value) == Reply::Yes) {
+      return value;
     }
-    ClearPromptArea();
   }
 }
 

@@ -94,6 +94,11 @@ enum class Reply { Yes, No, Other };
 // "Is <value> correct [Y/n]? ": Enter means yes; a time-out is Other.
 Reply Confirm(std::string_view value);
 
+// Confirm, then the ending every question shares for anything but yes: the
+// wrong-response message after an answer that is neither yes nor no, and the
+// prompt area cleared for the question to be asked again.
+Reply ConfirmOrClear(std::string_view value);
+
 // Writes a value onto the payment picture: black on cyan.
 void PutOnPicture(std::string_view text, int row, int col);
 
