@@ -5,6 +5,7 @@
 
 #include "door/door_core.h"
 #include "door/drop_file_io.h"
+#include "door/error_locations.h"
 #include "dropfile/getsys.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
@@ -18,8 +19,6 @@ using dropfile::Trim;
 using dropfile::TrimUpper;
 using dropfile::Upper;
 
-constexpr int kConfigLocation = 7;
-constexpr int kPortLocation = 10;
 
 bool Has(const std::string& text, std::string_view what) {
   return text.find(what) != std::string::npos;
@@ -235,7 +234,7 @@ std::vector<std::string> ReadApplicationLines() {
 
 std::string ReadConfigLine() {
   std::string line;
-  Trapped(0, [&] { line = Current().config.ReadLine(); });
+  Trapped(kUnplacedLocation, [&] { line = Current().config.ReadLine(); });
   return line;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
+#include "purchase/error_locations.h"
 #include "purchase/list_input.h"
 #include "purchase/screens.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 using dropfile::TrimUpper;
 
-constexpr int kCatalogueLocation = 240;
 
 void ShowItemList(const PurchaseRun& run) {
   ShowPages(ReadTextLines(run.settings.itemListFile), false);

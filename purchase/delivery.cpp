@@ -15,6 +15,7 @@
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
+#include "purchase/error_locations.h"
 #include "purchase/screens.h"
 #include "purchase/records.h"
 #include "purchase/settings.h"
@@ -23,10 +24,6 @@ namespace purchase {
 namespace {
 
 // Error-log locations of the delivery's file steps.
-constexpr int kLockLocation = 290;
-constexpr int kKeepLocation = 291;
-constexpr int kRemoveLocation = 7;  // as the emptying of the directory was
-constexpr int kCustomListLocation = 5;
 
 constexpr const char* kCustomList = "CUSTOM.LST";
 constexpr const char* kBeforeKey = "before=";

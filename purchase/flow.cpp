@@ -11,6 +11,7 @@
 #include "purchase/catalogue.h"
 #include "purchase/charge_file.h"
 #include "purchase/delivery.h"
+#include "purchase/error_locations.h"
 #include "purchase/grant.h"
 #include "purchase/journal.h"
 #include "purchase/onp.h"
@@ -32,7 +33,6 @@ using dropfile::Upper;
 enum class Step { kNew, kPay, kReview, kRecord, kPacket, kReceipt, kDownload, kAgain, kFinish };
 
 // The error-log location of the packet directory's check at start.
-constexpr int kPacketDirLocation = 280;
 
 // The local sysop trying the door out may buy anything.
 constexpr std::int32_t kLocalSysopLevel = 255;

@@ -13,6 +13,7 @@
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "purchase/dates.h"
+#include "purchase/error_locations.h"
 #include "purchase/settings.h"
 
 namespace purchase {
@@ -23,7 +24,6 @@ constexpr char kGrantCommand[] = "GRANT.BAT";
 // it is stopped, well before a BBS gives up waiting for the door.
 constexpr int kStopGraceMs = 3000;
 // The error-log location of a failed append of the failure's log line.
-constexpr int kGrantLogLocation = 290;
 
 // As the command interpreter finds ONP.BAT: the door's directory in any
 // letter case, then every directory of PATH ("" there is the current one).

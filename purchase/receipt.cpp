@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
+#include "purchase/error_locations.h"
 #include "purchase/onp_notices.h"
 #include "purchase/packet.h"
 #include "purchase/records.h"
@@ -19,7 +20,6 @@
 namespace purchase {
 namespace {
 
-constexpr int kReceiptLocation = 260;
 constexpr std::string_view kRetailer = "Corvane Business Services, Inc., ";
 
 // A label with blanks up to column 10, where its value starts.

@@ -21,6 +21,7 @@
 #include "platform/text_lines.h"
 #include "purchase/charge_file.h"
 #include "purchase/dates.h"
+#include "purchase/error_locations.h"
 #include "purchase/journal.h"
 #include "purchase/pack.h"
 #include "purchase/record_files.h"
@@ -32,7 +33,6 @@ namespace {
 
 using dropfile::DropFileKind;
 
-constexpr int kRecordsLocation = 250;
 constexpr std::int64_t kUserRecordLength = 315;
 
 std::string Quoted(std::string_view value) {

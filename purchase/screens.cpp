@@ -9,6 +9,7 @@
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
+#include "purchase/error_locations.h"
 #include "purchase/screens.h"
 #include "purchase/settings.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 constexpr char kPageBreak = 16;
 
-// The error-log location of a sysop text file that cannot be read.
-constexpr int kTextFileLocation = 230;
 
 void Corner(unsigned char ch, int row, int col, int fg) {
   door::PrintText(std::string(1, static_cast<char>(ch)),

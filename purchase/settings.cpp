@@ -9,15 +9,13 @@
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
+#include "purchase/error_locations.h"
 
 namespace purchase {
 namespace {
 
 using dropfile::DropFileKind;
 
-// Error-log locations of the start-up reads.
-constexpr int kSettingsLocation = 210;
-constexpr int kExpiryLocation = 220;
 
 std::string Unquoted(std::string line) {
   line = dropfile::Trim(line);
