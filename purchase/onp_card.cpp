@@ -24,11 +24,9 @@ void DrawCardImage() {
 // expiry's digits are judged before, and only the digits are kept.
 void AskCardDetails(PaymentRecord& p) {
   p.cardNumber = EnterField(Field::CardNumber);
-  PutOnPicture(p.cardNumber, 16, 22);
-  ClearPromptArea();
+  ShowOnPicture(p.cardNumber, Field::CardNumber);
   p.cardExpiry = DigitsOf(EnterField(Field::CardExpiry));
-  PutOnPicture(p.cardExpiry, 16, 62);
-  ClearPromptArea();
+  ShowOnPicture(p.cardExpiry, Field::CardExpiry);
 }
 
 // Positions count from the right; the check digit is position 1, every

@@ -205,8 +205,7 @@ void AskBankDetails(PurchaseRun& run) {
     for (;;) {
       Pass pass = EnterOnce(Field::AccountNumber, p.accountNumber);
       if (pass == Pass::Accepted) {
-        PutOnPicture(p.accountNumber, 16, 22);
-        ClearPromptArea();
+        ShowOnPicture(p.accountNumber, Field::AccountNumber);
         return;
       }
       if (pass == Pass::WrongReply) break;

@@ -36,72 +36,96 @@ constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .prompt = "Please enter your Company name as it appears on the account: ",
      .maxLen = kCompanyLength,
      .check = FieldCheck::NotEmpty,
-     .error = kNameError},
+     .error = kNameError,
+     .row = 7,
+     .col = 7},
     // Field::FirstName
     {.example = "JOHN D",
      .prompt = "Please enter your first name as it appears on the account: ",
      .maxLen = kFirstNameLength,
      .check = FieldCheck::NotEmpty,
-     .error = kNameError},
+     .error = kNameError,
+     .row = 7,
+     .col = 7},
     // Field::LastName
     {.example = "DOE",
      .prompt = "Please enter your last name as it appears on the account: ",
      .maxLen = kLastNameLength,
      .check = FieldCheck::NotEmpty,
-     .error = kNameError},
+     .error = kNameError,
+     .row = 7,
+     .col = 7},
     // Field::JointFirstName
     {.example = "JOHN D",
      .prompt = "Please enter the first name of second person if a join account: ",
-     .maxLen = kFirstNameLength},
+     .maxLen = kFirstNameLength,
+     .row = 8,
+     .col = 7},
     // Field::JointLastName
     {.example = "DOE",
      .prompt = "Please enter the last name of second person on the joint account: ",
      .maxLen = kLastNameLength,
      .check = FieldCheck::NotEmpty,
-     .error = kNameError},
+     .error = kNameError,
+     .row = 8,
+     .col = 7},
     // Field::Street
     {.example = "123 Anywhere Street",
      .prompt = "Please enter your street address: ",
      .maxLen = kStreetLength,
      .check = FieldCheck::NotEmpty,
-     .error = "YOU MUST ENTER AN ADDRESS!"},
+     .error = "YOU MUST ENTER AN ADDRESS!",
+     .row = 10,
+     .col = 7},
     // Field::City
     {.example = "Anywhere",
      .prompt = "Please enter your city: ",
      .maxLen = kCityLength,
      .check = FieldCheck::NotEmpty,
-     .error = "YOU MUST ENTER A CITY!"},
+     .error = "YOU MUST ENTER A CITY!",
+     .row = 11,
+     .col = 7},
     // Field::State
     {.example = "AL",
      .prompt = "Please enter your state abbreviation: ",
      .maxLen = 2,
      .autoEnter = true,
      .check = FieldCheck::NotEmpty,
-     .error = "YOU MUST ENTER A STATE!"},
+     .error = "YOU MUST ENTER A STATE!",
+     .row = 11,
+     .col = 7},
     // Field::Country
     {.example = "USA",
      .prompt = "Please enter your country abbreviation (For USA press ENTER): ",
      .maxLen = kCountryLength,
-     .check = FieldCheck::UsaWhenEmpty},
+     .check = FieldCheck::UsaWhenEmpty,
+     .row = 11,
+     .col = 7},
     // Field::Zip
     {.example = "12345",
      .prompt = "Please enter your zip code: ",
      .maxLen = kZipLength,
      .check = FieldCheck::AtLeastFive,
-     .error = "YOU ENTERED AN INVALID ZIP FORMAT!"},
+     .error = "YOU ENTERED AN INVALID ZIP FORMAT!",
+     .row = 11,
+     .col = 7},
     // Field::CardNumber
     {.example = "123456789",
      .prompt = "Please enter your credit card number: ",
      .maxLen = static_cast<int>(kMaxCardDigits),
      .check = FieldCheck::NotEmpty,
      .checkAfter = FieldCheck::CardNumber,
-     .error = kCardError},
+     .error = kCardError,
+     .row = 16,
+     .col = 22},
     // Field::CardExpiry
     {.example = "04/96",
      .prompt = "Please enter the expiration date of your Credit Card: ",
      .maxLen = kCardExpiryLength,
      .check = FieldCheck::ExpiryDate,
-     .error = "INVALID EXPIRATION DATE!"},
+     .error = "INVALID EXPIRATION DATE!",
+     .row = 16,
+     .col = 62},
     // Field::CheckNumber
     {.example = "12345",
      .prompt = "Please enter your the check number you are using: ",
@@ -113,7 +137,9 @@ constexpr std::array<FieldRow, kFieldCount> kFields = {{
      .prompt = "Please enter the account number (DO NOT INCLUDE CHECK NUMBER): ",
      .maxLen = kAccountNumberLength,
      .check = FieldCheck::DigitsNotAllZero,
-     .error = "INVALID CHECK ACCOUNT FORMAT!"},
+     .error = "INVALID CHECK ACCOUNT FORMAT!",
+     .row = 16,
+     .col = 22},
 }};
 
 bool AllDigits(std::string_view text) {
@@ -140,6 +166,15 @@ void ShowOnPicture(std::string_view text, int row, int col) {
   PutOnPicture(text, row, col);
   ClearPromptArea();
 }
+
+}  // namespace
+
+void ShowOnPicture(std::string_view text, Field field, int rowsDown) {
+  const FieldRow& row = FieldOf(field);
+  ShowOnPicture(text, row.row + rowsDown, row.col);
+}
+
+namespace {
 
 // Every character of the group must be a digit: a blank inside the group
 // would leave the number a digit short.
@@ -269,9 +304,9 @@ std::string EnterField(Field field) {
 
 void AskPersonalNames(PaymentRecord& p) {
   p.firstName = EnterField(Field::FirstName);
-  ShowOnPicture(p.firstName, 7, 7);
+  ShowOnPicture(p.firstName, Field::FirstName);
   p.lastName = EnterField(Field::LastName);
-  ShowOnPicture(p.firstName + " " + p.lastName, 7, 7);
+  ShowOnPicture(p.firstName + " " + p.lastName, Field::LastName);
   if (p.paymentMethod == "P") return;
   for (;;) {
     const FieldRow& row = FieldOf(Field::JointFirstName);
@@ -285,31 +320,31 @@ void AskPersonalNames(PaymentRecord& p) {
     }
     if (ConfirmOrClear(p.jointFirstName) == Reply::Yes) break;
   }
-  ShowOnPicture(p.jointFirstName, 8, 7);
+  ShowOnPicture(p.jointFirstName, Field::JointFirstName);
   p.jointLastName = EnterField(Field::JointLastName);
-  ShowOnPicture(p.jointFirstName + " " + p.jointLastName, 8, 7);
+  ShowOnPicture(p.jointFirstName + " " + p.jointLastName, Field::JointLastName);
 }
 
 void AskBusinessNames(PaymentRecord& p) {
   p.companyName = EnterField(Field::Company);
-  ShowOnPicture(p.companyName, 7, 7);
+  ShowOnPicture(p.companyName, Field::Company);
   p.firstName = EnterField(Field::FirstName);
-  ShowOnPicture(p.firstName, 8, 7);
+  ShowOnPicture(p.firstName, Field::FirstName, 1);
   p.lastName = EnterField(Field::LastName);
-  ShowOnPicture(p.firstName + " " + p.lastName, 8, 7);
+  ShowOnPicture(p.firstName + " " + p.lastName, Field::LastName, 1);
 }
 
 void AskAddress(PaymentRecord& p) {
   p.street = EnterField(Field::Street);
-  ShowOnPicture(p.street, 10, 7);
+  ShowOnPicture(p.street, Field::Street);
   p.city = EnterField(Field::City);
-  ShowOnPicture(p.city, 11, 7);
+  ShowOnPicture(p.city, Field::City);
   p.state = EnterField(Field::State);
-  ShowOnPicture(p.city + "," + p.state, 11, 7);
+  ShowOnPicture(p.city + "," + p.state, Field::State);
   p.country = EnterField(Field::Country);
-  ShowOnPicture(p.city + "," + p.state + "," + p.country, 11, 7);
+  ShowOnPicture(p.city + "," + p.state + "," + p.country, Field::Country);
   p.zip = EnterField(Field::Zip);
-  ShowOnPicture(CityLine(p), 11, 7);
+  ShowOnPicture(CityLine(p), Field::Zip);
 }
 
 std::string EnterDigitGroups(const std::function<void()>& start,

@@ -34,6 +34,8 @@ struct FieldRow {
   FieldCheck check = FieldCheck::None;       // judged before the confirmation
   FieldCheck checkAfter = FieldCheck::None;  // judged after the caller's "Y"
   std::string_view error;
+  int row = 0;  // where the line that shows the accepted value starts on the
+  int col = 0;  // picture (a name's moves down a row under a company's)
 };
 
 enum class Field {
@@ -55,6 +57,11 @@ enum class Field {
 inline constexpr int kFieldCount = 14;
 
 const FieldRow& FieldOf(Field field);
+
+// An accepted value onto the picture at its field's place, `rowsDown` rows
+// lower, and the prompt area cleared for the next question. `text` is the
+// whole line the value is part of ("city,state,country").
+void ShowOnPicture(std::string_view text, Field field, int rowsDown = 0);
 
 // Leading and trailing blanks removed, a-z upper-cased; every other byte
 // (commas, quotes, CP437 characters) stays as typed.
