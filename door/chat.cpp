@@ -12,6 +12,7 @@
 #include "door/scrsave.h"
 #include "door/status_line.h"
 #include "door/timing.h"
+#include "door/transfer.h"
 
 namespace door {
 namespace {
@@ -77,9 +78,7 @@ void RunShell() {
   Door& d = Current();
   d.console.ClearRows(1, platform::kScreenRows, kDark);
   d.console.MoveCursor(1, 1);
-  d.console.backend().Suspend();
-  d.system.runner().Run({.line = "", .directory = "", .interactive = true});
-  d.console.backend().Resume();
+  RunOnConsole({.line = "", .directory = "", .interactive = true});
   d.console.ClearRows(1, platform::kScreenRows, kDark);
 }
 

@@ -10,6 +10,7 @@
 
 #include "door/door.h"
 #include "door/door_core.h"
+#include "door/transfer.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "purchase/dates.h"
@@ -88,15 +89,12 @@ std::string GrantFailureLine(const PurchaseRun& run, int status) {
 
 void RunGrantCommand(const PurchaseRun& run) {
   if (!GrantCommandFound(run)) return;
-  door::Door& d = door::Current();
   platform::Command command{.line = kGrantCommand, .directory = "",
                             .environment = GrantEnvironment(run),
                             .offLine = true, .stopGraceMs = kStopGraceMs};
   // Its output may be shown on the sysop's terminal, which the console
   // leaves meanwhile and draws again afterwards.
-  d.console.backend().Suspend();
-  const int status = d.system.runner().Run(command);
-  d.console.backend().Resume();
+  const int status = door::RunOnConsole(command);
   if (status != 0) {
     const std::string line = GrantFailureLine(run, status);
     door::Trapped(kGrantLogLocation, [&] {
