@@ -12,6 +12,7 @@
 #include "door/scrsave.h"
 #include "door/status_line.h"
 #include "door/timing.h"
+#include "door/transfer.h"
 
 namespace door {
 namespace {
@@ -78,9 +79,7 @@ void RunShell() {
   d.port.ComFlush();  // the caller waits while the shell runs
   d.console.ClearRows(1, platform::kScreenRows, kDark);
   d.console.MoveCursor(1, 1);
-  d.console.backend().Suspend();
-  d.system.runner().Run({.line = "", .directory = "", .interactive = true});
-  d.console.backend().Resume();
+  RunOnConsole({.line = "", .directory = "", .interactive = true});
   d.console.ClearRows(1, platform::kScreenRows, kDark);
 }
 

@@ -40,6 +40,11 @@ Door::Door(platform::System& sys) : system(sys) {}
 
 Door& Current() { return *current; }
 
+void SayOnConsole(std::string_view text) {
+  current->console.Write(std::string(text) + "\r\n");
+  current->console.Refresh();
+}
+
 ScopedDoor::ScopedDoor(platform::System& system)
     : door_(system), previous_(current) {
   current = &door_;

@@ -61,6 +61,12 @@ Door& Current();
 inline DoorState& State() { return Current().state; }
 inline dropfile::CallerRecord& Caller() { return Current().caller; }
 inline platform::Clock& TheClock() { return Current().system.clock(); }
+// The local date and time now.
+inline platform::CivilTime LocalNow() { return TheClock().Local(); }
+
+// A line for the sysop alone: shown on the local console at once, never sent
+// to the caller.
+void SayOnConsole(std::string_view text);
 
 // Installs a fresh door for the lifetime of this object.
 class ScopedDoor {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/display.h"
 #include "door/door.h"
@@ -29,6 +30,10 @@ void DoorStart();
 
 // The next line of the configuration file, for the application's settings.
 std::string ReadConfigLine();
+// All the lines of the configuration file after the framework's, for the
+// application's settings; also in a local test run, where start-up read none.
+// Throws platform::FileError (the file missing, its framework lines short).
+std::vector<std::string> ReadApplicationLines();
 void CloseConfigFile();
 
 // Opens the caller's line as start-up does (used again by the port reset).

@@ -4,6 +4,7 @@
 
 #include "door/door_core.h"
 #include "door/drop_file_io.h"
+#include "door/error_locations.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
 
@@ -103,14 +104,14 @@ void LogEarlierError() {
                      dropfile::PrintNumber(s.lastErrorCode) + " AT LINE " +
                      dropfile::PrintNumber(s.lastErrorLocation) + " ON " +
                      CurrentDateText() + " AT " + CurrentTimeText();
-  Trapped(6, [&] { platform::AppendFile("PCULLIS.ERR", line + "\r\n"); });
+  Trapped(kErrorLogLocation, [&] { platform::AppendFile("PCULLIS.ERR", line + "\r\n"); });
 }
 
 // Doors whose titles begin "RT " leave game files behind for the node.
 void RemoveGameFiles() {
   const DoorState& s = State();
   if (dropfile::Upper(s.programTitle.substr(0, 3)) != "RT ") return;
-  Trapped(8, [&] {
+  Trapped(kGameFilesLocation, [&] {
     platform::RemoveFile("synch.dat");
     platform::RemoveFile("GAME" + std::to_string(s.node));
   });

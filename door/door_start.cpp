@@ -5,6 +5,7 @@
 
 #include "door/door_core.h"
 #include "door/drop_file_io.h"
+#include "door/error_locations.h"
 #include "dropfile/getsys.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
@@ -15,10 +16,9 @@ namespace {
 
 using dropfile::NumberValue;
 using dropfile::Trim;
+using dropfile::TrimUpper;
 using dropfile::Upper;
 
-constexpr int kConfigLocation = 7;
-constexpr int kPortLocation = 10;
 
 bool Has(const std::string& text, std::string_view what) {
   return text.find(what) != std::string::npos;
@@ -93,30 +93,30 @@ int OptionalConfigNumber(ConfigFile& config) {
   return value < 1 ? 1 : value;
 }
 
-void ReadGtUserLines(Door& d) {
-  d.state.comPort = OptionalConfigNumber(d.config);
-  d.state.node = OptionalConfigNumber(d.config);
+// Opens the configuration file and reads the framework's lines into `s`: the
+// drop file, the BBS name, the sysop's two names, and for GTUSER.BBS the port
+// and node. The application's lines follow.
+void ReadFrameworkLines(ConfigFile& config, DoorState& s) {
+  config.Open(platform::SplitLines(platform::ReadFile(s.configPath)));
+  std::string line = TrimUpper(config.ReadLine());
+  // SBBSNODE is Synchronet's node directory (with its trailing slash); it
+  // sets no PCBNODE for native doors.
+  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE"})
+    Substitute(line, name);
+  s.dropFilePath = line;
+  s.bbsName = Trim(config.ReadLine());
+  s.sysopFirstName = Trim(config.ReadLine());
+  s.sysopLastName = Trim(config.ReadLine());
+  if (dropfile::KindForPath(s.dropFilePath) == dropfile::DropFileKind::GtUserBbs) {
+    s.comPort = OptionalConfigNumber(config);
+    s.node = OptionalConfigNumber(config);
+  }
 }
 
 void ReadConfiguration() {
   Door& d = Current();
   DoorState& s = d.state;
-  Trapped(kConfigLocation, [&] {
-    std::string text = platform::ReadFile(s.configPath);
-    d.config.Open(platform::SplitLines(text));
-    std::string line = Upper(Trim(d.config.ReadLine()));
-    // SBBSNODE is Synchronet's node directory (with its trailing slash); it
-    // sets no PCBNODE for native doors.
-    for (const char* name :
-         {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE"})
-      Substitute(line, name);
-    s.dropFilePath = line;
-    s.bbsName = Trim(d.config.ReadLine());
-    s.sysopFirstName = Trim(d.config.ReadLine());
-    s.sysopLastName = Trim(d.config.ReadLine());
-    if (dropfile::KindForPath(s.dropFilePath) == dropfile::DropFileKind::GtUserBbs)
-      ReadGtUserLines(d);
-  });
+  Trapped(kConfigLocation, [&] { ReadFrameworkLines(d.config, s); });
   s.sysopName = s.sysopFirstName + " " + s.sysopLastName;
 }
 
@@ -146,7 +146,7 @@ bool ConfigNamesDoor32(const std::string& configPath) {
   try {
     const std::vector<std::string> lines =
         platform::SplitLines(platform::ReadFile(configPath));
-    return !lines.empty() && dropfile::KindForPath(Upper(Trim(lines[0]))) ==
+    return !lines.empty() && dropfile::KindForPath(TrimUpper(lines[0])) ==
                                  dropfile::DropFileKind::Door32Sys;
   } catch (const platform::FileError&) {
     return false;
@@ -218,9 +218,23 @@ void DoorStart() {
   if (!s.localMode) OpenPort();
 }
 
+std::vector<std::string> ReadApplicationLines() {
+  Door& d = Current();
+  if (!d.config.isOpen()) {
+    // A local test run read no configuration at start: the framework's
+    // lines are passed over here, by the same rule, and kept nowhere.
+    DoorState passedOver;
+    passedOver.configPath = d.state.configPath;
+    ReadFrameworkLines(d.config, passedOver);
+  }
+  std::vector<std::string> lines;
+  while (!d.config.AtEnd()) lines.push_back(d.config.ReadLine());
+  return lines;
+}
+
 std::string ReadConfigLine() {
   std::string line;
-  Trapped(0, [&] { line = Current().config.ReadLine(); });
+  Trapped(kUnplacedLocation, [&] { line = Current().config.ReadLine(); });
   return line;
 }
 

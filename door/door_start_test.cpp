@@ -119,6 +119,31 @@ TEST(DoorStartTest, SynchronetsNodeDirectoryNamesTheDropFile) {
   }
 }
 
+// The application's lines follow the framework's by one rule, whether
+// start-up read the file (a call) or not (a local test run); GTUSER.BBS's
+// port and node lines are the framework's too.
+TEST(DoorStartTest, TheApplicationLinesFollowTheFrameworks) {
+  struct Case {
+    const char* config;
+    const char* commandLine;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"door.sys\r\nBBS\r\nJo\r\nDoe\r\nA1\r\nA2\r\n", "DOOR.CFG", {"A1", "A2"}},
+      {"door.sys\r\nBBS\r\nJo\r\nDoe\r\nA1\r\nA2\r\n", "DOOR.CFG LOCAL", {"A1", "A2"}},
+      {"gtuser.bbs\r\nBBS\r\nJo\r\nDoe\r\n2\r\n3\r\nA1\r\n", "DOOR.CFG LOCAL", {"A1"}},
+      {"gtuser.bbs\r\nBBS\r\nJo\r\nDoe\r\n2\r\n", "DOOR.CFG LOCAL", {}},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", c.config);
+    call.WriteFile("door.sys", DoorSysText());
+    std::vector<std::string> lines{"not read"};
+    EXPECT_EQ(call.Run(c.commandLine, Door([&] { lines = door::ReadApplicationLines(); })), 0);
+    EXPECT_EQ(lines, c.expected) << c.config << " with " << c.commandLine;
+  }
+}
+
 TEST(DoorStartTest, TheFirstNameComesFromTheFullName) {
   struct Case { std::string fullName, thanks; };
   const Case cases[] = {{"MARY ANN SMITH", "Thanks for calling, MARY!"},

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "door/door_core.h"
+#include "door/error_locations.h"
 #include "dropfile/getsys.h"
 #include "dropfile/line_table.h"
 #include "dropfile/pcboard.h"
@@ -23,16 +24,6 @@ namespace {
 
 using dropfile::DropFileKind;
 
-constexpr int kDoorSysLocation = 30;
-constexpr int kUserInfoLocation = 75;
-constexpr int kWriteLocation = 4;
-constexpr int kPcboardSysLocation = 50;
-constexpr int kPcboardDatLocation = 51;
-constexpr int kUserFileLocation = 52;
-constexpr int kUsersSysLocation = 55;
-constexpr int kUserFileWriteLocation = 56;
-constexpr int kCallerLogLocation = 58;
-constexpr int kDoor32SysLocation = 32;
 
 using TextReader = void (*)(const std::vector<std::string>&, DoorState&,
                             dropfile::CallerRecord&,
@@ -51,16 +42,16 @@ struct TextFormat {
 constexpr TextFormat kTextFormats[] = {
     {DropFileKind::DoorSys, kDoorSysLocation, dropfile::ReadDoorSys,
      dropfile::WriteDoorSys},
-    {DropFileKind::CallInfoBbs, 20, dropfile::ReadCallInfoBbs,
+    {DropFileKind::CallInfoBbs, kCallInfoLocation, dropfile::ReadCallInfoBbs,
      dropfile::WriteCallInfoBbs},
-    {DropFileKind::DorInfoDef, 40, dropfile::ReadDorInfoDef,
+    {DropFileKind::DorInfoDef, kDorInfoLocation, dropfile::ReadDorInfoDef,
      dropfile::WriteDorInfoDef},
-    {DropFileKind::SfDoorsDat, 120, dropfile::ReadSfDoorsDat,
+    {DropFileKind::SfDoorsDat, kSfDoorsLocation, dropfile::ReadSfDoorsDat,
      dropfile::WriteSfDoorsDat},
     {DropFileKind::UserInfoDat, kUserInfoLocation, nullptr,
      dropfile::WriteUserInfoDat},
-    {DropFileKind::GtUserBbs, 45, dropfile::ReadGtUserBbs, nullptr},
-    {DropFileKind::TriBbsSys, 73, dropfile::ReadTriBbsSys,
+    {DropFileKind::GtUserBbs, kGtUserLocation, dropfile::ReadGtUserBbs, nullptr},
+    {DropFileKind::TriBbsSys, kTriBbsLocation, dropfile::ReadTriBbsSys,
      dropfile::WriteTriBbsSys},
     {DropFileKind::Door32Sys, kDoor32SysLocation, dropfile::ReadDoor32Sys,
      nullptr},

@@ -15,8 +15,9 @@ std::string_view ErrorText(int code);
 inline constexpr int kFatalExitCode = 3;
 
 // Reports the failure and ends the process with kFatalExitCode; the drop file
-// is not rewritten. Locations 10-70 in tens are the drop-file readers' checks: the
-// door turns local first so the report reaches the console.
+// is not rewritten. Of the locations (door/error_locations.h), 10-70 in tens
+// are the drop-file readers' checks: the door turns local first so the
+// report reaches the console.
 [[noreturn]] void FatalError(int location, int code);
 
 // The same, with a line that says what was wrong (the file or the setting

@@ -31,9 +31,7 @@ int RunOnLine(std::string_view commandLine, bool privateFiles) {
   // In channel mode the program's terminal is the caller's; otherwise it
   // shares the console's, which then goes back to its normal mode.
   bool sharesConsole = !(onLine && s.useFossil);
-  if (sharesConsole) d.console.backend().Suspend();
-  int status = d.system.runner().Run(command);
-  if (sharesConsole) d.console.backend().Resume();
+  int status = sharesConsole ? RunOnConsole(command) : d.system.runner().Run(command);
   if (onLine) {
     line.Reclaim();
     d.port.ArmCarrierLost(armed);
@@ -42,6 +40,14 @@ int RunOnLine(std::string_view commandLine, bool privateFiles) {
   // The caller was busy with the program (a download): the idle limit
   // counts from its end.
   NoteActivity();
+  return status;
+}
+
+int RunOnConsole(const platform::Command& command) {
+  Door& d = Current();
+  d.console.backend().Suspend();
+  const int status = d.system.runner().Run(command);
+  d.console.backend().Resume();
   return status;
 }
 

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/process_runner.h"
+
 namespace door {
 
 // The environment variable that tells a program run on the line where the
@@ -23,5 +25,10 @@ inline constexpr std::string_view kLineVariable = "DOOR_LINE";
 // program is not the door's failure.
 // With `privateFiles` the files the program makes are its owner's alone.
 int RunOnLine(std::string_view commandLine, bool privateFiles = false);
+
+// Runs a program on the console's terminal (the sysop's shell, a command off
+// the caller's line): the console leaves the terminal meanwhile and draws it
+// again afterwards. Returns the runner's exit status.
+int RunOnConsole(const platform::Command& command);
 
 }  // namespace door

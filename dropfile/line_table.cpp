@@ -8,46 +8,15 @@
 #include <variant>
 
 #include "dropfile/number.h"
+#include "platform/text_lines.h"
 
 namespace dropfile {
 
-namespace {
-
-constexpr char kCtrlZ = 26;
-
-std::string_view BeforeEndMark(std::string_view text) {
-  return text.substr(0, text.find(kCtrlZ));
-}
-
-}  // namespace
-
 std::vector<std::string> DropFileLines(std::string_view text) {
-  text = BeforeEndMark(text);
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find_first_of("\r\n");
-    lines.emplace_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    // A run of CRs and the LF after it are one line end; CRs without an LF
-    // after them end one line each.
-    const std::size_t crs = text.find_first_not_of('\r', end);
-    const bool lf = crs != std::string_view::npos && text[crs] == '\n';
-    if (lf || crs == end) {
-      text.remove_prefix((lf ? crs : end) + 1);
-    } else {
-      text.remove_prefix(end + 1);
-    }
-  }
-  return lines;
+  return platform::SplitLines(text);
 }
 
-std::string DropFileLineEnd(std::string_view text) {
-  text = BeforeEndMark(text);
-  if (text.find("\r\n") != std::string_view::npos) return "\r\n";
-  if (text.find('\n') != std::string_view::npos) return "\n";
-  if (text.find('\r') != std::string_view::npos) return "\r";
-  return "\r\n";
-}
+std::string DropFileLineEnd(std::string_view text) { return platform::LineEndOf(text); }
 
 std::string LineTable::Text(int n) const { return Trim(Raw(n)); }
 std::int16_t LineTable::N16(int n) const { return Number16(Raw(n)); }

@@ -24,14 +24,13 @@ struct KeptLineSpec {
   KeptAs as;
 };
 
-// The lines of a drop file's text. A line ends at LF, or at a CR that no LF
-// follows (a file of CR-only lines); the CRs before an LF are dropped, so a
-// stray CR (CR CR LF) is part of no value. A Ctrl-Z ends the text, and a
-// final line end starts no further line.
+// The lines of a drop file's text, by the rule of every text file the door
+// reads (platform::SplitLines): LF, CR LF, CR CR LF and a lone CR all end a
+// line, and a Ctrl-Z ends the text.
 std::vector<std::string> DropFileLines(std::string_view text);
 
-// The line end to write the file back with: CR LF when the text has one,
-// else LF when it has one, else CR when it has one; CR LF for no line ends.
+// The line end to write the file back with (platform::LineEndOf): CR LF when
+// the text has one, else LF when it has one, else CR; CR LF for none.
 std::string DropFileLineEnd(std::string_view text);
 
 class LineTable {

@@ -119,6 +119,25 @@ std::uint64_t RoundedMagnitude(const Numeral& n) {
   return std::min(kMaxMagnitude, value);
 }
 
+// The magnitude's whole part, the fraction cut off, not rounded.
+std::uint64_t WholeMagnitude(Numeral n) {
+  if (n.exponent < 0) {
+    const long whole = static_cast<long>(n.digits.size()) + n.exponent;
+    if (whole <= 0) return 0;
+    n.digits.resize(static_cast<std::size_t>(whole));
+    n.exponent = 0;
+  }
+  return RoundedMagnitude(n);
+}
+
+// A magnitude with its sign, saturated to the 64-bit range.
+std::int64_t Signed(bool negative, std::uint64_t magnitude) {
+  if (magnitude >= kMaxMagnitude)
+    return negative ? std::numeric_limits<std::int64_t>::min()
+                    : std::numeric_limits<std::int64_t>::max();
+  return negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
 template <typename Int>
 Int Saturate(std::int64_t value) {
   return static_cast<Int>(std::clamp<std::int64_t>(
@@ -129,15 +148,12 @@ Int Saturate(std::int64_t value) {
 
 std::int64_t NumberValue(std::string_view text) {
   const Numeral n = Scan(text);
-  const std::uint64_t magnitude = RoundedMagnitude(n);
-  if (n.negative) {
-    if (magnitude >= kMaxMagnitude)
-      return std::numeric_limits<std::int64_t>::min();
-    return -static_cast<std::int64_t>(magnitude);
-  }
-  if (magnitude >= kMaxMagnitude)
-    return std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(magnitude);
+  return Signed(n.negative, RoundedMagnitude(n));
+}
+
+std::int64_t WholeNumberValue(std::string_view text) {
+  const Numeral n = Scan(text);
+  return Signed(n.negative, WholeMagnitude(n));
 }
 
 std::int16_t Number16(std::string_view text) {
@@ -164,6 +180,8 @@ std::string Upper(std::string_view text) {
   }
   return out;
 }
+
+std::string TrimUpper(std::string_view text) { return Upper(Trim(text)); }
 
 // A text shorter than four characters still gives a value: its hours and
 // minutes are cut from what is there.

@@ -13,6 +13,10 @@ namespace dropfile {
 // halves to the even neighbour, saturated to the 64-bit range.
 std::int64_t NumberValue(std::string_view text);
 
+// The same numeral cut to its whole part (toward zero), not rounded: an item
+// number of 2.7 is two records.
+std::int64_t WholeNumberValue(std::string_view text);
+
 // The number rule stored in a field's width (values beyond it saturate).
 std::int16_t Number16(std::string_view text);
 std::int32_t Number32(std::string_view text);
@@ -20,6 +24,8 @@ std::int32_t Number32(std::string_view text);
 // Removes leading and trailing space characters (only the space; a tab stays).
 std::string Trim(std::string_view text);
 std::string Upper(std::string_view text);
+// Upper(Trim(text)): an answer or a name as the door compares it.
+std::string TrimUpper(std::string_view text);
 
 // Minute of day of a time text: number(first two characters) * 60 +
 // number(last two characters).

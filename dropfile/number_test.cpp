@@ -46,6 +46,17 @@ TEST(NumberValue, RoundsHalvesToTheEvenNeighbour) {
   }
 }
 
+TEST(WholeNumberValue, CutsTheFractionOff) {
+  const ValueCase cases[] = {
+      {"2.7", 2},   {"2.5", 2},    {"-2.7", -2}, {"0.99", 0},   {" 1 2 . 9", 12},
+      {"1e1", 10},  {"15e-1", 1},  {"1.99e2", 199}, {"abc", 0}, {"3.9x", 3},
+      {"9.5e-1", 0}, {"1e30", kMax64}, {"-1e30", kMin64},
+  };
+  for (const ValueCase& c : cases) {
+    EXPECT_EQ(WholeNumberValue(c.text), c.value) << '"' << c.text << '"';
+  }
+}
+
 // A value below 0.1 is nearer 0 than 1, however its zeros are written
 // ("COM0.06" is port 0).
 TEST(NumberValue, ValuesBelowATenthRoundToZero) {

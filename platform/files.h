@@ -42,6 +42,10 @@ std::string NativePath(std::string_view dosPath);
 // True when the path names an existing regular file.
 bool FileExists(std::string_view dosPath);
 
+// The length in bytes of a regular file; 0 when there is none (missing, a
+// directory, or a file that cannot be looked at).
+std::int64_t FileSize(std::string_view dosPath);
+
 // The whole content of a file.
 std::string ReadFile(std::string_view dosPath);
 

@@ -1,6 +1,6 @@
 // DOS text files as lines. BBS programs on Linux write bare LF or a mix of
-// LF and CR LF, so reading accepts both, and a rewrite can keep whichever
-// the file had.
+// LF and CR LF, some old ones CR alone, so reading accepts all of them, and a
+// rewrite can keep whichever the file had.
 #include "platform/text_lines.h"
 
 namespace platform {
@@ -19,11 +19,14 @@ std::vector<std::string> SplitLines(std::string_view text) {
   text = BeforeEndMark(text);
   std::vector<std::string> lines;
   while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (end != text.npos && line.ends_with('\r')) line.remove_suffix(1);
-    lines.emplace_back(line);
-    text.remove_prefix(end == text.npos ? text.size() : end + 1);
+    const std::size_t end = text.find_first_of("\r\n");
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    // A run of CRs and the LF after it are one line end; CRs without an LF
+    // after them end one line each.
+    const std::size_t crs = text.find_first_not_of('\r', end);
+    const bool lf = crs != std::string_view::npos && text[crs] == '\n';
+    text.remove_prefix((lf ? crs : end) + 1);
   }
   return lines;
 }
@@ -41,9 +44,10 @@ std::string JoinLines(const std::vector<std::string>& lines,
 // One CR LF anywhere is enough to keep the DOS form.
 std::string LineEndOf(std::string_view text) {
   text = BeforeEndMark(text);
-  bool anyLf = text.find('\n') != text.npos;
-  bool anyCrLf = text.find("\r\n") != text.npos;
-  return anyLf && !anyCrLf ? "\n" : "\r\n";
+  if (text.find("\r\n") != std::string_view::npos) return "\r\n";
+  if (text.find('\n') != std::string_view::npos) return "\n";
+  if (text.find('\r') != std::string_view::npos) return "\r";
+  return "\r\n";
 }
 
 }  // namespace platform

@@ -20,9 +20,11 @@ TEST(SplitLines, Cases) {
       {"a\n\n\nb\n", {"a", "", "", "b"}},
       {"\n", {""}},
       {"\r\n\r\n", {"", ""}},
-      {"a\r\r\n", {"a\r"}},
-      {"a\rb\n", {"a\rb"}},
-      {"a\r", {"a\r"}},
+      {"a\r\r\n", {"a"}},
+      {"a\r\r\r\nb", {"a", "b"}},
+      {"a\rb\n", {"a", "b"}},
+      {"a\r", {"a"}},
+      {"a\r\rb\r", {"a", "", "b"}},
       {"a\r\n\x1a"
        "after\r\n",
        {"a"}},
@@ -43,13 +45,14 @@ TEST(JoinLines, EachLineGetsItsEnd) {
   EXPECT_EQ(JoinLines({}), "");
 }
 
-TEST(LineEndOf, BareLfOnlyWhenEveryLineEndIsBare) {
+TEST(LineEndOf, TheTextGoesBackWithTheLineEndsItCameWith) {
   const struct {
     std::string_view text, end;
   } cases[] = {
       {"", "\r\n"},         {"a", "\r\n"},         {"a\nb\n", "\n"},
       {"a\r\nb\n", "\r\n"}, {"a\nb\r\n", "\r\n"},  {"a\rb\n", "\n"},
-      {"\n", "\n"},         {"a\n\x1a\r\n", "\n"},
+      {"\n", "\n"},         {"a\n\x1a\r\n", "\n"}, {"a\rb\r", "\r"},
+      {"a\r\r\nb", "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
@@ -59,7 +62,7 @@ TEST(LineEndOf, BareLfOnlyWhenEveryLineEndIsBare) {
 
 // Rewriting a file with the line end it had gives back the same lines.
 TEST(TextLines, RewriteKeepsLinesAndTheirEnd) {
-  for (std::string_view text : {"one\ntwo\n", "one\r\ntwo\r\n", "x\r\ny"}) {
+  for (std::string_view text : {"one\ntwo\n", "one\r\ntwo\r\n", "x\r\ny", "one\rtwo\r"}) {
     std::string rewritten = JoinLines(SplitLines(text), LineEndOf(text));
     EXPECT_EQ(SplitLines(rewritten), SplitLines(text));
     EXPECT_EQ(LineEndOf(rewritten), LineEndOf(text));

@@ -3,10 +3,8 @@
 #include "purchase/catalogue.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "door/clreol.h"
@@ -14,32 +12,20 @@
 #include "dropfile/getsys.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 #include "purchase/dates.h"
-#include "purchase/flow.h"
+#include "purchase/error_locations.h"
 #include "purchase/list_input.h"
 #include "purchase/screens.h"
 
 namespace purchase {
 namespace {
 
-using dropfile::Trim;
-using dropfile::Upper;
+using dropfile::TrimUpper;
 
-constexpr char kPageBreak = 16;
-constexpr int kCatalogueLocation = 240;
-
-enum class Step { kList, kChosen };
 
 void ShowItemList(const PurchaseRun& run) {
-  StartPage();
-  for (const std::string& line : ReadTextLines(run.settings.itemListFile)) {
-    if (!line.empty() && line[0] == kPageBreak) {
-      PressAnyKey(90);
-      StartPage();
-    } else {
-      ShowSysopLine(line, false);
-    }
-  }
+  ShowPages(ReadTextLines(run.settings.itemListFile), false);
 }
 
 void AskItemNumber() {
@@ -54,24 +40,8 @@ void AskItemNumber() {
 // The item number's value, blanks ignored, read as far as it is a number;
 // the whole part is how many records are read (2.7 reads two).
 long RecordsToRead(std::string_view answer) {
-  std::string text;
-  for (char c : answer)
-    if (c != ' ') text += c;
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
-    ++i;
-  std::string numeral = text.substr(0, i);
-  // An exponent after E or D counts too ("1e1" is ten).
-  if (i < text.size() && std::string_view("EeDd").find(text[i]) != std::string_view::npos) {
-    std::size_t end = i + 1;
-    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
-    const std::size_t digits = end;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-    if (end > digits) numeral += "e" + text.substr(i + 1, end - i - 1);
-  }
-  const double value = std::strtod(numeral.c_str(), nullptr);
-  return value >= 1 && value < 1e6 ? static_cast<long>(std::floor(value)) : 0;
+  const std::int64_t value = dropfile::WholeNumberValue(answer);
+  return value >= 1 && value < 1000000 ? static_cast<long>(value) : 0;
 }
 
 void Refuse(std::string_view text, int row) {
@@ -89,7 +59,7 @@ bool AllowedByLevel(const PurchaseRun& run) {
 
 bool AllowedByWindow(const PurchaseRun& run) {
   if (run.item.anyTime == "YES") return true;
-  const std::int32_t today = DaySerial(door::TheClock().Local());
+  const std::int32_t today = DaySerial(door::LocalNow());
   if (static_cast<std::int64_t>(run.expiryDay) - today <= run.item.windowDays) return true;
   door::ClrEol(20, 1, 0);
   door::ClrEol(21, 1, 0);
@@ -108,7 +78,7 @@ bool Confirmed(const PurchaseRun& run) {
                     .prompt = "You selected Item " + run.itemNumberText +
                               " for purchase.  Is this correct [Y/n]? ",
                     .promptFg = 15, .promptBg = 0, .promptRow = 21, .promptCol = 1});
-  std::string answer = Upper(Trim(door::State().answer));
+  std::string answer = TrimUpper(door::State().answer);
   if (answer.empty() || answer == "Y") return true;
   if (answer == "N") return false;
   door::ClrEol(22, 1, 0);
@@ -136,7 +106,7 @@ void TellSysop(const PurchaseRun& run, long record, std::string_view what) {
 }
 
 ItemLimits LimitsNow(const PurchaseRun& run) {
-  const platform::CivilTime now = door::TheClock().Local();
+  const platform::CivilTime now = door::LocalNow();
   return {.expiryDay = run.expiryDay,
           .today = DaySerial(now),
           .lastDay = LastSellableExpiry(now.year),
@@ -155,7 +125,8 @@ bool TryItem(PurchaseRun& run) {
     fault = "no item number in \"" + run.itemNumberText + "\"";
   } else {
     try {
-      ListReader in(data);
+      // Its lines as every text file's are cut: a lone CR ends one, a Ctrl-Z the file.
+      ListReader in(platform::JoinLines(platform::SplitLines(data), "\n"));
       LoadItem(run, in, count);
       fault = ItemFault(run, LimitsNow(run));
     } catch (const CatalogueFault& e) {
@@ -271,13 +242,9 @@ void SelectItem(PurchaseRun& run) {
     ShowItemList(run);
     AskItemNumber();
     const std::string& typed = door::State().answer;
-    const std::string choice = Upper(Trim(typed));
+    const std::string choice = TrimUpper(typed);
     if (choice == "R") continue;
-    if (choice == "0" || choice.empty() || choice == "\r") {
-      door::ClearScreen(0);
-      Farewell(run);
-      door::DoorExit("Y");
-    }
+    if (choice == "0" || choice.empty()) LeaveDoor(run);
     run.itemNumberText = typed;
     if (TryItem(run)) return;
   }

@@ -19,12 +19,6 @@ std::string_view WithoutLineEnd(std::string_view record) {
   return record;
 }
 
-void SayOnConsole(std::string_view text) {
-  door::LocalConsole& console = door::Current().console;
-  console.Write(std::string(text) + "\r\n");
-  console.Refresh();
-}
-
 constexpr std::string_view kMadeOwnerOnly =
     "SYSOP.CHG COULD BE READ BY OTHERS: IT IS NOW THE OWNER'S ONLY";
 
@@ -36,9 +30,9 @@ void SecureChargeFile(std::string_view homeDir) {
     const std::optional<unsigned> mode = platform::FileMode(file);
     if (!mode || (*mode & 077) == 0) return;
     platform::MakeOwnerOnly(file);
-    SayOnConsole(kMadeOwnerOnly);
+    door::SayOnConsole(kMadeOwnerOnly);
   } catch (const platform::FileError&) {
-    SayOnConsole("SYSOP.CHG CAN BE READ BY OTHERS, AND THE DOOR MAY NOT CHANGE THAT");
+    door::SayOnConsole("SYSOP.CHG CAN BE READ BY OTHERS, AND THE DOOR MAY NOT CHANGE THAT");
   }
 }
 
@@ -68,7 +62,7 @@ void AppendStoredChargeRecord(std::string_view homeDir, std::string_view storedR
   if (localRun)
     platform::AppendOwnerOnly(InDir(homeDir, kLocalMarksFile), LocalMarkLine(stored, invoice));
   if (platform::AppendOwnerOnly(InDir(homeDir, kChargeFile), stored + "\r\n"))
-    SayOnConsole(kMadeOwnerOnly);
+    door::SayOnConsole(kMadeOwnerOnly);
 }
 
 }  // namespace purchase

@@ -75,6 +75,13 @@ std::int32_t LastExpressibleDay(int currentYear) {
   return DaySerial(dropfile::LastWindowYear(currentYear), 12, 31);
 }
 
+bool IsNeverExpiryMark(std::string_view text) {
+  std::string plain(text);
+  for (char& c : plain)
+    if (c == '/') c = '-';
+  return plain == "12-31-99";
+}
+
 std::string ShortDateText(std::int32_t serial) {
   const year_month_day date = DateOfSerial(serial);
   return TwoDigits(static_cast<unsigned>(date.month())) + "-" +

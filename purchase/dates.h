@@ -33,6 +33,9 @@ std::int32_t SerialOfExpiryText(std::string_view text, int currentYear,
 // window's last year. No expiry may be moved past it.
 std::int32_t LastExpressibleDay(int currentYear);
 
+// "12-31-99" (or "12/31/99"): a BBS's mark for an expiry that never comes.
+bool IsNeverExpiryMark(std::string_view text);
+
 // "MM-DD-YY" and "YYMMDD" of a day serial.
 std::string ShortDateText(std::int32_t serial);
 std::string YearFirstDateText(std::int32_t serial);

@@ -103,5 +103,13 @@ TEST(PackDosDate, TheStampOfTheBbsUserFile) {
   EXPECT_EQ(PackDosDate(DaySerial(2107, 12, 31)), 0xFF9F0000u);
 }
 
+TEST(IsNeverExpiryMark, TheLastDayOf99WithEitherSeparator) {
+  const std::pair<const char*, bool> cases[] = {
+      {"12-31-99", true},  {"12/31/99", true},  {"12-31-98", false},
+      {"00-00-00", false}, {"12-31-1999", false}, {"", false},
+  };
+  for (const auto& [text, never] : cases) EXPECT_EQ(IsNeverExpiryMark(text), never) << text;
+}
+
 }  // namespace
 }  // namespace purchase

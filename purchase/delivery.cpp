@@ -15,19 +15,17 @@
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
+#include "purchase/error_locations.h"
 #include "purchase/flow.h"
 #include "purchase/journal.h"
 #include "purchase/records.h"
+#include "purchase/screens.h"
 #include "purchase/settings.h"
 
 namespace purchase {
 namespace {
 
 // Error-log locations of the delivery's file steps.
-constexpr int kLockLocation = 290;
-constexpr int kKeepLocation = 291;
-constexpr int kRemoveLocation = 7;  // as the emptying of the directory was
-constexpr int kCustomListLocation = 5;
 
 constexpr const char* kCustomList = "CUSTOM.LST";
 constexpr const char* kBeforeKey = "before=";
@@ -39,11 +37,8 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void SayOnConsole(const std::string& text) {
-  door::LocalConsole& console = door::Current().console;
-  console.Write(text.substr(0, 79) + "\r\n");
-  console.Refresh();
-}
+// A console line cut to the screen's width less one, so it never wraps.
+void SayOnConsole(const std::string& text) { door::SayOnConsole(text.substr(0, 79)); }
 
 std::string WhenText(const platform::CivilTime& t) {
   char text[32];
@@ -217,7 +212,7 @@ void PacketDelivery::Begin() {
   // Taken once, when the purchase was recorded; the clock when a record
   // step of old left them unset.
   const platform::CivilTime when =
-      run_.invoice.empty() ? door::TheClock().Local() : run_.purchaseTime;
+      run_.invoice.empty() ? door::LocalNow() : run_.purchaseTime;
   const std::string invoice =
       run_.invoice.empty() ? InvoiceLine(when).substr(16) : run_.invoice;
   door::Trapped(kLockLocation, [&] {

@@ -11,10 +11,14 @@
 #include "purchase/catalogue.h"
 #include "purchase/charge_file.h"
 #include "purchase/delivery.h"
+#include "purchase/error_locations.h"
 #include "purchase/grant.h"
 #include "purchase/journal.h"
 #include "purchase/onp.h"
+#include "purchase/onp_card.h"
+#include "purchase/onp_check.h"
 #include "purchase/packet.h"
+#include "purchase/receipt.h"
 #include "purchase/records.h"
 #include "purchase/screens.h"
 #include "purchase/settings.h"
@@ -23,12 +27,12 @@ namespace purchase {
 namespace {
 
 using dropfile::Trim;
+using dropfile::TrimUpper;
 using dropfile::Upper;
 
 enum class Step { kNew, kPay, kReview, kRecord, kPacket, kReceipt, kDownload, kAgain, kFinish };
 
 // The error-log location of the packet directory's check at start.
-constexpr int kPacketDirLocation = 280;
 
 // The local sysop trying the door out may buy anything.
 constexpr std::int32_t kLocalSysopLevel = 255;
@@ -39,11 +43,11 @@ bool IsLocalTest() {
 }
 
 void RefuseBlockedCaller(PurchaseRun& run) {
-  const std::string caller = Upper(Trim(door::Caller().userFullName));
+  const std::string caller = TrimUpper(door::Caller().userFullName);
   for (const std::string& line : ReadTextLines(run.settings.blockedNamesFile)) {
-    const std::string name = Upper(Trim(line));
+    const std::string name = TrimUpper(line);
     if (!name.empty() && name == caller)
-      ShowBlockedNotice(run, run.settings.blockedNoticeFile);
+      ShowBlockedNotice(run.settings.blockedNoticeFile);
   }
 }
 
@@ -99,7 +103,7 @@ Step Pay(PurchaseRun& run) {
 Step Review(PurchaseRun& run) {
   ReviewPayment(run);
   if (run.payment.reviewAnswer == "N") CorrectionMenu(run);
-  const std::string answer = Upper(Trim(door::State().answer));
+  const std::string answer = TrimUpper(door::State().answer);
   if (answer == "-1" || answer == "E") return Step::kNew;
   if (run.payment.reviewAnswer == "R") return Step::kReview;
   return Step::kRecord;
@@ -134,9 +138,7 @@ Step Again() {
 [[noreturn]] void Finish(PurchaseRun& run) {
   ShowCompletion(run, run.settings.closingFile, run.payment.checkNumber,
                  run.payment.paymentMethod);
-  door::ClearScreen(0);
-  Farewell(run);
-  door::DoorExit("Y");
+  LeaveDoor(run);
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 
 #include "door/door.h"
 #include "door/door_core.h"
+#include "door/transfer.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "purchase/dates.h"
+#include "purchase/error_locations.h"
 #include "purchase/settings.h"
 
 namespace purchase {
@@ -23,7 +25,6 @@ constexpr char kGrantCommand[] = "GRANT.BAT";
 // it is stopped, well before a BBS gives up waiting for the door.
 constexpr int kStopGraceMs = 3000;
 // The error-log location of a failed append of the failure's log line.
-constexpr int kGrantLogLocation = 290;
 
 // As the command interpreter finds ONP.BAT: the door's directory in any
 // letter case, then every directory of PATH ("" there is the current one).
@@ -51,11 +52,8 @@ std::string IsoDate(std::int32_t serial) {
   return text;
 }
 
-void TellSysop(const std::string& text) {
-  door::LocalConsole& console = door::Current().console;
-  console.Write("\r\n" + text + "\r\n");
-  console.Refresh();
-}
+// A line of its own, after a blank one.
+void TellSysop(const std::string& text) { door::SayOnConsole("\r\n" + text); }
 
 }  // namespace
 
@@ -91,15 +89,12 @@ std::string GrantFailureLine(const PurchaseRun& run, int status) {
 
 void RunGrantCommand(const PurchaseRun& run) {
   if (!GrantCommandFound(run)) return;
-  door::Door& d = door::Current();
   platform::Command command{.line = kGrantCommand, .directory = "",
                             .environment = GrantEnvironment(run),
                             .offLine = true, .stopGraceMs = kStopGraceMs};
   // Its output may be shown on the sysop's terminal, which the console
   // leaves meanwhile and draws again afterwards.
-  d.console.backend().Suspend();
-  const int status = d.system.runner().Run(command);
-  d.console.backend().Resume();
+  const int status = door::RunOnConsole(command);
   if (status != 0) {
     const std::string line = GrantFailureLine(run, status);
     door::Trapped(kGrantLogLocation, [&] {

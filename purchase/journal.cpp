@@ -166,7 +166,7 @@ void FinishUncharged(const PurchaseJournal& j, Finished& f) {
 }
 
 std::string NowText() {
-  const platform::CivilTime now = door::TheClock().Local();
+  const platform::CivilTime now = door::LocalNow();
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   return ShortDateText(now) + " " + time;
@@ -300,8 +300,7 @@ void FinishUnfinishedPurchases(const std::string& homeDir) {
 
 void TellSysop(const std::string& text) {
   door::Door& d = door::Current();
-  d.console.Write(text + "\r\n");
-  d.console.Refresh();
+  door::SayOnConsole(text);
   const bool channel = door::CommandLineHas("/FD") || d.state.useFossil ||
                        d.state.dropFileKind == dropfile::DropFileKind::Door32Sys;
   d.system.ReportFailure(text, channel);

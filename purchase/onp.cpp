@@ -4,7 +4,8 @@
 
 #include "door/door_core.h"
 #include "dropfile/number.h"
-#include "purchase/flow.h"
+#include "purchase/onp_picture.h"
+#include "purchase/screens.h"
 #include "purchase/onp_card.h"
 #include "purchase/onp_check.h"
 #include "purchase/onp_fields.h"
@@ -13,12 +14,6 @@
 
 namespace purchase {
 namespace {
-
-[[noreturn]] void QuitDoor(const PurchaseRun& run) {
-  door::ClearScreen(0);
-  Farewell(run);
-  door::DoorExit("Y");
-}
 
 void ShowMethodScreen() {
   ShowHeading();
@@ -48,7 +43,7 @@ void AskAbort(const PurchaseRun& run) {
   door::InputField({.maxLen = 3, .timeout = 30, .echoFg = 14, .echoBg = 0,
                     .prompt = "Do you really wish to ABORT? (Type YES to ABORT) ",
                     .promptFg = 15, .promptBg = 0, .promptRow = 20, .echo = true});
-  if (TrimUpper(door::State().answer) == "YES") QuitDoor(run);
+  if (TrimUpper(door::State().answer) == "YES") LeaveDoor(run);
   ClearPromptArea();
 }
 
@@ -70,7 +65,7 @@ void ChoosePaymentMethod(PurchaseRun& run) {
       ShowCardNotice(run.settings);
       return;
     }
-    if (p.paymentMethod == "X") QuitDoor(run);
+    if (p.paymentMethod == "X") LeaveDoor(run);
     door::PrintText(
         "}You must enter either a} `C` }or a} `P`}.  If you wish to quit enter a} ^X^ }at the "
         "prompt.}",

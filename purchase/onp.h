@@ -9,10 +9,6 @@ namespace purchase {
 // Sets payment.paymentMethod to "C" or "P", or ends the door.
 void ChoosePaymentMethod(PurchaseRun& run);
 
-// Fill in the method's fields of run.payment.
-void CardForm(PurchaseRun& run);
-void CheckForm(PurchaseRun& run);
-
 // The review screen: sets payment.reviewAnswer ("Y", "N"); the door's answer
 // "E" or "-1" asks the loop for a fresh purchase.
 void ReviewPayment(PurchaseRun& run);

@@ -5,55 +5,28 @@
 #include "door/boxit.h"
 #include "door/door_core.h"
 #include "dropfile/century.h"
-#include "purchase/flow.h"
+#include "purchase/dates.h"
+#include "purchase/onp_picture.h"
+#include "purchase/screens.h"
 #include "purchase/onp.h"
 #include "purchase/onp_fields.h"
 
 namespace purchase {
 
-std::string TodayShort() {
-  std::string date = door::CurrentDateText();  // MM-DD-YYYY
-  return date.substr(0, 6) + date.substr(8, 2);
-}
-
-void DrawPictureFrame() {
-  ShowHeading();
-  door::BoxIt({.top = 5, .left = 4, .bottom = 17, .right = 75, .style = 1, .borderFg = 0,
-               .borderBg = 3, .fillFg = 0, .fillBg = 3, .shadow = 0});
-  PutOnPicture("DATE: " + TodayShort(), 7, 55);
-  door::PrintText("}PAY TO THE ORDER OF:} {" + door::State().bbsName + "{",
-                  {.fg = 15, .bg = 3, .row = 13, .col = 7, .markup = true});
-}
-
 void DrawCardImage() {
   DrawPictureFrame();
   PutOnPicture("CREDIT CARD #: ", 16, 7);
   PutOnPicture("EXP. DATE: ", 16, 50);
-  door::PrintText("All Service by Corvane Business Services, Inc.",
-                  {.fg = 3, .bg = 0, .row = 3, .centre = true});
-}
-
-std::string AmountText(std::string_view amount) {
-  std::size_t split = amount.size() >= 2 ? amount.size() - 2 : 0;
-  return "$" + std::string(amount.substr(0, split)) + "." + std::string(amount.substr(split));
-}
-
-void DrawAmountBox(std::string_view amount, std::string_view itemName) {
-  door::BoxIt({.top = 12, .left = 60, .bottom = 14, .right = 71, .style = 2, .borderFg = 15,
-               .borderBg = 3, .fillFg = 0, .fillBg = 3, .shadow = 3});
-  PutOnPicture(AmountText(amount), 13, 62);
-  PutOnPicture("FOR: " + std::string(itemName), 14, 7);
+  DrawServiceLine();
 }
 
 // The check digit is judged after the caller confirms the number; the
 // expiry's digits are judged before, and only the digits are kept.
 void AskCardDetails(PaymentRecord& p) {
   p.cardNumber = EnterField(Field::CardNumber);
-  PutOnPicture(p.cardNumber, 16, 22);
-  ClearPromptArea();
+  ShowOnPicture(p.cardNumber, Field::CardNumber);
   p.cardExpiry = DigitsOf(EnterField(Field::CardExpiry));
-  PutOnPicture(p.cardExpiry, 16, 62);
-  ClearPromptArea();
+  ShowOnPicture(p.cardExpiry, Field::CardExpiry);
 }
 
 // Positions count from the right; the check digit is position 1, every
@@ -93,7 +66,7 @@ bool ExpiryDateValid(std::string_view typed, const platform::CivilTime& today) {
 }
 
 bool ExpiryDateValid(std::string_view typed) {
-  return ExpiryDateValid(typed, door::TheClock().Local());
+  return ExpiryDateValid(typed, door::LocalNow());
 }
 
 void CardForm(PurchaseRun& run) {

@@ -1,6 +1,5 @@
-// The credit-card side of the payment: the card picture, the amount box the
-// check picture and the review share, and the card number and expiry date
-// with their rules.
+// The credit-card side of the payment: the card picture, and the card number
+// and expiry date with their rules.
 #pragma once
 
 #include <string>
@@ -11,14 +10,11 @@
 
 namespace purchase {
 
+// The card form: fills in the card's fields of run.payment.
+void CardForm(PurchaseRun& run);
+
 // The heading and the picture of a card, without values.
 void DrawCardImage();
-
-// "$" + dollars + "." + cents: 2500 shows as $25.00, 50 as $.50.
-std::string AmountText(std::string_view amount);
-
-// The amount box and the item line on the picture.
-void DrawAmountBox(std::string_view amount, std::string_view itemName);
 
 // The card number and expiry date, each written onto the picture.
 void AskCardDetails(PaymentRecord& p);
@@ -37,12 +33,5 @@ std::string DigitsOf(std::string_view text);
 // `today`, the door's clock.
 bool ExpiryDateValid(std::string_view typed, const platform::CivilTime& today);
 bool ExpiryDateValid(std::string_view typed);
-
-// "MM-DD-YY" for today.
-std::string TodayShort();
-
-// What the card and the check picture share: the heading, the cyan frame
-// from row 5, column 4 to row 17, column 75, the date and the payee.
-void DrawPictureFrame();
 
 }  // namespace purchase

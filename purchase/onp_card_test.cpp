@@ -7,6 +7,7 @@
 #include "purchase/onp.h"
 #include "purchase/onp_fields.h"
 #include "purchase/onp_notices.h"
+#include "purchase/onp_picture.h"
 #include "purchase/onp_test_fixture.h"
 #include "purchase/onp_test_support.h"
 

@@ -4,7 +4,8 @@
 
 #include "door/boxit.h"
 #include "door/door_core.h"
-#include "purchase/flow.h"
+#include "purchase/onp_picture.h"
+#include "purchase/screens.h"
 #include "purchase/onp.h"
 #include "purchase/onp_card.h"
 #include "purchase/onp_fields.h"
@@ -20,12 +21,6 @@ constexpr int kDriverLicenseLength = 20;
 // the frame's inside edge at 74.
 constexpr int kCheckNumberFrom = 40;
 constexpr int kCheckNumberArea = 74 - kCheckNumberFrom + 1;
-
-[[noreturn]] void LeaveDoor(const PurchaseRun& run, bool clear) {
-  if (clear) door::ClearScreen(0);
-  Farewell(run);
-  door::DoorExit("Y");
-}
 
 std::string AskOpening(std::string_view prompt, int row) {
   door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 14, .echoBg = 0, .autoEnter = true,
@@ -48,7 +43,7 @@ bool AskOpeningQuestions(const PurchaseRun& run, PaymentRecord& p) {
     door::PrintText("YOU NEED TO HAVE A CHECK WITH YOU TO USE THIS PROGRAM!",
                     {.fg = 4, .beep = true, .row = 15, .centre = true});
     door::Delay(4);
-    LeaveDoor(run, true);
+    LeaveDoor(run);
   }
   if (!hasCheck.empty() && hasCheck != "Y") {  // Enter alone is "Y"
     door::PrintText("^You must enter either a^ `Y` ^or a^ `N`^!^",
@@ -86,21 +81,16 @@ bool AskRoutingNumber(PaymentRecord& p) {
   prompt += static_cast<char>(179);
   prompt += "| on either side: ";
   std::string value = AskFormValue(prompt, 9, false);
-  // Nine characters as typed, and nine once the blanks around them are
-  // gone: eight digits and a blank are no routing number, however their
+  // Nine characters once the blanks around them are gone (the field takes
+  // no more): eight digits and a blank are no routing number, however their
   // checksum falls.
-  if (door::State().answer.size() != 9 || value.size() != 9 || !RoutingNumberValid(value)) {
+  if (value.size() != 9 || !RoutingNumberValid(value)) {
     ShowFormError("INVALID ROUTING NUMBER FORMAT!");
     ClearPromptArea();
     return false;
   }
   p.routingNumber = value;
-  Reply reply = Confirm(value);
-  if (reply == Reply::Other) ShowWrongResponse();
-  if (reply != Reply::Yes) {
-    ClearPromptArea();
-    return false;
-  }
+  if (ConfirmOrClear(value) != Reply::Yes) return false;
   PutOnPicture(p.routingNumber, 16, 9);
   ClearPromptArea();
   return true;
@@ -136,25 +126,15 @@ bool AskDriverLicense(PaymentRecord& p) {
 }
 
 void AskSocialSecurityNumber(PaymentRecord& p) {
-  for (;;) {
-    p.driverLicense.clear();
-    door::PrintText("Please enter your Social Security Number: ",
-                    {.fg = 15, .row = 19, .col = 1});
-    std::string first, second, third;
-    if (AskDigitGroup("", 19, 0, 3, first) && AskDigitGroup("-", 19, 46, 2, second) &&
-        AskDigitGroup("-", 19, 49, 4, third)) {
-      std::string ssn = first + "-" + second + "-" + third;
-      Reply reply = Confirm(ssn);
-      if (reply == Reply::Yes) {
-        p.ssn = ssn;
-        return;
-      }
-      if (reply == Reply::Other) ShowWrongResponse();
-    } else {
-      ShowFormError("INVALID SSN FORMAT!");
-    }
-    ClearPromptArea();
-  }
+  p.ssn = EnterDigitGroups(
+      [&p] {
+        p.driverLicense.clear();
+        door::PrintText("Please enter your Social Security Number: ",
+                        {.fg = 15, .row = 19, .col = 1});
+      },
+      {{.prompt = "", .length = 3}, {.prompt = "-", .col = 46, .length = 2},
+       {.prompt = "-", .col = 49, .length = 4}},
+      "INVALID SSN FORMAT!");
 }
 
 void ShowIdentificationScreen() {
@@ -187,8 +167,7 @@ void DrawCheckImage() {
   PutOnPicture(transit, 16, 6);
   PutOnPicture(transit, 16, 19);
   PutOnPicture(onUs, 16, 40);
-  door::PrintText("All Service by Corvane Business Services, Inc.",
-                  {.fg = 3, .bg = 0, .row = 3, .centre = true});
+  DrawServiceLine();
 }
 
 void CheckForm(PurchaseRun& run) {
@@ -226,8 +205,7 @@ void AskBankDetails(PurchaseRun& run) {
     for (;;) {
       Pass pass = EnterOnce(Field::AccountNumber, p.accountNumber);
       if (pass == Pass::Accepted) {
-        PutOnPicture(p.accountNumber, 16, 22);
-        ClearPromptArea();
+        ShowOnPicture(p.accountNumber, Field::AccountNumber);
         return;
       }
       if (pass == Pass::WrongReply) break;

@@ -9,6 +9,9 @@
 
 namespace purchase {
 
+// The check form: fills in the check's fields of run.payment.
+void CheckForm(PurchaseRun& run);
+
 // The heading and the picture of a check, its bank-line marks included.
 void DrawCheckImage();
 

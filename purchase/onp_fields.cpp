@@ -31,36 +31,115 @@ constexpr int kAccountNumberLength = 17; // row 16 from column 22, before the ma
 
 // One row per field, in the order of Field.
 constexpr std::array<FieldRow, kFieldCount> kFields = {{
-    {"ABC Company, Inc", "Please enter your Company name as it appears on the account: ",
-     kCompanyLength, false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
-    {"JOHN D", "Please enter your first name as it appears on the account: ",
-     kFirstNameLength, false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
-    {"DOE", "Please enter your last name as it appears on the account: ", kLastNameLength,
-     false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
-    {"JOHN D", "Please enter the first name of second person if a join account: ",
-     kFirstNameLength, false, FieldCheck::None, FieldCheck::None, {}},
-    {"DOE", "Please enter the last name of second person on the joint account: ",
-     kLastNameLength, false, FieldCheck::NotEmpty, FieldCheck::None, kNameError},
-    {"123 Anywhere Street", "Please enter your street address: ", kStreetLength, false,
-     FieldCheck::NotEmpty, FieldCheck::None, "YOU MUST ENTER AN ADDRESS!"},
-    {"Anywhere", "Please enter your city: ", kCityLength, false, FieldCheck::NotEmpty,
-     FieldCheck::None, "YOU MUST ENTER A CITY!"},
-    {"AL", "Please enter your state abbreviation: ", 2, true, FieldCheck::NotEmpty,
-     FieldCheck::None, "YOU MUST ENTER A STATE!"},
-    {"USA", "Please enter your country abbreviation (For USA press ENTER): ",
-     kCountryLength, false, FieldCheck::UsaWhenEmpty, FieldCheck::None, {}},
-    {"12345", "Please enter your zip code: ", kZipLength, false, FieldCheck::AtLeastFive,
-     FieldCheck::None, "YOU ENTERED AN INVALID ZIP FORMAT!"},
-    {"123456789", "Please enter your credit card number: ",
-     static_cast<int>(kMaxCardDigits), false, FieldCheck::NotEmpty, FieldCheck::CardNumber,
-     kCardError},
-    {"04/96", "Please enter the expiration date of your Credit Card: ", kCardExpiryLength,
-     false, FieldCheck::ExpiryDate, FieldCheck::None, "INVALID EXPIRATION DATE!"},
-    {"12345", "Please enter your the check number you are using: ", kCheckNumberLength,
-     false, FieldCheck::DigitsNotAllZero, FieldCheck::None, "INVALID CHECK NUMBER FORMAT!"},
-    {"123456789", "Please enter the account number (DO NOT INCLUDE CHECK NUMBER): ",
-     kAccountNumberLength, false, FieldCheck::DigitsNotAllZero, FieldCheck::None,
-     "INVALID CHECK ACCOUNT FORMAT!"},
+    // Field::Company
+    {.example = "ABC Company, Inc",
+     .prompt = "Please enter your Company name as it appears on the account: ",
+     .maxLen = kCompanyLength,
+     .check = FieldCheck::NotEmpty,
+     .error = kNameError,
+     .row = 7,
+     .col = 7},
+    // Field::FirstName
+    {.example = "JOHN D",
+     .prompt = "Please enter your first name as it appears on the account: ",
+     .maxLen = kFirstNameLength,
+     .check = FieldCheck::NotEmpty,
+     .error = kNameError,
+     .row = 7,
+     .col = 7},
+    // Field::LastName
+    {.example = "DOE",
+     .prompt = "Please enter your last name as it appears on the account: ",
+     .maxLen = kLastNameLength,
+     .check = FieldCheck::NotEmpty,
+     .error = kNameError,
+     .row = 7,
+     .col = 7},
+    // Field::JointFirstName
+    {.example = "JOHN D",
+     .prompt = "Please enter the first name of second person if a join account: ",
+     .maxLen = kFirstNameLength,
+     .row = 8,
+     .col = 7},
+    // Field::JointLastName
+    {.example = "DOE",
+     .prompt = "Please enter the last name of second person on the joint account: ",
+     .maxLen = kLastNameLength,
+     .check = FieldCheck::NotEmpty,
+     .error = kNameError,
+     .row = 8,
+     .col = 7},
+    // Field::Street
+    {.example = "123 Anywhere Street",
+     .prompt = "Please enter your street address: ",
+     .maxLen = kStreetLength,
+     .check = FieldCheck::NotEmpty,
+     .error = "YOU MUST ENTER AN ADDRESS!",
+     .row = 10,
+     .col = 7},
+    // Field::City
+    {.example = "Anywhere",
+     .prompt = "Please enter your city: ",
+     .maxLen = kCityLength,
+     .check = FieldCheck::NotEmpty,
+     .error = "YOU MUST ENTER A CITY!",
+     .row = 11,
+     .col = 7},
+    // Field::State
+    {.example = "AL",
+     .prompt = "Please enter your state abbreviation: ",
+     .maxLen = 2,
+     .autoEnter = true,
+     .check = FieldCheck::NotEmpty,
+     .error = "YOU MUST ENTER A STATE!",
+     .row = 11,
+     .col = 7},
+    // Field::Country
+    {.example = "USA",
+     .prompt = "Please enter your country abbreviation (For USA press ENTER): ",
+     .maxLen = kCountryLength,
+     .check = FieldCheck::UsaWhenEmpty,
+     .row = 11,
+     .col = 7},
+    // Field::Zip
+    {.example = "12345",
+     .prompt = "Please enter your zip code: ",
+     .maxLen = kZipLength,
+     .check = FieldCheck::AtLeastFive,
+     .error = "YOU ENTERED AN INVALID ZIP FORMAT!",
+     .row = 11,
+     .col = 7},
+    // Field::CardNumber
+    {.example = "123456789",
+     .prompt = "Please enter your credit card number: ",
+     .maxLen = static_cast<int>(kMaxCardDigits),
+     .check = FieldCheck::NotEmpty,
+     .checkAfter = FieldCheck::CardNumber,
+     .error = kCardError,
+     .row = 16,
+     .col = 22},
+    // Field::CardExpiry
+    {.example = "04/96",
+     .prompt = "Please enter the expiration date of your Credit Card: ",
+     .maxLen = kCardExpiryLength,
+     .check = FieldCheck::ExpiryDate,
+     .error = "INVALID EXPIRATION DATE!",
+     .row = 16,
+     .col = 62},
+    // Field::CheckNumber
+    {.example = "12345",
+     .prompt = "Please enter your the check number you are using: ",
+     .maxLen = kCheckNumberLength,
+     .check = FieldCheck::DigitsNotAllZero,
+     .error = "INVALID CHECK NUMBER FORMAT!"},
+    // Field::AccountNumber
+    {.example = "123456789",
+     .prompt = "Please enter the account number (DO NOT INCLUDE CHECK NUMBER): ",
+     .maxLen = kAccountNumberLength,
+     .check = FieldCheck::DigitsNotAllZero,
+     .error = "INVALID CHECK ACCOUNT FORMAT!",
+     .row = 16,
+     .col = 22},
 }};
 
 bool AllDigits(std::string_view text) {
@@ -72,16 +151,13 @@ bool AllDigits(std::string_view text) {
 // The value's pass, once it has been offered for confirmation.
 Pass Confirmed(Field field, std::string& value) {
   const FieldRow& row = FieldOf(field);
-  Reply reply = Confirm(value);
-  if (reply == Reply::Yes) {
-    if (PassesCheck(row.checkAfter, value)) return Pass::Accepted;
-    ShowFormError(row.error);
-    ClearPromptArea();
-    return Pass::Invalid;
-  }
-  if (reply == Reply::Other) ShowWrongResponse();
+  const Reply reply = ConfirmOrClear(value);
+  if (reply == Reply::No) return Pass::Dropped;
+  if (reply == Reply::Other) return Pass::WrongReply;
+  if (PassesCheck(row.checkAfter, value)) return Pass::Accepted;
+  ShowFormError(row.error);
   ClearPromptArea();
-  return reply == Reply::No ? Pass::Dropped : Pass::WrongReply;
+  return Pass::Invalid;
 }
 
 // A value taken: onto the picture, and the prompt area cleared for the next
@@ -93,17 +169,37 @@ void ShowOnPicture(std::string_view text, int row, int col) {
 
 }  // namespace
 
-const FieldRow& FieldOf(Field field) { return kFields[static_cast<int>(field)]; }
-
-std::string TrimUpper(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(' ');
-  std::string out(text.substr(first, last - first + 1));
-  for (char& ch : out)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return out;
+void ShowOnPicture(std::string_view text, Field field, int rowsDown) {
+  const FieldRow& row = FieldOf(field);
+  ShowOnPicture(text, row.row + rowsDown, row.col);
 }
+
+namespace {
+
+// Every character of the group must be a digit: a blank inside the group
+// would leave the number a digit short.
+bool AskDigitGroup(const DigitGroup& g, std::string& group) {
+  door::InputField({.maxLen = g.length, .timeout = 60, .echoFg = 14, .echoBg = 0,
+                    .autoEnter = true, .prompt = std::string(g.prompt), .promptFg = 15,
+                    .promptBg = 0, .promptRow = 19, .promptCol = g.col, .echo = true});
+  group = EndTimedOutLine() ? std::string() : door::State().answer;
+  return static_cast<int>(group.size()) == g.length && AllDigits(group);
+}
+
+// The groups in turn, stopping at the first that is wrong; empty then.
+std::string AskDigitGroups(std::initializer_list<DigitGroup> groups) {
+  std::string value;
+  for (const DigitGroup& g : groups) {
+    std::string group;
+    if (!AskDigitGroup(g, group)) return {};
+    value += std::string(g.prompt) + group;
+  }
+  return value;
+}
+
+}  // namespace
+
+const FieldRow& FieldOf(Field field) { return kFields[static_cast<int>(field)]; }
 
 bool PassesCheck(FieldCheck check, std::string& value) {
   switch (check) {
@@ -175,6 +271,14 @@ Reply Confirm(std::string_view value) {
   return Reply::Other;
 }
 
+Reply ConfirmOrClear(std::string_view value) {
+  const Reply reply = Confirm(value);
+  if (reply == Reply::Yes) return reply;
+  if (reply == Reply::Other) ShowWrongResponse();
+  ClearPromptArea();
+  return reply;
+}
+
 void PutOnPicture(std::string_view text, int row, int col) {
   door::PrintText(text, {.fg = 0, .bg = 3, .row = row, .col = col});
 }
@@ -198,22 +302,11 @@ std::string EnterField(Field field) {
   return value;
 }
 
-// Every character of the group must be a digit: a blank inside the group
-// would leave the number a digit short.
-bool AskDigitGroup(std::string_view prompt, int row, int col, int length,
-                   std::string& group) {
-  door::InputField({.maxLen = length, .timeout = 60, .echoFg = 14, .echoBg = 0,
-                    .autoEnter = true, .prompt = std::string(prompt), .promptFg = 15,
-                    .promptBg = 0, .promptRow = row, .promptCol = col, .echo = true});
-  group = EndTimedOutLine() ? std::string() : door::State().answer;
-  return static_cast<int>(group.size()) == length && AllDigits(group);
-}
-
 void AskPersonalNames(PaymentRecord& p) {
   p.firstName = EnterField(Field::FirstName);
-  ShowOnPicture(p.firstName, 7, 7);
+  ShowOnPicture(p.firstName, Field::FirstName);
   p.lastName = EnterField(Field::LastName);
-  ShowOnPicture(p.firstName + " " + p.lastName, 7, 7);
+  ShowOnPicture(p.firstName + " " + p.lastName, Field::LastName);
   if (p.paymentMethod == "P") return;
   for (;;) {
     const FieldRow& row = FieldOf(Field::JointFirstName);
@@ -225,57 +318,59 @@ void AskPersonalNames(PaymentRecord& p) {
       ClearPromptArea();
       return;
     }
-    Reply reply = Confirm(p.jointFirstName);
-    if (reply == Reply::Yes) break;
-    if (reply == Reply::Other) ShowWrongResponse();
-    ClearPromptArea();
+    if (ConfirmOrClear(p.jointFirstName) == Reply::Yes) break;
   }
-  ShowOnPicture(p.jointFirstName, 8, 7);
+  ShowOnPicture(p.jointFirstName, Field::JointFirstName);
   p.jointLastName = EnterField(Field::JointLastName);
-  ShowOnPicture(p.jointFirstName + " " + p.jointLastName, 8, 7);
+  ShowOnPicture(p.jointFirstName + " " + p.jointLastName, Field::JointLastName);
 }
 
 void AskBusinessNames(PaymentRecord& p) {
   p.companyName = EnterField(Field::Company);
-  ShowOnPicture(p.companyName, 7, 7);
+  ShowOnPicture(p.companyName, Field::Company);
   p.firstName = EnterField(Field::FirstName);
-  ShowOnPicture(p.firstName, 8, 7);
+  ShowOnPicture(p.firstName, Field::FirstName, 1);
   p.lastName = EnterField(Field::LastName);
-  ShowOnPicture(p.firstName + " " + p.lastName, 8, 7);
+  ShowOnPicture(p.firstName + " " + p.lastName, Field::LastName, 1);
 }
 
 void AskAddress(PaymentRecord& p) {
   p.street = EnterField(Field::Street);
-  ShowOnPicture(p.street, 10, 7);
+  ShowOnPicture(p.street, Field::Street);
   p.city = EnterField(Field::City);
-  ShowOnPicture(p.city, 11, 7);
+  ShowOnPicture(p.city, Field::City);
   p.state = EnterField(Field::State);
-  ShowOnPicture(p.city + "," + p.state, 11, 7);
+  ShowOnPicture(p.city + "," + p.state, Field::State);
   p.country = EnterField(Field::Country);
-  ShowOnPicture(p.city + "," + p.state + "," + p.country, 11, 7);
+  ShowOnPicture(p.city + "," + p.state + "," + p.country, Field::Country);
   p.zip = EnterField(Field::Zip);
-  ShowOnPicture(CityLine(p), 11, 7);
+  ShowOnPicture(CityLine(p), Field::Zip);
+}
+
+std::string EnterDigitGroups(const std::function<void()>& start,
+                             std::initializer_list<DigitGroup> groups, std::string_view error) {
+  for (;;) {
+    start();
+    const std::string value = AskDigitGroups(groups);
+    if (value.empty()) {
+      ShowFormError(error);
+      ClearPromptArea();
+    } else if (ConfirmOrClear(value) == Reply::Yes) {
+      return value;
+    }
+  }
 }
 
 void AskPhone(PaymentRecord& p) {
-  for (;;) {
-    ShowExample("(123) 456-7890");
-    door::PrintText("Please enter your daytime phone number: ", {.fg = 15, .row = 19, .col = 1});
-    std::string area, exchange, number;
-    if (AskDigitGroup("(", 19, 0, 3, area) && AskDigitGroup(") ", 19, 45, 3, exchange) &&
-        AskDigitGroup("-", 19, 50, 4, number)) {
-      std::string phone = "(" + area + ") " + exchange + "-" + number;
-      Reply reply = Confirm(phone);
-      if (reply == Reply::Yes) {
-        p.phone = phone;
-        break;
-      }
-      if (reply == Reply::Other) ShowWrongResponse();
-    } else {
-      ShowFormError("INVALID PHONE NUMBER FORMAT!");
-    }
-    ClearPromptArea();
-  }
+  p.phone = EnterDigitGroups(
+      [] {
+        ShowExample("(123) 456-7890");
+        door::PrintText("Please enter your daytime phone number: ",
+                        {.fg = 15, .row = 19, .col = 1});
+      },
+      {{.prompt = "(", .length = 3}, {.prompt = ") ", .col = 45, .length = 3},
+       {.prompt = "-", .col = 50, .length = 4}},
+      "INVALID PHONE NUMBER FORMAT!");
   ShowOnPicture("PH. " + p.phone, 10, 31);
 }
 

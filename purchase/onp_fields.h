@@ -5,9 +5,12 @@
 // are built from them.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "dropfile/number.h"
 #include "purchase/purchase.h"
 
 namespace purchase {
@@ -31,6 +34,8 @@ struct FieldRow {
   FieldCheck check = FieldCheck::None;       // judged before the confirmation
   FieldCheck checkAfter = FieldCheck::None;  // judged after the caller's "Y"
   std::string_view error;
+  int row = 0;  // where the line that shows the accepted value starts on the
+  int col = 0;  // picture (a name's moves down a row under a company's)
 };
 
 enum class Field {
@@ -53,9 +58,14 @@ inline constexpr int kFieldCount = 14;
 
 const FieldRow& FieldOf(Field field);
 
+// An accepted value onto the picture at its field's place, `rowsDown` rows
+// lower, and the prompt area cleared for the next question. `text` is the
+// whole line the value is part of ("city,state,country").
+void ShowOnPicture(std::string_view text, Field field, int rowsDown = 0);
+
 // Leading and trailing blanks removed, a-z upper-cased; every other byte
 // (commas, quotes, CP437 characters) stays as typed.
-std::string TrimUpper(std::string_view text);
+using dropfile::TrimUpper;
 
 // Whether `value` passes `check`; UsaWhenEmpty fills in "USA".
 bool PassesCheck(FieldCheck check, std::string& value);
@@ -91,6 +101,11 @@ enum class Reply { Yes, No, Other };
 // "Is <value> correct [Y/n]? ": Enter means yes; a time-out is Other.
 Reply Confirm(std::string_view value);
 
+// Confirm, then the ending every question shares for anything but yes: the
+// wrong-response message after an answer that is neither yes nor no, and the
+// prompt area cleared for the question to be asked again.
+Reply ConfirmOrClear(std::string_view value);
+
 // Writes a value onto the payment picture: black on cyan.
 void PutOnPicture(std::string_view text, int row, int col);
 
@@ -102,10 +117,20 @@ Pass EnterOnce(Field field, std::string& value);
 // The cycle until a value is accepted.
 std::string EnterField(Field field);
 
-// One group of digits (telephone, social security number): the line as typed
-// must be exactly `length` digits.
-bool AskDigitGroup(std::string_view prompt, int row, int col, int length,
-                   std::string& group);
+// One group of digits of a number asked for in groups (telephone, social
+// security number): its prompt, its column on row 19 (0: where the cursor
+// is) and its length.
+struct DigitGroup {
+  std::string_view prompt;
+  int col = 0;
+  int length = 0;
+};
+
+// A number entered group by group, each group exactly its length of digits,
+// then confirmed: `start` draws the question, `error` follows a group that is
+// wrong. The value is each group after its prompt, as the caller saw it.
+std::string EnterDigitGroups(const std::function<void()>& start,
+                             std::initializer_list<DigitGroup> groups, std::string_view error);
 
 // The names of the account holder (and, for checks, a second person), of a
 // business account, the postal address, the daytime telephone number.

@@ -179,6 +179,29 @@ TEST(FieldLengths, EveryFieldFitsItsPlaceOnThePicture) {
   EXPECT_EQ(len(Field::State), 2);
 }
 
+// Each row says where its value's line starts on the picture; the check
+// number alone is placed by its own rule (right-aligned before the frame).
+TEST(FieldPlaces, EachRowNamesWhereItsLineStartsOnThePicture) {
+  const struct {
+    Field field;
+    const char* name;
+    int row, col;
+  } places[] = {
+      {Field::Company, "company", 7, 7},          {Field::FirstName, "first name", 7, 7},
+      {Field::LastName, "last name", 7, 7},        {Field::JointFirstName, "joint first", 8, 7},
+      {Field::JointLastName, "joint last", 8, 7},  {Field::Street, "street", 10, 7},
+      {Field::City, "city", 11, 7},                {Field::State, "state", 11, 7},
+      {Field::Country, "country", 11, 7},          {Field::Zip, "zip", 11, 7},
+      {Field::CardNumber, "card number", 16, 22},  {Field::CardExpiry, "card expiry", 16, 62},
+      {Field::CheckNumber, "check number", 0, 0},  {Field::AccountNumber, "account", 16, 22},
+  };
+  ASSERT_EQ(std::size(places), static_cast<std::size_t>(kFieldCount));
+  for (const auto& p : places) {
+    EXPECT_EQ(FieldOf(p.field).row, p.row) << p.name;
+    EXPECT_EQ(FieldOf(p.field).col, p.col) << p.name;
+  }
+}
+
 // A paste of thousands of characters stays a value of the field's length.
 TEST_F(FieldTest, APasteStopsAtTheFieldsLength) {
   Type(std::string(5000, 'a') + "\ry");

@@ -6,18 +6,11 @@
 
 #include "door/door_core.h"
 #include "dropfile/number.h"
-#include "purchase/flow.h"
+#include "purchase/screens.h"
 #include "purchase/onp_fields.h"
 
 namespace purchase {
 namespace {
-
-struct NoticeLine {
-  int row;  // 0: the row after the previous line
-  int fg;
-  bool markup;
-  std::string text;
-};
 
 // One number of the telephone line without its label: a leading "Voice",
 // "Data" or "BBS" (with or without a colon) or a trailing "(Voice)",
@@ -38,17 +31,20 @@ std::string WithoutLabel(std::string_view text) {
 }
 
 void ShowNotice(const std::vector<NoticeLine>& lines) {
-  ShowHeading();
-  door::PrintText("", {.row = 1, .col = 1, .newline = true});
-  for (const NoticeLine& line : lines)
-    door::PrintText(line.text, {.fg = line.fg, .row = line.row, .newline = true,
-                                .centre = true, .markup = line.markup});
+  ShowNoticeLines(lines);
   door::InputField({.maxLen = 1, .timeout = 90, .autoEnter = true,
                     .prompt = "Press Enter to Continue", .promptFg = 14, .promptBg = 0,
                     .promptRow = 21, .promptCol = 29, .echo = false});
 }
 
 }  // namespace
+
+void ShowNoticeLines(const std::vector<NoticeLine>& lines) {
+  StartPage();
+  for (const NoticeLine& line : lines)
+    door::PrintText(line.text, {.fg = line.fg, .row = line.row, .newline = true,
+                                .centre = true, .markup = line.markup});
+}
 
 // The two numbers are parted by a "/" or, failing that, by a gap of two
 // blanks or more: "(503) 555-0100 / (503) 555-0101",

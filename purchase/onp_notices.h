@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "purchase/purchase.h"
 
@@ -20,6 +21,18 @@ RetailerPhones RetailerPhonesOf(const ApplicationSettings& settings);
 
 // The card notice's retailer line: the street, then the city line.
 std::string RetailerAddressOf(const ApplicationSettings& settings);
+
+// One line of a notice, centred: its row (0: the row after the line before),
+// colour, whether it carries colour marks, and its text.
+struct NoticeLine {
+  int row;
+  int fg;
+  bool markup;
+  std::string text;
+};
+
+// The heading, then the lines of a notice.
+void ShowNoticeLines(const std::vector<NoticeLine>& lines);
 
 // Each returns on a key or after 90 seconds.
 void ShowCardNotice(const ApplicationSettings& settings);

@@ -10,7 +10,7 @@
 #include "door/door_core.h"
 #include "door/transfer.h"
 #include "dropfile/number.h"
-#include "purchase/flow.h"
+#include "purchase/screens.h"
 
 namespace purchase {
 namespace {
@@ -58,7 +58,7 @@ std::string AskProtocol() {
                     .autoEnter = true, .prompt = "Please select A, B, or C. ",
                     .promptFg = 15, .promptBg = 0, .promptRow = 13,
                     .promptCol = 2, .echo = true});
-  std::string answer = dropfile::Upper(dropfile::Trim(door::State().answer));
+  std::string answer = dropfile::TrimUpper(door::State().answer);
   door::PrintText("BEGIN YOUR DOWNLOAD NOW!",
                   {.fg = 15, .bg = 0, .blink = true, .beep = true, .row = 20,
                    .newline = true, .centre = true, .caseMode = 1});

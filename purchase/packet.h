@@ -15,11 +15,6 @@ namespace purchase {
 // item without a packet.
 void PrepareCustomPacket(PurchaseRun& run, PacketDelivery& delivery);
 
-// The receipt question. Returns the answer, upper case and trimmed, empty
-// taken as "N"; with "Y" the receipt goes into the packet directory (the
-// node lock taken first).
-std::string OfferReceipt(PurchaseRun& run, PacketDelivery& delivery);
-
 enum class DownloadResult {
   kNoProtocol,   // no A, B or C at the first menu: nothing was sent
   kDelivered,    // ONP.BAT said the transfer went through

@@ -4,6 +4,7 @@
 // removed or kept for the sysop, and the faults of each step.
 #include "door/error_trap.h"
 #include "purchase/packet.h"
+#include "purchase/receipt.h"
 
 #include <gtest/gtest.h>
 

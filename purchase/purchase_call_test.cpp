@@ -312,6 +312,21 @@ TEST_F(PurchaseCall, ItemNumbersThatAreNoItemAreUnavailable) {
   EXPECT_EQ(call.CallerRow(21).find("You selected Item 2x for purchase."), 0u);
 }
 
+// A catalogue whose lines end in a lone CR is read line by line like any
+// other text file; a Ctrl-Z ends it.
+TEST_F(PurchaseCall, ACatalogueOfCrOnlyLinesIsReadByLine) {
+  call.WriteFile("ITEMS.DAT",
+                 "Pro,1995,0,0,0,0,0,YES,NO\rGold,2500,30,50,365,10,30,NO,NO\r\x1a"
+                 "Stray,1,0,0,0,0,0,NO,NO\r");
+  KeyScript keys;
+  keys.Then("x").Then("3\r", 400).Then("2\r", 3500);
+  call.CarrierDropsAt(keys.now() + 300);
+  Run(keys);
+  EXPECT_EQ(Count("You are unable to make that selection.  Please try another selection."), 1u)
+      << "item 3 lies past the Ctrl-Z";
+  EXPECT_EQ(call.CallerRow(21).find("You selected Item 2 for purchase."), 0u);
+}
+
 // An item number is read by the number rule, exponent and all.
 TEST_F(PurchaseCall, AnItemNumberWithAnExponentReadsThatManyRecords) {
   KeyScript keys;

@@ -1,6 +1,7 @@
 // The receipt the caller may take home, and the completion notice at the
-// end of the call. The receipt travels over the line and lives on the
-// caller's disk, so it never shows a whole card or account number.
+// end of the call.
+#include "purchase/receipt.h"
+
 #include <cstdio>
 
 #include "door/door.h"
@@ -9,7 +10,8 @@
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
-#include "purchase/flow.h"
+#include "purchase/error_locations.h"
+#include "purchase/onp_notices.h"
 #include "purchase/packet.h"
 #include "purchase/records.h"
 #include "purchase/screens.h"
@@ -18,7 +20,6 @@
 namespace purchase {
 namespace {
 
-constexpr int kReceiptLocation = 260;
 constexpr std::string_view kRetailer = "Corvane Business Services, Inc., ";
 
 // A label with blanks up to column 10, where its value starts.
@@ -27,19 +28,13 @@ std::string Labelled(std::string label, std::string_view value) {
   return label + std::string(value);
 }
 
-struct NoticeLine {
-  int row;  // 0: the row after the previous line
-  std::string text;
-  bool markup = false;
-};
-
 std::vector<NoticeLine> ContactLines(const ApplicationSettings& s, int row) {
   std::vector<NoticeLine> lines;
   for (const std::string& text :
        {s.retailerStreet.empty() ? std::string() : std::string(kRetailer) + s.retailerStreet,
         s.retailerCity, s.retailerPhone}) {
     // Each on its own row, so that one left out moves no other.
-    if (!text.empty()) lines.push_back({row, text});
+    if (!text.empty()) lines.push_back({row, 15, false, text});
     ++row;
   }
   return lines;
@@ -47,16 +42,18 @@ std::vector<NoticeLine> ContactLines(const ApplicationSettings& s, int row) {
 
 std::vector<NoticeLine> CheckNotice(const ApplicationSettings& s, std::string_view checkNumber) {
   std::vector<NoticeLine> lines = {
-      {3, "Your transaction is now complete.  You do not need to mail your"},
-      {0, "check, all items are processed by Tolvern Banking Systems, and will appear"},
-      {0, "on your next month's bank statement."},
-      {7, "Thank you for using Draftwise(tm) by Tolvern Banking"},
-      {0, "Systems, brought to you by the Corvane Business Services, Inc. and this BBS."},
-      {10, "}Please do not use check #}{" + std::string(checkNumber) +
-               "{ }for another transaction.  We suggest}", true},
-      {0, "}you fill out your check and mark it} `CHECK ONLINE`}.  Please file it with your}", true},
-      {0, "cancelled checks.  If you have a question or problem with your purchase"},
-      {0, "you may contact us at:"},
+      {3, 15, false, "Your transaction is now complete.  You do not need to mail your"},
+      {0, 15, false, "check, all items are processed by Tolvern Banking Systems, and will appear"},
+      {0, 15, false, "on your next month's bank statement."},
+      {7, 15, false, "Thank you for using Draftwise(tm) by Tolvern Banking"},
+      {0, 15, false, "Systems, brought to you by the Corvane Business Services, Inc. and this BBS."},
+      {10, 15, true,
+       "}Please do not use check #}{" + std::string(checkNumber) +
+           "{ }for another transaction.  We suggest}"},
+      {0, 15, true,
+       "}you fill out your check and mark it} `CHECK ONLINE`}.  Please file it with your}"},
+      {0, 15, false, "cancelled checks.  If you have a question or problem with your purchase"},
+      {0, 15, false, "you may contact us at:"},
   };
   for (NoticeLine& line : ContactLines(s, 15)) lines.push_back(std::move(line));
   return lines;
@@ -64,12 +61,12 @@ std::vector<NoticeLine> CheckNotice(const ApplicationSettings& s, std::string_vi
 
 std::vector<NoticeLine> CardNotice(const ApplicationSettings& s) {
   std::vector<NoticeLine> lines = {
-      {3, "Your transaction is now complete.  Your credit card purchase"},
-      {0, "will be processed by this BBS and Corvane Business Services, Inc."},
-      {0, "Your purchase will also appear on your next month's credit card statement."},
-      {7, "Thank you for purchase from this BBS and Corvane Business Services, Inc."},
-      {9, "If you have a question or problem with your purchase"},
-      {0, "you may contact us at:"},
+      {3, 15, false, "Your transaction is now complete.  Your credit card purchase"},
+      {0, 15, false, "will be processed by this BBS and Corvane Business Services, Inc."},
+      {0, 15, false, "Your purchase will also appear on your next month's credit card statement."},
+      {7, 15, false, "Thank you for purchase from this BBS and Corvane Business Services, Inc."},
+      {9, 15, false, "If you have a question or problem with your purchase"},
+      {0, 15, false, "you may contact us at:"},
   };
   for (NoticeLine& line : ContactLines(s, 12)) lines.push_back(std::move(line));
   return lines;
@@ -131,7 +128,7 @@ std::string OfferReceipt(PurchaseRun& run, PacketDelivery& delivery) {
   door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
                     .autoEnter = true, .prompt = "Would you like a Receipt [y/N] ",
                     .promptFg = 15, .promptBg = 0, .promptRow = 5, .promptCol = 2});
-  std::string answer = dropfile::Upper(dropfile::Trim(door::State().answer));
+  std::string answer = dropfile::TrimUpper(door::State().answer);
   if (answer.empty()) answer = "N";
   if (answer == "Y") {
     delivery.Begin();
@@ -147,12 +144,9 @@ std::string OfferReceipt(PurchaseRun& run, PacketDelivery& delivery) {
 
 void ShowCompletion(const PurchaseRun& run, std::string_view closingFile,
                     std::string_view checkNumber, std::string_view method) {
-  StartPage();
   const auto notice = method == "C" ? CheckNotice(run.settings, checkNumber)
                                     : CardNotice(run.settings);
-  for (const NoticeLine& line : notice)
-    door::PrintText(line.text, {.fg = 15, .row = line.row, .newline = true,
-                                .centre = true, .markup = line.markup});
+  ShowNoticeLines(notice);
   PressAnyKey(90);
   ShowPagedFile(closingFile, 90);
 }

@@ -1,7 +1,6 @@
 // The BBS's files of the record step, and the checks before the charge.
 #include "purchase/record_files.h"
 
-#include <filesystem>
 #include <set>
 
 #include "dropfile/line_table.h"
@@ -14,12 +13,6 @@ constexpr std::int64_t kUserRecordLength = 315;
 constexpr std::size_t kExpiryOffset = 152;
 // Room kept free besides the records: a packet, a receipt, the error log.
 constexpr std::int64_t kSpareBytes = 256 * 1024;
-
-std::int64_t SizeOf(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(platform::NativePath(path), error);
-  return error ? 0 : static_cast<std::int64_t>(size);
-}
 
 // The directory a DOS or native path is in ("." for a bare name).
 std::string DirectoryOf(const std::string& path) {
@@ -44,7 +37,7 @@ void CheckAll(const RecordPlan& plan) {
     CheckThere(path);
     platform::CheckWritable(path);
     platform::CheckWritableDirectory(DirectoryOf(path));  // where its new copy is made
-    need += SizeOf(path);
+    need += platform::FileSize(path);
     dirs.insert(DirectoryOf(path));
   }
   for (const std::string& path : plan.absent)

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "door/door.h"
@@ -22,7 +21,7 @@
 #include "platform/text_lines.h"
 #include "purchase/charge_file.h"
 #include "purchase/dates.h"
-#include "purchase/flow.h"
+#include "purchase/error_locations.h"
 #include "purchase/journal.h"
 #include "purchase/pack.h"
 #include "purchase/record_files.h"
@@ -35,7 +34,6 @@ namespace {
 
 using dropfile::DropFileKind;
 
-constexpr int kRecordsLocation = 250;
 constexpr std::int64_t kUserRecordLength = 315;
 
 std::string Quoted(std::string_view value) {
@@ -44,16 +42,11 @@ std::string Quoted(std::string_view value) {
   return field + "\"";
 }
 
-// "12-31-99" (or "12/31/99"): a BBS's mark for an expiry that never comes.
-bool IsNeverMark(std::string_view text) {
-  return text == "12-31-99" || text == "12/31/99";
-}
-
 // A text of zeros and separators only ("00-00-00", "000000"), or the never
 // mark: no expiry.
 bool IsNoExpiry(std::string_view text) {
   if (text.empty()) return false;
-  if (IsNeverMark(text)) return true;
+  if (IsNeverExpiryMark(text)) return true;
   for (char c : text)
     if (c != '0' && c != '-' && c != '/') return false;
   return true;
@@ -64,12 +57,6 @@ std::string WithSeparator(std::string text, std::string_view like) {
     for (char& c : text)
       if (c == '-') c = '/';
   return text;
-}
-
-void SayOnConsole(std::string_view text) {
-  door::LocalConsole& console = door::Current().console;
-  console.Write(std::string(text) + "\r\n");
-  console.Refresh();
 }
 
 }  // namespace
@@ -121,7 +108,7 @@ NewExpiry ExpiryAfterPurchase(std::int32_t expiryDay, std::string_view expiratio
   if (subscriptionDays == 0 && IsNoExpiry(expirationDate)) day = 0;
   const auto serial = static_cast<std::int32_t>(std::nearbyint(day + subscriptionDays));
   std::string text;
-  if (serial == 0 && IsNeverMark(expirationDate))
+  if (serial == 0 && IsNeverExpiryMark(expirationDate))
     text = expirationDate;  // kept as the BBS wrote it
   else if (serial == 0)
     text = yearFirst ? "000000" : "00-00-00";
@@ -158,12 +145,6 @@ struct Purchase {
   PurchaseJournal journal;
   RecordPlan plan;
 };
-
-std::int64_t SizeOf(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(platform::NativePath(path), error);
-  return error ? 0 : static_cast<std::int64_t>(size);
-}
 
 Holdings HoldingsOf(const PurchaseRun& run) {
   const door::DoorState& s = door::State();
@@ -214,10 +195,10 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
   j.node = s.node;
   j.when = LongDateText(p.context.now) + run.invoice.substr(run.invoice.rfind(' '));
   j.chargeFile = "SYSOP.CHG";
-  j.chargeSize = SizeOf(InDir(run.homeDir, j.chargeFile));
+  j.chargeSize = platform::FileSize(InDir(run.homeDir, j.chargeFile));
   j.chargeDate = LongDateText(p.context.now);
   j.logFile = "ONLINE.LOG";
-  j.logSize = SizeOf(InDir(run.homeDir, j.logFile));
+  j.logSize = platform::FileSize(InDir(run.homeDir, j.logFile));
   j.logLines = platform::SplitLines(logEntry);
   if (p.movesExpiry) {
     j.expiryText = p.expiry.text;
@@ -362,7 +343,7 @@ void ReportUnfinished(PurchaseRun& run, const Purchase& p, platform::JournalFile
 }  // namespace
 
 bool RecordTransaction(PurchaseRun& run) {
-  run.purchaseTime = door::TheClock().Local();
+  run.purchaseTime = door::LocalNow();
   run.invoice = InvoiceNumber(run.purchaseTime);
   Purchase p;
   door::Door& d = door::Current();
@@ -388,7 +369,7 @@ bool RecordTransaction(PurchaseRun& run) {
     return Refuse(e);
   }
   if (d.state.dropFileKind == DropFileKind::None)
-    SayOnConsole("LOCAL TEST: NO BBS FILES, ONLY SYSOP.CHG AND ONLINE.LOG ARE WRITTEN");
+    door::SayOnConsole("LOCAL TEST: NO BBS FILES, ONLY SYSOP.CHG AND ONLINE.LOG ARE WRITTEN");
   const Holdings before = HoldingsOf(run);
   // The grants that only this call can make, then the charge.
   d.caller.securityLevel = p.level;

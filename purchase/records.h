@@ -1,7 +1,7 @@
 // A confirmed purchase turned into records and grants: the charge record,
 // the new expiry in the BBS's files, the level and time granted, the log
-// entry; the receipt; the completion notice. The records are built as
-// strings by the pure functions below and written in one call each.
+// entry. The records are built as strings by the pure functions below and
+// written in one call each.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +20,6 @@ namespace purchase {
 // before anything was written (the caller has been told he was not
 // charged, the sysop why).
 bool RecordTransaction(PurchaseRun& run);
-
-// The receipt question (OfferReceipt) is in purchase/packet.h: the
-// receipt goes with the delivery.
-
-// The completion notice of the method, then the closing file.
-void ShowCompletion(const PurchaseRun& run, std::string_view closingFile,
-                    std::string_view checkNumber, std::string_view method);
 
 // What the records need besides the run: who bought, where, and when.
 struct RecordContext {
@@ -48,17 +41,6 @@ std::string InvoiceLine(const platform::CivilTime& now);
 
 // The ONLINE.LOG entry, its lines ended by CR LF.
 std::string OnlineLogEntry(const PurchaseRun& run, const RecordContext& context);
-
-// The 19 receipt lines (without line ends): card and account numbers cut to
-// their last four digits, the amount in dollars and cents.
-std::vector<std::string> ReceiptLines(const PurchaseRun& run,
-                                      const RecordContext& context);
-
-// "1995" -> "19.95", "500" -> "5.00".
-std::string DollarsText(std::string_view cents);
-
-// All but the last four characters of a number hidden.
-std::string LastFourOnly(std::string_view number);
 
 // The expiry rules of a purchase: the caller's expiry day and the text kept
 // for it (`expirationDate`) before, the item's days, the moment of the

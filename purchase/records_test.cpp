@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "purchase/dates.h"
+#include "purchase/receipt.h"
 
 namespace purchase {
 namespace {

@@ -9,7 +9,7 @@
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
-#include "purchase/flow.h"
+#include "purchase/error_locations.h"
 #include "purchase/screens.h"
 #include "purchase/settings.h"
 
@@ -18,8 +18,6 @@ namespace {
 
 constexpr char kPageBreak = 16;
 
-// The error-log location of a sysop text file that cannot be read.
-constexpr int kTextFileLocation = 230;
 
 void Corner(unsigned char ch, int row, int col, int fg) {
   door::PrintText(std::string(1, static_cast<char>(ch)),
@@ -95,20 +93,24 @@ void ShowSysopLine(const std::string& line, bool centre) {
   }
 }
 
-void ShowPagedFile(std::string_view path, int finalTimeout) {
+void ShowPages(const std::vector<std::string>& lines, bool centre) {
   StartPage();
-  for (const std::string& line : ReadTextLines(path)) {
+  for (const std::string& line : lines) {
     if (!line.empty() && line[0] == kPageBreak) {
       PressAnyKey(90);
       StartPage();
     } else {
-      ShowSysopLine(line, true);
+      ShowSysopLine(line, centre);
     }
   }
+}
+
+void ShowPagedFile(std::string_view path, int finalTimeout) {
+  ShowPages(ReadTextLines(path), true);
   PressAnyKey(finalTimeout);
 }
 
-void ShowBlockedNotice(PurchaseRun&, std::string_view path) {
+void ShowBlockedNotice(std::string_view path) {
   ShowPagedFile(path, 20);
   door::ClearScreen(0);
   door::DoorExit("Y");
@@ -118,6 +120,12 @@ void ClearPurchase(PurchaseRun& run) {
   std::string review = std::move(run.payment.reviewAnswer);
   run.payment = PaymentRecord{};
   run.payment.reviewAnswer = std::move(review);
+}
+
+void LeaveDoor(const PurchaseRun& run, bool clear) {
+  if (clear) door::ClearScreen(0);
+  Farewell(run);
+  door::DoorExit("Y");
 }
 
 void Farewell(const PurchaseRun& run) {

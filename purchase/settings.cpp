@@ -4,56 +4,24 @@
 
 #include "door/door.h"
 #include "door/door_core.h"
-#include "dropfile/getsys.h"
 #include "dropfile/line_table.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
+#include "purchase/error_locations.h"
 
 namespace purchase {
 namespace {
 
 using dropfile::DropFileKind;
 
-// Error-log locations of the start-up reads.
-constexpr int kSettingsLocation = 210;
-constexpr int kExpiryLocation = 220;
 
 std::string Unquoted(std::string line) {
   line = dropfile::Trim(line);
   if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
     line = line.substr(1, line.size() - 2);
   return line;
-}
-
-// The application's lines of a configuration file the framework did not
-// open (a local test run): everything after the drop-file path, the BBS name
-// and the sysop's two names (and GTUSER.BBS's port and node lines).
-std::vector<std::string> LinesAfterFramework(const std::string& path) {
-  std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(path));
-  std::size_t skip = 4;
-  if (!lines.empty() && dropfile::KindForPath(dropfile::Upper(dropfile::Trim(
-                            lines[0]))) == DropFileKind::GtUserBbs)
-    skip = 6;
-  if (lines.size() < skip) throw platform::FileError{platform::kInputPastEnd, path};
-  return {lines.begin() + static_cast<long>(skip), lines.end()};
-}
-
-std::vector<std::string> ApplicationLines() {
-  door::Door& d = door::Current();
-  if (!d.config.isOpen()) return LinesAfterFramework(d.state.configPath);
-  std::vector<std::string> lines;
-  while (!d.config.AtEnd()) lines.push_back(d.config.ReadLine());
-  return lines;
-}
-
-std::string TodayText() { return ShortDateText(door::TheClock().Local()); }
-
-void SayOnConsole(std::string_view text) {
-  door::LocalConsole& console = door::Current().console;
-  console.Write(std::string(text) + "\r\n");
-  console.Refresh();
 }
 
 // The BBS's DOOR.SYS. Synchronet (SBBSNODE set) writes none beside the
@@ -98,7 +66,7 @@ std::string BbsDoorSysLine25() {
                 [&] { lines = dropfile::DropFileLines(ReadBbsDoorSys(path)); });
   if (lines.size() < 25) door::FatalError(kExpiryLocation, platform::kInputPastEnd, path);
   const std::string named = dropfile::Trim(lines[9]);
-  if (dropfile::Upper(named) != dropfile::Upper(dropfile::Trim(door::Caller().userFullName)))
+  if (dropfile::Upper(named) != dropfile::TrimUpper(door::Caller().userFullName))
     RefuseOthersDoorSys(path, named);
   return lines[24];
 }
@@ -159,7 +127,7 @@ ApplicationSettings ParseSettings(ListReader& in) {
 
 void ReadSettings(PurchaseRun& run) {
   door::Trapped(kSettingsLocation, [&] {
-    std::vector<std::string> lines = ApplicationLines();
+    std::vector<std::string> lines = door::ReadApplicationLines();
     door::CloseConfigFile();
     ListReader in(platform::JoinLines(lines, "\n"));
     try {
@@ -172,12 +140,10 @@ void ReadSettings(PurchaseRun& run) {
 
 Expiry ExpiryOf(std::string_view lineRead, std::string_view todayText) {
   Expiry e{dropfile::Trim(lineRead), {}};
-  std::string plain = e.expirationDate;
-  for (char& c : plain)
-    if (c == '/') c = '-';
-  if (plain == "12-31-99") e.expirationDate = lineRead.find('/') != std::string_view::npos ? "00/00/00" : "00-00-00";
-  if (dropfile::NumberValue(std::string_view(e.expirationDate).substr(0, 2)) != 0 &&
-      plain != "12-31-99")
+  const bool never = IsNeverExpiryMark(e.expirationDate);
+  if (never)
+    e.expirationDate = lineRead.find('/') != std::string_view::npos ? "00/00/00" : "00-00-00";
+  if (dropfile::NumberValue(std::string_view(e.expirationDate).substr(0, 2)) != 0 && !never)
     e.effectiveText = e.expirationDate;
   else
     e.effectiveText = std::string(todayText);
@@ -195,40 +161,40 @@ void ReadExpiry(PurchaseRun& run) {
       break;
     case DropFileKind::DoorSys:
     case DropFileKind::UserInfoDat:
-      SayOnConsole("EXPIRY FROM LINE 25 OF THE DROP FILE DOOR.SYS");
+      door::SayOnConsole("EXPIRY FROM LINE 25 OF THE DROP FILE DOOR.SYS");
       read = caller.expirationDate;
       break;
     case DropFileKind::PcboardSys:
     case DropFileKind::UsersSys:
       // Without PCBoard's user file (Synchronet) USERS.SYS carries it.
-      SayOnConsole(door::Current().pcboard.withoutPcboardDat
+      door::SayOnConsole(door::Current().pcboard.withoutPcboardDat
                        ? "EXPIRY FROM THE DROP FILE USERS.SYS"
                        : "EXPIRY FROM THE PCBOARD USER RECORD");
       read = caller.expirationDate;
       yearFirst = true;
       break;
     default:
-      SayOnConsole(door::State().dropFileKind == DropFileKind::None
+      door::SayOnConsole(door::State().dropFileKind == DropFileKind::None
                        ? "LOCAL TEST: NO DROP FILE, NO EXPIRY"
                        : "NO EXPIRY IN THIS DROP FILE: THE CALLER HAS NONE");
-      run.expiryDay = DaySerial(door::TheClock().Local());
+      run.expiryDay = DaySerial(door::LocalNow());
       return;
   }
   if (yearFirst) {
     // PCBoard keeps "YYMMDD"; all zeros (or blanks) is no expiry.
     caller.expirationDate = dropfile::Trim(read);
     const std::int32_t serial =
-        SerialOfExpiryText(caller.expirationDate, door::TheClock().Local().year, true);
-    run.expiryDay = serial != 0 ? serial : DaySerial(door::TheClock().Local());
+        SerialOfExpiryText(caller.expirationDate, door::LocalNow().year, true);
+    run.expiryDay = serial != 0 ? serial : DaySerial(door::LocalNow());
     return;
   }
-  Expiry e = ExpiryOf(read, TodayText());
+  Expiry e = ExpiryOf(read, ShortDateText(door::LocalNow()));
   // A drop file's own expiry goes back to the BBS as it came unless a
   // purchase moves it; only the SFDOORS.DAT BBS's DOOR.SYS is read into it.
   if (s.dropFileKind == DropFileKind::SfDoorsDat) caller.expirationDate = e.expirationDate;
-  run.expiryDay = SerialOfExpiryText(e.effectiveText, door::TheClock().Local().year);
+  run.expiryDay = SerialOfExpiryText(e.effectiveText, door::LocalNow().year);
   // A text that is no date at all counts as today, as no expiry does.
-  if (run.expiryDay == 0) run.expiryDay = DaySerial(door::TheClock().Local());
+  if (run.expiryDay == 0) run.expiryDay = DaySerial(door::LocalNow());
 }
 
 }  // namespace purchase

@@ -231,6 +231,12 @@ bool FileExists(std::string_view dosPath) {
   return stat(NativePath(dosPath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::int64_t FileSize(std::string_view dosPath) {
+  struct stat info {};
+  if (stat(NativePath(dosPath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
 std::string ReadFile(std::string_view dosPath) {
   std::string path = NativePath(dosPath);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

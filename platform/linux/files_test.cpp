@@ -124,6 +124,13 @@ TEST_F(FilesTest, ExistsOnlyForRegularFiles) {
   EXPECT_FALSE(FileExists(dir_ / "SUB/OTHER.DAT"));
 }
 
+TEST_F(FilesTest, SizeIsThatOfARegularFileOrNothing) {
+  MakeFile(dir_ / "Sub/file.dat", "12345");
+  EXPECT_EQ(FileSize(dir_ / "SUB/FILE.DAT"), 5) << "found without regard to case";
+  EXPECT_EQ(FileSize(dir_ / "SUB"), 0) << "a directory";
+  EXPECT_EQ(FileSize(dir_ / "SUB/OTHER.DAT"), 0) << "a missing file";
+}
+
 TEST_F(FilesTest, ReadFileGivesTheWholeContentOrTheErrorNumber) {
   std::string content(200000, 'x');
   content += "\r\n\x1a";
