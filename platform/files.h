@@ -46,6 +46,10 @@ bool FileExists(std::string_view dosPath);
 // directory, or a file that cannot be looked at).
 std::int64_t FileSize(std::string_view dosPath);
 
+// Puts what was written to the file on the disk (fsync), so that it
+// survives a power cut; throws the FileError met.
+void SyncFile(std::string_view dosPath);
+
 // The whole content of a file.
 std::string ReadFile(std::string_view dosPath);
 

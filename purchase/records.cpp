@@ -405,9 +405,20 @@ bool RecordTransaction(PurchaseRun& run) {
       faults.push_back(e);
     }
   };
-  if (p.movesExpiry && !p.userFile.empty())
-    step(kStepUsers, [&] { StampUserRecord(p.userFile, p.userOffset, p.journal.stamp); });
-  step(kStepLog, [&] { platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"), logEntry); });  // 7
+  // A step is marked done once it is on the disk: the journal, which would
+  // redo it, may go only then, or a power cut could lose the new expiry or
+  // the log entry that no later start would write.
+  if (p.movesExpiry && !p.userFile.empty()) {
+    step(kStepUsers, [&] {
+      StampUserRecord(p.userFile, p.userOffset, p.journal.stamp);
+      platform::SyncFile(p.userFile);
+    });
+  }
+  const std::string onlineLog = InDir(run.homeDir, "ONLINE.LOG");
+  step(kStepLog, [&] {
+    platform::AppendFile(onlineLog, logEntry);  // 7
+    platform::SyncFile(onlineLog);
+  });
   if (!faults.empty()) {
     ReportUnfinished(run, p, journal, faults);
     return true;

@@ -237,6 +237,15 @@ std::int64_t FileSize(std::string_view dosPath) {
   return static_cast<std::int64_t>(info.st_size);
 }
 
+void SyncFile(std::string_view dosPath) {
+  std::string path = NativePath(dosPath);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ErrorFor(errno, path);
+  int error = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  if (error != 0) throw ErrorFor(error, path);
+}
+
 std::string ReadFile(std::string_view dosPath) {
   std::string path = NativePath(dosPath);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
