@@ -33,7 +33,7 @@ struct FieldRow {
   bool autoEnter = false;
   FieldCheck check = FieldCheck::None;       // judged before the confirmation
   FieldCheck checkAfter = FieldCheck::None;  // judged after the caller's "Y"
-  std::string_view error;
+  std::string_view error = {};  // none: the check has no message of its own
   int row = 0;  // where the line that shows the accepted value starts on the
   int col = 0;  // picture (a name's moves down a row under a company's)
 };
