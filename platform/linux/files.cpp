@@ -206,9 +206,30 @@ off_t LengthOf(int fd) {
 std::string NativePath(std::string_view dosPath) {
   std::string path = UnDos(dosPath);
   bool absolute = !path.empty() && path.front() == '/';
+  const std::vector<std::string> parts = Components(path);
+  // A path that exists as it is spelled needs no search: one stat instead
+  // of one a component.
+  std::string asSpelled = absolute ? "/" : "";
+  for (const std::string& part : parts) asSpelled = Join(asSpelled, part);
+  if (!asSpelled.empty() && Exists(asSpelled)) {
+    if (!path.empty() && path.back() == '/' && asSpelled.back() != '/') asSpelled += '/';
+    return asSpelled;
+  }
   std::string resolved = absolute ? "/" : "";
+  std::size_t from = 0;
+  // Most often only the file itself is missing or spelled otherwise: its
+  // directory as spelled then stands, and only the last name is searched.
+  if (parts.size() > 1) {
+    std::string parent = resolved;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent = Join(parent, parts[i]);
+    if (Exists(parent)) {
+      resolved = parent;
+      from = parts.size() - 1;
+    }
+  }
   bool found = true;  // every component so far exists
-  for (const std::string& part : Components(path)) {
+  for (std::size_t i = from; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
     std::string next = Join(resolved, part);
     if (found && part != "." && part != ".." && !Exists(next)) {
       std::string match = CaseMatch(resolved, part);
