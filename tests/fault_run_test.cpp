@@ -173,9 +173,7 @@ TEST_P(FaultRun, ChargedWithEveryGrantAndTheKeySentOrKeptOrNotChargedAtAll) {
       }
     }
     // Whatever else the door asks, the caller gives up: no protocol, no
-    // second try, no other purchase.
-    // no protocol, no second try, no other purchase, nothing more at the
-    // catalogue.
+    // second try, no other purchase, nothing more at the catalogue.
     const struct {
       const char* prompt;
       const char* keys;

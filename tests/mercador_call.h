@@ -22,8 +22,26 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace mercador_call {
+
+// What a packet item's buyer is asked after the payment, in order, and
+// what he types at each (no keys: the download starts there), asking for
+// the receipt and picking Zmodem.
+struct Step {
+  const char* prompt;
+  const char* keys;
+};
+inline std::vector<Step> PacketSteps(const char* bbsNameKeys) {
+  return {{"Enter your BBS name then press Enter: ", bbsNameKeys},
+          {"Would you like a Receipt [y/N]", "y"},
+          {"Please select A, B, or C. ", "c"},
+          {"BEGIN YOUR DOWNLOAD NOW!", nullptr},
+          {"Do you wish to make an additional purchase? [y/n] ", "n"},
+          {"Press Any Key to Continue", "x"},
+          {"Press Any Key to Continue", "x"}};
+}
 
 // How many times `needle` occurs in `text`.
 inline std::size_t Count(const std::string& text, const std::string& needle) {

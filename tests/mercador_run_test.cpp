@@ -207,6 +207,14 @@ class MercadorRun : public ::testing::Test {
     EXPECT_FALSE(dir.Exists("UNDELIVERED"));
   }
 
+  // The folders of UNDELIVERED: the paid packets kept for the sysop.
+  std::vector<fs::path> UndeliveredFolders() const {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(dir.path() + "/UNDELIVERED"))
+      folders.push_back(entry.path());
+    return folders;
+  }
+
   std::string Line(const std::string& file, int number) const {
     std::vector<std::string> lines = Lines(dir.Read(file));
     return number <= int(lines.size()) ? lines[number - 1] : "<missing>";
@@ -335,13 +343,12 @@ TEST_F(MercadorRun, AHangUpDuringTheTelnetDownloadEndsTheDoor) {
   // set the paid packet aside for the sysop.
   EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
   ASSERT_TRUE(dir.Exists("UNDELIVERED"));
-  std::size_t kept = 0;
-  for (const auto& folder : fs::directory_iterator(dir.path() + "/UNDELIVERED")) {
-    ++kept;
-    EXPECT_TRUE(fs::exists(folder.path() / "REGISTER.KEY"));
-    EXPECT_TRUE(fs::exists(folder.path() / "RECEIPT.TXT"));
+  const std::vector<fs::path> kept = UndeliveredFolders();
+  for (const fs::path& folder : kept) {
+    EXPECT_TRUE(fs::exists(folder / "REGISTER.KEY"));
+    EXPECT_TRUE(fs::exists(folder / "RECEIPT.TXT"));
   }
-  EXPECT_EQ(kept, 1u);
+  EXPECT_EQ(kept.size(), 1u);
   EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
   EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
 }
@@ -366,9 +373,7 @@ TEST_F(MercadorRun, TheShellsNotFoundNeverReachesTheCaller) {
   // ONP.BAT failed and the caller gave up: his packet and receipt are kept
   // for the sysop, for the owner's eyes only, and the log says where.
   ASSERT_TRUE(dir.Exists("UNDELIVERED"));
-  std::vector<fs::path> folders;
-  for (const auto& entry : fs::directory_iterator(dir.path() + "/UNDELIVERED"))
-    folders.push_back(entry.path());
+  const std::vector<fs::path> folders = UndeliveredFolders();
   ASSERT_EQ(folders.size(), 1u);
   const std::string kept = "UNDELIVERED/" + folders[0].filename().string();
   EXPECT_EQ(Line(kept + "/REGISTER.KEY", 2), "Registered to: ALICE CALLER");
@@ -416,9 +421,7 @@ TEST_F(MercadorRun, WhatANodeKilledMidDeliveryLeftIsSetAsideAtTheNextStart) {
   EXPECT_EQ(next.WaitExit(20000), 0);
   EXPECT_TRUE(fs::is_empty(dir.path() + "/PACKET"));
   EXPECT_FALSE(dir.Exists("CUSTOM.LST"));
-  std::vector<fs::path> folders;
-  for (const auto& entry : fs::directory_iterator(dir.path() + "/UNDELIVERED"))
-    folders.push_back(entry.path());
+  const std::vector<fs::path> folders = UndeliveredFolders();
   ASSERT_EQ(folders.size(), 1u);
   const std::string kept = "UNDELIVERED/" + folders[0].filename().string();
   EXPECT_EQ(Line(kept + "/REGISTER.KEY", 2), "Registered to: ALICE CALLER");
@@ -482,17 +485,8 @@ TEST_F(MercadorRun, NodesBuyingThePacketAtOnceEachGetOnlyTheirOwn) {
     caller.Pay();
   }
   // Then each answers whatever his door asks as it comes.
-  const struct {
-    const char* prompt;
-    const char* keys;  // nothing: the download
-  } steps[] = {{"Enter your BBS name then press Enter: ", "\r"},
-               {"Would you like a Receipt [y/N]", "y"},
-               {"Please select A, B, or C. ", "c"},
-               {"BEGIN YOUR DOWNLOAD NOW!", nullptr},
-               {"Do you wish to make an additional purchase? [y/n] ", "n"},
-               {"Press Any Key to Continue", "x"},
-               {"Press Any Key to Continue", "x"}};
-  constexpr int kSteps = sizeof steps / sizeof steps[0];
+  const std::vector<mercador_call::Step> steps = mercador_call::PacketSteps("\r");
+  const int kSteps = static_cast<int>(steps.size());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   int done = 0;
   while (done < kNodes && std::chrono::steady_clock::now() < deadline) {

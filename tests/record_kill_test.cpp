@@ -324,17 +324,7 @@ TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
         std::this_thread::sleep_for(std::chrono::microseconds(delay));
         door.Signal(SIGKILL);
       });
-      const struct {
-        const char* prompt;
-        const char* keys;  // nothing: the download
-      } steps[] = {{"Enter your BBS name then press Enter: ", "Nite Owl\r"},
-                   {"Would you like a Receipt [y/N]", "y"},
-                   {"Please select A, B, or C. ", "c"},
-                   {"BEGIN YOUR DOWNLOAD NOW!", nullptr},
-                   {"Do you wish to make an additional purchase? [y/n] ", "n"},
-                   {"Press Any Key to Continue", "x"},
-                   {"Press Any Key to Continue", "x"}};
-      for (const auto& step : steps) {
+      for (const mercador_call::Step& step : mercador_call::PacketSteps("Nite Owl\r")) {
         if (!door.WaitFor(step.prompt, 10000, caller.mark)) break;  // killed
         lastPrompt = step.prompt;
         caller.mark = door.output().size();
