@@ -16,6 +16,7 @@
 
 #include "tests/mercador_call.h"
 #include "tests/pty_harness.h"
+#include "tests/purchase_dates.h"
 
 namespace {
 
@@ -83,19 +84,17 @@ std::string Joined(const std::vector<std::string>& lines, const char* end) {
   return text;
 }
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+using purchase_dates::Two;
 
-// The new expiry, MM-DD-YY, of an item of `days` bought with an expired
-// subscription at `when`: counted from today, from tomorrow from noon on.
-std::string ExpiryAfter(std::time_t when, int days) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  using namespace std::chrono;
-  const year_month_day ymd{
-      sys_days{year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday} +
-      std::chrono::days{days + (local.tm_hour >= 12 ? 1 : 0)}};
-  return Two(int(unsigned(ymd.month()))) + "-" + Two(int(unsigned(ymd.day()))) + "-" +
-         Two(int(ymd.year()) % 100);
+// The expiry, MM-DD-YY, that an item of `days` moved `before` (MM-DD-YY)
+// to, as of the moment the door recorded the purchase in `onlineLog`.
+std::string ExpiryAfter(const std::string& before, const std::string& onlineLog, int days) {
+  const std::optional<purchase_dates::Moment> bought =
+      purchase_dates::FirstInvoiceMoment(onlineLog);
+  EXPECT_TRUE(bought) << onlineLog;
+  if (!bought) return "";
+  return purchase_dates::ShortDate(
+      purchase_dates::ExpiryAfter(purchase_dates::DateOfShortText(before), days, *bought));
 }
 
 // The time of day as a BBS writing 12-hour time without am or pm writes it.
@@ -188,7 +187,8 @@ TEST(BbsRecipes, SynchronetsEntryRunsAPurchase) {
   EXPECT_EQ(Lines(handedBack).size(), 52u);
   EXPECT_EQ(handedBack.find('\r'), std::string::npos) << "bare LF kept";
   EXPECT_EQ(Line(handedBack, 15), "50") << "the Gold Membership's level";
-  EXPECT_EQ(Line(handedBack, 25), ExpiryAfter(caller.boughtAt, 365));
+  EXPECT_EQ(Line(handedBack, 25),
+            ExpiryAfter(Line(CallerDoorSys("\n"), 25), FileText(home / "ONLINE.LOG"), 365));
   EXPECT_NE(FileText(home / "SYSOP.CHG").find("\"Gold Membership\""), std::string::npos);
   EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
 }

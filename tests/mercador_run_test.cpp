@@ -23,6 +23,7 @@
 #include "tests/line_harness.h"
 #include "tests/mercador_call.h"
 #include "tests/pty_harness.h"
+#include "tests/purchase_dates.h"
 
 namespace {
 
@@ -32,74 +33,7 @@ using pty_harness::PtyDoor;
 using pty_harness::ScratchDir;
 
 const std::string kDoor = BIN_DIR "/mercador";
-
-// A calendar date.
-struct Date {
-  int year, month, day;
-};
-
-bool operator<=(Date a, Date b) {
-  return std::tie(a.year, a.month, a.day) <= std::tie(b.year, b.month, b.day);
-}
-
-// Days from 30 December 1899.
-int DaySerial(Date d) {
-  using namespace std::chrono;
-  sys_days day{year{d.year} / d.month / d.day};
-  return (day - sys_days{1899y / 12 / 30}).count();
-}
-
-Date DateOfSerial(int serial) {
-  using namespace std::chrono;
-  year_month_day ymd{sys_days{1899y / 12 / 30} + days{serial}};
-  return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
-}
-
-// The local date of a moment of the wall clock.
-Date LocalDate(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
-
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-std::string ShortDate(Date d) { return Two(d.month) + "-" + Two(d.day) + "-" + Two(d.year % 100); }
-std::string LongDate(Date d) { return Two(d.month) + "-" + Two(d.day) + "-" + std::to_string(d.year); }
-
-// "MM-DD-YY" as DOOR.SYS holds it; years 00-79 are the 2000s.
-Date DateOfShortText(const std::string& text) {
-  const int yy = std::stoi(text.substr(6, 2));
-  return {yy < 80 ? 2000 + yy : 1900 + yy, std::stoi(text.substr(0, 2)), std::stoi(text.substr(3, 2))};
-}
-
-// The moment of a purchase as the door recorded it: the invoice number of
-// its ONLINE.LOG entry, "Invoice Number:  <day serial> hh:mm:ss". Every
-// date the door wrote for the purchase is that moment's.
-struct Moment {
-  int serial = 0;
-  int secondOfDay = 0;
-  Date date() const { return DateOfSerial(serial); }
-};
-
-std::optional<Moment> MomentOfInvoice(const std::string& line) {
-  const std::string label = "Invoice Number:  ";
-  if (line.rfind(label, 0) != 0) return std::nullopt;
-  int serial = 0, hh = 0, mm = 0, ss = 0;
-  if (std::sscanf(line.c_str() + label.size(), "%d %2d:%2d:%2d", &serial, &hh, &mm, &ss) != 4)
-    return std::nullopt;
-  return Moment{serial, hh * 3600 + mm * 60 + ss};
-}
-
-// The new expiry of an item of `days` days bought at `at`: a running
-// subscription moves on from its expiry; a lapsed one (or one that ends
-// earlier that day) restarts from the day of the purchase before noon and
-// from the next day from noon on.
-Date ExpiryAfter(Date expiry, int days, const Moment& at) {
-  const int oldDay = DaySerial(expiry);
-  const bool lapsed = oldDay * 86400.0 < at.serial * 86400.0 + at.secondOfDay;
-  const int from = lapsed ? at.serial + (at.secondOfDay >= 12 * 3600 ? 1 : 0) : oldDay;
-  return DateOfSerial(from + days);
-}
+using namespace purchase_dates;
 
 // Bytes as hexadecimal pairs, for a failure message.
 std::string Bytes(const std::string& bytes) {
@@ -110,12 +44,6 @@ std::string Bytes(const std::string& bytes) {
     out += (out.empty() ? "" : " ") + std::string(hex);
   }
   return out;
-}
-
-// The DOS date stamp bytes: time word 0, then the date word, little-endian.
-std::string DosStamp(Date d) {
-  unsigned date = unsigned(d.year - 1980) * 512 + unsigned(d.month) * 32 + unsigned(d.day);
-  return std::string{'\0', '\0', char(date & 0xFF), char(date >> 8)};
 }
 
 // The example BBS's DOOR.SYS is as a BBS writes it: every line, the expiry

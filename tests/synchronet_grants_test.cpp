@@ -16,6 +16,7 @@
 
 #include "tests/mercador_call.h"
 #include "tests/pty_harness.h"
+#include "tests/purchase_dates.h"
 
 namespace {
 
@@ -26,23 +27,7 @@ using pty_harness::ScratchDir;
 
 const std::string kDoor = BIN_DIR "/mercador";
 
-struct Date {
-  int year, month, day;
-};
-
-// The new expiry of Gold Membership (365 days) for a caller with none, or a
-// lapsed one: from today, or from tomorrow from noon on.
-Date GoldExpiry(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  using namespace std::chrono;
-  year_month_day ymd{sys_days{year{local.tm_year + 1900} / (local.tm_mon + 1) /
-                              local.tm_mday} +
-                     days{365 + (local.tm_hour >= 12 ? 1 : 0)}};
-  return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
-}
-
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+using namespace purchase_dates;
 
 class SynchronetGrants : public ::testing::Test {
  protected:
@@ -64,7 +49,7 @@ class SynchronetGrants : public ::testing::Test {
 
   // The caller buys Gold Membership (level 50, 30 minutes, 365 days) by
   // card, takes no receipt and no other purchase, and leaves.
-  std::time_t BuyGold(const std::string& console = "") {
+  void BuyGold(const std::string& console = "") {
     std::map<std::string, std::string> env = {{"SBBSNODE", dir.path() + "/node1/"},
                                               {"SBBSNNUM", "1"}};
     if (!console.empty()) env["DOOR_CONSOLE"] = console;
@@ -74,7 +59,14 @@ class SynchronetGrants : public ::testing::Test {
     caller.BuyItem(1);
     EXPECT_EQ(door.WaitExit(20000), 0);
     output = door.output();
-    return caller.boughtAt;
+  }
+
+  // The expiry the Gold Membership (365 days) bought in this call moved
+  // `before` to, as of the moment the door recorded the purchase.
+  Date GoldExpiryFrom(Date before) const {
+    const std::optional<Moment> bought = FirstInvoiceMoment(dir.Read("ONLINE.LOG"));
+    EXPECT_TRUE(bought) << dir.Read("ONLINE.LOG");
+    return bought ? ExpiryAfter(before, 365, *bought) : Date{};
   }
 
   std::string Line(const std::string& file, int number) const {
@@ -102,7 +94,8 @@ std::string SynchronetDoorSys() {
 TEST_F(SynchronetGrants, ADoorSysPurchaseGivesLines15And25And42AsSynchronetReadsThem) {
   DropFileInNode("door.sys", SynchronetDoorSys());
   const std::string before = dir.Read("node1/door.sys");
-  const Date expiry = GoldExpiry(BuyGold());
+  BuyGold();
+  const Date expiry = GoldExpiryFrom(DateOfShortText("01/15/26"));
   EXPECT_EQ(Line("node1/door.sys", 15), "50");
   EXPECT_EQ(Line("node1/door.sys", 25),
             Two(expiry.month) + "/" + Two(expiry.day) + "/" + Two(expiry.year % 100));
@@ -129,7 +122,8 @@ TEST_F(SynchronetGrants, ADoor32SysPurchaseWritesModUserDatAndRunsGrantBat) {
             "echo GRANT-BAT-SAYS-HELLO\n"
             "echo GRANT-BAT-COMPLAINS >&2\n");
   fs::permissions(dir.path() + "/grant.bat", fs::perms::owner_all);
-  const Date expiry = GoldExpiry(BuyGold());
+  BuyGold();
+  const Date expiry = GoldExpiryFrom(Date{1980, 1, 1});  // DOOR32.SYS gives none
 
   std::tm midnight{};
   midnight.tm_year = expiry.year - 1900;
