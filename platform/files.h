@@ -42,6 +42,10 @@ std::string NativePath(std::string_view dosPath);
 // True when the path names an existing regular file.
 bool FileExists(std::string_view dosPath);
 
+// True when a native path names a regular file exactly as it is spelled:
+// how the shell finds a program in a directory of PATH.
+bool FileExistsAsSpelled(const std::string& nativePath);
+
 // The length in bytes of a regular file; 0 when there is none (missing, a
 // directory, or a file that cannot be looked at).
 std::int64_t FileSize(std::string_view dosPath);

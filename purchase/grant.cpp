@@ -26,8 +26,9 @@ constexpr char kGrantCommand[] = "GRANT.BAT";
 constexpr int kStopGraceMs = 3000;
 // The error-log location of a failed append of the failure's log line.
 
-// As the command interpreter finds ONP.BAT: the door's directory in any
-// letter case, then every directory of PATH ("" there is the current one).
+// As the command line finds it: the door's directory in any letter case,
+// then every directory of PATH as the shell looks there, by its exact name
+// ("" there is the current one).
 bool GrantCommandFound(const PurchaseRun& run) {
   if (platform::FileExists(InDir(run.homeDir, kGrantCommand))) return true;
   const std::string path = door::Current().system.GetEnv("PATH");
@@ -36,7 +37,8 @@ bool GrantCommandFound(const PurchaseRun& run) {
     std::size_t end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
     const std::string dir = path.substr(start, end - start);
-    if (platform::FileExists((dir.empty() ? std::string(".") : dir) + "/" + kGrantCommand))
+    if (platform::FileExistsAsSpelled((dir.empty() ? std::string(".") : dir) + "/" +
+                                      kGrantCommand))
       return true;
     start = end + 1;
   }

@@ -180,13 +180,20 @@ TEST_F(GrantCall, WithoutGrantBatNothingRuns) {
   EXPECT_EQ(call.ReadFile("ONLINE.LOG").find("GRANT.BAT"), std::string::npos);
 }
 
-TEST_F(GrantCall, GrantBatOnThePathIsFound) {
+// On PATH the shell finds a program by its exact name only, so the door
+// looks there the same way: a grant.bat on PATH would not run as GRANT.BAT.
+class GrantOnPathCall : public GrantCall, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GrantOnPathCall, IsFoundByItsExactName) {
+  const std::string name = GetParam();
   std::filesystem::create_directory(call.dir() / "bin");
-  call.WriteFile("bin/GRANT.BAT", "echo\n");
+  call.WriteFile("bin/" + name, "echo\n");
   call.system.env["PATH"] = "/nowhere:" + (call.dir() / "bin").string();
   EXPECT_EQ(BuyGold(), 0);
-  EXPECT_EQ(Grants().size(), 1u);
+  EXPECT_EQ(Grants().size(), name == "GRANT.BAT" ? 1u : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(LetterCase, GrantOnPathCall, ::testing::Values("GRANT.BAT", "grant.bat"));
 
 // A failing command (an exit status, or -1: it did not start or was
 // stopped) is the sysop's to know, in ONLINE.LOG and on the console; the

@@ -230,11 +230,11 @@ TEST_F(NextStartOf, AJournalARunningCallHoldsIsLeftAlone) {
 // digest the journal keeps, and finishes the purchase; an earlier sealed
 // record of the same purchase's fields is not taken for it.
 TEST_F(NextStartOf, ASealedChargeIsFoundByItsDigest) {
-  const purchase::KeyPair keys = purchase::NewKeyPair();
+  const purchase::KeyPair pair = purchase::NewKeyPair();
   const std::string record = kCharge.substr(0, kCharge.size() - 2);
-  const std::string earlier = purchase::SealRecord(record, keys.publicKey) + "\r\n";
+  const std::string earlier = purchase::SealRecord(record, pair.publicKey) + "\r\n";
   for (const bool charged : {true, false}) {
-    const std::string sealed = purchase::SealRecord(record, keys.publicKey);
+    const std::string sealed = purchase::SealRecord(record, pair.publicKey);
     PurchaseJournal j = Gold();
     j.chargeSize = static_cast<std::int64_t>(earlier.size());
     j.chargeDigest = purchase::RecordDigest(sealed);

@@ -231,7 +231,9 @@ std::string NativePath(std::string_view dosPath) {
   for (std::size_t i = from; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     std::string next = Join(resolved, part);
-    if (found && part != "." && part != ".." && !Exists(next)) {
+    // The whole path as spelled was looked for already.
+    const bool missing = next == asSpelled || !Exists(next);
+    if (found && part != "." && part != ".." && missing) {
       std::string match = CaseMatch(resolved, part);
       if (match.empty()) {
         found = false;
@@ -250,6 +252,11 @@ std::string NativePath(std::string_view dosPath) {
 bool FileExists(std::string_view dosPath) {
   struct stat info {};
   return stat(NativePath(dosPath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FileExistsAsSpelled(const std::string& nativePath) {
+  struct stat info {};
+  return stat(nativePath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::int64_t FileSize(std::string_view dosPath) {
