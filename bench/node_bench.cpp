@@ -243,10 +243,8 @@ struct Purchase {
   long writes = -1;
 };
 
-Purchase OnePurchase(const std::string& bin, const std::string& example) {
+Purchase OnePurchase(const std::string& bin, const std::string& dir) {
   Purchase result;
-  std::string dir = ShopCopy(example);
-  if (dir.empty()) return result;
   auto start = Clock::now();
   Child door = Spawn({bin + "/mercador", "MERCADOR.CFG", "/FD"}, dir);
   std::string seen;
@@ -279,7 +277,6 @@ Purchase OnePurchase(const std::string& bin, const std::string& example) {
       std::fprintf(stderr, "purchase: no \"%s\" after: %s\n", prompt.c_str(),
                    seen.substr(mark > 200 ? mark - 200 : 0).c_str());
       bench::Finish(door);
-      fs::remove_all(dir);
       return result;
     }
     seen.erase(0, seen.size() > 64 ? seen.size() - 64 : 0);
@@ -300,7 +297,6 @@ Purchase OnePurchase(const std::string& bin, const std::string& example) {
   close(door.master);
   result.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-  fs::remove_all(dir);
   return result;
 }
 
@@ -315,28 +311,38 @@ double BareCpuMs(const std::string& bin) {
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
+// The first purchase of a new shop makes its files (the charge file, the
+// log, the journal's directory, the locks); a later one finds them there,
+// as every purchase on a board that has sold before does.
 void WholePurchase(const std::string& bin, const std::string& shop, int runs) {
   std::printf("a whole purchase on a pseudo-terminal (the example shop's time bank, paid by "
               "card): the door's CPU time from start to end and its writes, median of %d; "
-              "the floor starts, prompts and ends\n",
+              "the first purchase of a new shop, then a second one in it; the floor starts, "
+              "prompts and ends\n",
               runs);
-  std::vector<double> cpu, wall, bare, writes;
+  std::vector<double> first, later, wall, bare, writes;
   for (int i = 0; i < runs; ++i) {
-    Purchase p = OnePurchase(bin, shop);
-    if (p.cpuMs < 0) continue;
-    cpu.push_back(p.cpuMs);
-    wall.push_back(p.wallMs);
-    writes.push_back(static_cast<double>(p.writes));
+    const std::string dir = ShopCopy(shop);
+    if (dir.empty()) continue;
+    const Purchase one = OnePurchase(bin, dir);
+    const Purchase two = one.cpuMs < 0 ? Purchase{} : OnePurchase(bin, dir);
+    fs::remove_all(dir);
+    if (two.cpuMs < 0) continue;
+    first.push_back(one.cpuMs);
+    later.push_back(two.cpuMs);
+    wall.push_back(one.wallMs);
+    writes.push_back(static_cast<double>(one.writes));
     bare.push_back(BareCpuMs(bin));
   }
-  if (cpu.empty()) {
+  if (first.empty()) {
     std::printf("  the purchase did not go through\n");
     return;
   }
-  std::printf("  mercador CPU %.2f ms (%.0f writes to the line, %.0f ms wall with the "
-              "caller's typing)   floor CPU %.2f ms   door / floor %.1f\n",
-              Median(cpu), Median(writes), Median(wall), Median(bare),
-              Median(cpu) / Median(bare));
+  std::printf("  mercador CPU %.2f ms first, %.2f ms later (%.0f writes to the line, %.0f ms "
+              "wall with the caller's typing)   floor CPU %.2f ms   door / floor %.1f first, "
+              "%.1f later\n",
+              Median(first), Median(later), Median(writes), Median(wall), Median(bare),
+              Median(first) / Median(bare), Median(later) / Median(bare));
 }
 
 // An ANSI screen file of `bytes`: rows of 79 coloured blocks and a cursor

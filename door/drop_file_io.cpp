@@ -262,10 +262,16 @@ void AtLocation(int location, Step&& step) {
   }
 }
 
+// A hand-back that need not be flushed and would write what the file
+// already says leaves it as it is: a call that changed nothing the file
+// carries costs the BBS's disk nothing at its end.
 void Replace(const std::string& path, const std::string& content,
              platform::Durability durability) {
-  AtLocation(kWriteLocation,
-             [&] { platform::ReplaceFile(path, content, durability); });
+  AtLocation(kWriteLocation, [&] {
+    if (durability == platform::Durability::kProcessEnd && platform::FileHolds(path, content))
+      return;
+    platform::ReplaceFile(path, content, durability);
+  });
 }
 
 // The record is checked again before it is written, so a user file that

@@ -3,6 +3,7 @@
 // the exit codes, the PCBoard records and caller log, and the failures the
 // error trap reports without writing anything.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,6 +255,36 @@ TEST(DropFileCall, OnlyADurableHandBackSettlesTheGrants) {
   EXPECT_EQ(levels, (std::vector<std::string>{"200", "201"}));
   EXPECT_EQ(platform::SplitLines(call.ReadFile("SFDOORS.DAT"))[10], "201")
       << "and the way out hands it back again";
+}
+
+// A hand-back that need not be flushed and says what the file already says
+// leaves the BBS's file alone (the same file, not a copy renamed over it);
+// one that changes a line replaces it.
+TEST(DropFileCall, AnUnchangedHandBackLeavesTheFileAsItIs) {
+  ScriptedCall call;
+  call.WriteFile("DOOR.CFG", ConfigText("SFDOORS.DAT"));
+  call.WriteFile("SFDOORS.DAT", Sample("SFDOORS.DAT"));
+  std::vector<ino_t> files;
+  auto fileNow = [&] {
+    struct stat info {};
+    stat("SFDOORS.DAT", &info);
+    files.push_back(info.st_ino);
+  };
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("N",
+                                          [&] {
+                                            door::writeDropFile(platform::Durability::kProcessEnd);
+                                            fileNow();
+                                            door::writeDropFile(platform::Durability::kProcessEnd);
+                                            fileNow();
+                                            door::Caller().securityLevel = 77;
+                                            door::writeDropFile(platform::Durability::kProcessEnd);
+                                            fileNow();
+                                          })),
+            0);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[1], files[0]);
+  EXPECT_NE(files[2], files[1]);
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("SFDOORS.DAT"))[10], "77");
 }
 
 TEST(DropFileCall, GtUserBbsTakesPortAndNodeFromTheConfigurationFile) {

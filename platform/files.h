@@ -57,6 +57,10 @@ void SyncFile(std::string_view dosPath);
 // The whole content of a file.
 std::string ReadFile(std::string_view dosPath);
 
+// Whether a regular file holds exactly `content`; false when it differs, is
+// missing or cannot be read.
+bool FileHolds(std::string_view dosPath, std::string_view content);
+
 // What a whole-file rewrite must survive. Either way a reader, or the next
 // run after the writer was killed (kill -9 included), finds the old file or
 // the new one whole: the new content is written in full to a temporary file
@@ -83,8 +87,9 @@ void ReplaceFile(std::string_view dosPath, std::string_view content,
                  Durability durability = Durability::kPowerLoss);
 
 // Removes what a replace of this file left behind when its process died in
-// the middle (a temporary file whose writer is gone). ReplaceFile does it
-// too; a door calls it on the drop file as it starts.
+// the middle (a temporary file whose writer is gone). The first ReplaceFile
+// of the file in a process does it too; a door calls it on the drop file as
+// it starts.
 void RemoveLeftoverTemporaries(std::string_view dosPath);
 
 // Appends one record, creating the file when needed. Other writers that

@@ -6,7 +6,8 @@
 // the disk, and a BBS whose nodes all hang up at once waits for all of them.
 // So the caller says whether the file needs them (Durability). The
 // temporary file carries the name of the file and of its writer's process,
-// so what a killed writer left is known and removed by the next rewrite.
+// so what a killed writer left is known and removed by the next run's first
+// rewrite of that file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,16 @@ void RemoveLeftovers(const std::string& target) {
   for (const std::string& name : gone) unlink(Join(dir, name).c_str());
 }
 
+// What killed writers left is removed once a run for each file: a door
+// rewrites its drop file several times in a call, and a listing of the
+// directory for each would cost more than the rewrite itself.
+bool FirstCleanUp(const std::string& target) {
+  static std::mutex guard;
+  static std::set<std::string> cleaned;
+  const std::lock_guard<std::mutex> hold(guard);
+  return cleaned.insert(target).second;
+}
+
 void SyncDirectory(const std::string& dir) {
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -144,13 +157,13 @@ bool FillTemp(int fd, const Ownership& own, std::string_view content,
 
 // A reader sees the old file or the new one, never a half-written one; the
 // temporary file never outlives a failure, and one that outlived a killed
-// process goes with the next replace.
+// process goes with the first replace of the file in this process.
 void ReplaceFile(std::string_view dosPath, std::string_view content,
                  Durability durability) {
   const bool flush = durability == Durability::kPowerLoss;
   std::string path = FollowLinks(NativePath(dosPath));
   std::string dir = DirectoryOf(path);
-  RemoveLeftovers(path);
+  if (FirstCleanUp(path)) RemoveLeftovers(path);
   std::string temp =
       Join(dir, TempPrefix(path) + std::to_string(getpid()) + "-XXXXXX");
   const Ownership own = OwnershipOf(path);
@@ -170,7 +183,9 @@ void ReplaceFile(std::string_view dosPath, std::string_view content,
 
 void RemoveLeftoverTemporaries(std::string_view dosPath) {
   try {
-    RemoveLeftovers(FollowLinks(NativePath(dosPath)));
+    const std::string path = FollowLinks(NativePath(dosPath));
+    FirstCleanUp(path);
+    RemoveLeftovers(path);
   } catch (const FileError&) {
     // A link that cannot be followed leaves nothing of ours to remove.
   }

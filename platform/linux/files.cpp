@@ -295,6 +295,27 @@ std::string ReadFile(std::string_view dosPath) {
   return content;
 }
 
+bool FileHolds(std::string_view dosPath, std::string_view content) {
+  const std::string path = NativePath(dosPath);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<std::size_t>(info.st_size) == content.size();
+  // One byte more than expected is read, so a file that grew meanwhile
+  // does not pass.
+  std::string held(content.size() + 1, '\0');
+  std::size_t got = 0;
+  while (same && got < held.size()) {
+    const ssize_t n = read(fd, held.data() + got, held.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return same && got == content.size() && std::string_view(held).substr(0, got) == content;
+}
+
 namespace {
 
 // A file that is not there yet appears with its first record whole: the

@@ -352,6 +352,27 @@ TEST_F(FilesTest, ReplaceRemovesWhatAKilledRewriteLeft) {
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"DOOR.SYS"});
 }
 
+TEST_F(FilesTest, FileHoldsOnlyTheWholeSameContent) {
+  MakeFile(dir_ / "DOOR.SYS", "COM1:\r\n38400\r\n");
+  std::filesystem::create_directory(dir_.path() + "/NODE1");
+  struct Case {
+    std::string path, content;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"DOOR.SYS", "COM1:\r\n38400\r\n", true},
+      {"door.sys", "COM1:\r\n38400\r\n", true},  // any letter case, as DOS
+      {"DOOR.SYS", "COM1:\r\n19200\r\n", false},
+      {"DOOR.SYS", "COM1:\r\n38400", false},
+      {"DOOR.SYS", "COM1:\r\n38400\r\n\r\n", false},
+      {"DOOR.SYS", "", false},
+      {"GONE.SYS", "", false},
+      {"NODE1", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FileHolds(dir_ / c.path, c.content), c.holds) << c.path << " " << c.content;
+}
+
 TEST_F(FilesTest, ReplaceInAMissingDirectoryIsPathNotFound) {
   try {
     ReplaceFile(dir_ / "nodir/DOOR.SYS", "x");
