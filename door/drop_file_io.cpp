@@ -262,14 +262,13 @@ void AtLocation(int location, Step&& step) {
   }
 }
 
-// A hand-back that need not be flushed and would write what the file
-// already says leaves it as it is: a call that changed nothing the file
+// A hand-back that would write what the file already says leaves it as it
+// is: nothing is granted by it, and a call that changed nothing the file
 // carries costs the BBS's disk nothing at its end.
 void Replace(const std::string& path, const std::string& content,
              platform::Durability durability) {
   AtLocation(kWriteLocation, [&] {
-    if (durability == platform::Durability::kProcessEnd && platform::FileHolds(path, content))
-      return;
+    if (platform::FileHolds(path, content)) return;
     platform::ReplaceFile(path, content, durability);
   });
 }

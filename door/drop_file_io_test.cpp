@@ -201,6 +201,7 @@ TEST(DropFileCall, HandedBackInTheMiddleOfTheCallAndAgainAtTheEnd) {
                                                              ? ENOSPC
                                                              : 0;
                                                 });
+                                            door::Caller().securityLevel = 205;
                                             try {
                                               door::HandBackDropFile();
                                             } catch (const platform::FileError& e) {

@@ -1063,7 +1063,8 @@ TEST_F(PurchaseCall, WithPcboardTheExpiryGoesBackInTheUserRecord) {
 // An item of no days moves no expiry: DOOR.SYS line 25 is written back as it
 // was, but for the never-expires mark, which becomes "00-00-00", and a
 // line that is no date, which counts as today; the user record is written
-// back unchanged.
+// back unchanged. A DOOR.SYS whose line 25 stays as it was is not rewritten
+// at all (the same file, not a copy renamed over it).
 TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
   struct Case {
     const char* line25;
@@ -1075,6 +1076,14 @@ TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
     std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
     one.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, c.line25}}));
     const std::string users = one.ReadFile("BBS/SFUSERS.DAT");
+    const auto doorSysFile = [&] {
+      return std::filesystem::status(one.dir() / "BBS/DOOR.SYS").type() ==
+                     std::filesystem::file_type::regular
+                 ? std::filesystem::hard_link_count(one.dir() / "BBS/DOOR.SYS")
+                 : 0;
+    };
+    std::filesystem::create_hard_link(one.dir() / "BBS/DOOR.SYS", one.dir() / "DOOR.OLD");
+    ASSERT_EQ(doorSysFile(), 2u);
     KeyScript keys = Choose("2");  // Registration, Pro: no days, a packet
     PaymentKeys(keys, 'P');
     keys.Then("my bbs\r").Then("n").Then("a");
@@ -1082,6 +1091,8 @@ TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
     keys.PlayOn(one);
     EXPECT_EQ(one.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << c.line25;
     EXPECT_EQ(platform::SplitLines(one.ReadFile("BBS/DOOR.SYS"))[24], c.after) << c.line25;
+    // Still linked to the old name only when it was never replaced.
+    EXPECT_EQ(doorSysFile() == 2u, std::string(c.line25) == c.after) << c.line25;
     EXPECT_TRUE(one.ReadFile("BBS/SFUSERS.DAT") == users) << c.line25 << ": SFUSERS.DAT changed";
     EXPECT_EQ(platform::SplitLines(one.ReadFile("SYSOP.CHG")).size(), 1u) << c.line25;
   }

@@ -62,11 +62,14 @@ void CheckAll(const RecordPlan& plan) {
 
 }  // namespace
 
+// A rewrite that would change nothing (an item of no days, a date that
+// stays) is not made: the file already says it.
 void SetDoorSysExpiry(const std::string& path, const std::string& expiryText) {
   const std::string text = platform::ReadFile(path);
   std::vector<std::string> lines = dropfile::DropFileLines(text);
   if (lines.size() >= 25) lines[24] = expiryText;
-  platform::ReplaceFile(path, platform::JoinLines(lines, dropfile::DropFileLineEnd(text)));
+  const std::string changed = platform::JoinLines(lines, dropfile::DropFileLineEnd(text));
+  if (changed != text) platform::ReplaceFile(path, changed);
 }
 
 std::string DoorSysCaller(const std::string& path) {
