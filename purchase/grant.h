@@ -12,8 +12,8 @@
 namespace purchase {
 
 // Runs GRANT.BAT when there is one (the door's directory in any letter
-// case, then PATH), on no line of the caller's, and waits for it. A failure
-// goes to ONLINE.LOG and the console, never to the caller.
+// case, then PATH by its exact name), on no line of the caller's, and waits
+// for it. A failure goes to ONLINE.LOG and the console, never to the caller.
 void RunGrantCommand(const PurchaseRun& run);
 
 // The grant as GRANT.BAT gets it: (name, value) pairs, every value data.
