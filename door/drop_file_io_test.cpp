@@ -258,9 +258,9 @@ TEST(DropFileCall, OnlyADurableHandBackSettlesTheGrants) {
       << "and the way out hands it back again";
 }
 
-// A hand-back that need not be flushed and says what the file already says
-// leaves the BBS's file alone (the same file, not a copy renamed over it);
-// one that changes a line replaces it.
+// A hand-back that says what the file already says leaves the BBS's file
+// alone (the same file, not a copy renamed over it); one that changes a
+// line replaces it.
 TEST(DropFileCall, AnUnchangedHandBackLeavesTheFileAsItIs) {
   ScriptedCall call;
   call.WriteFile("DOOR.CFG", ConfigText("SFDOORS.DAT"));

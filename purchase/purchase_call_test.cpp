@@ -1076,14 +1076,8 @@ TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
     std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
     one.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, c.line25}}));
     const std::string users = one.ReadFile("BBS/SFUSERS.DAT");
-    const auto doorSysFile = [&] {
-      return std::filesystem::status(one.dir() / "BBS/DOOR.SYS").type() ==
-                     std::filesystem::file_type::regular
-                 ? std::filesystem::hard_link_count(one.dir() / "BBS/DOOR.SYS")
-                 : 0;
-    };
-    std::filesystem::create_hard_link(one.dir() / "BBS/DOOR.SYS", one.dir() / "DOOR.OLD");
-    ASSERT_EQ(doorSysFile(), 2u);
+    const std::filesystem::path doorSys = one.dir() / "BBS/DOOR.SYS";
+    std::filesystem::create_hard_link(doorSys, one.dir() / "DOOR.OLD");
     KeyScript keys = Choose("2");  // Registration, Pro: no days, a packet
     PaymentKeys(keys, 'P');
     keys.Then("my bbs\r").Then("n").Then("a");
@@ -1092,7 +1086,8 @@ TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
     EXPECT_EQ(one.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << c.line25;
     EXPECT_EQ(platform::SplitLines(one.ReadFile("BBS/DOOR.SYS"))[24], c.after) << c.line25;
     // Still linked to the old name only when it was never replaced.
-    EXPECT_EQ(doorSysFile() == 2u, std::string(c.line25) == c.after) << c.line25;
+    EXPECT_EQ(std::filesystem::hard_link_count(doorSys) == 2u, std::string(c.line25) == c.after)
+        << c.line25;
     EXPECT_TRUE(one.ReadFile("BBS/SFUSERS.DAT") == users) << c.line25 << ": SFUSERS.DAT changed";
     EXPECT_EQ(platform::SplitLines(one.ReadFile("SYSOP.CHG")).size(), 1u) << c.line25;
   }
