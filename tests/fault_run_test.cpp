@@ -27,7 +27,7 @@ using pty_harness::PtyDoor;
 using pty_harness::ScratchDir;
 
 const std::string kDoor = BIN_DIR "/mercador";
-constexpr std::size_t kAliceExpiry = 2 * 315 + 152;  // her record's expiry stamp
+using mercador_call::kAliceExpiry;
 
 enum class Fault {
   kDiskFull,          // the door's home on a file system with no room left

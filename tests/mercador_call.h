@@ -26,6 +26,10 @@
 
 namespace mercador_call {
 
+// Where the example BBS's SFUSERS.DAT keeps Alice's expiry stamp: bytes
+// 152-155 of her record, the third of 315 bytes.
+inline constexpr std::size_t kAliceExpiry = 2 * 315 + 152;
+
 // What a packet item's buyer is asked after the payment, in order, and
 // what he types at each (no keys: the download starts there), asking for
 // the receipt and picking Zmodem.

@@ -30,7 +30,7 @@ using pty_harness::PtyDoor;
 using pty_harness::ScratchDir;
 
 const std::string kDoor = BIN_DIR "/mercador";
-constexpr std::size_t kAliceExpiry = 2 * 315 + 152;  // her record's expiry stamp
+using mercador_call::kAliceExpiry;
 const std::string kEntryStart = "User ALICE CALLER has done the following:";
 
 // When the door is killed, counted from the "y".

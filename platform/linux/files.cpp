@@ -249,15 +249,12 @@ std::string NativePath(std::string_view dosPath) {
   return resolved;
 }
 
-bool FileExists(std::string_view dosPath) {
-  struct stat info {};
-  return stat(NativePath(dosPath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool FileExistsAsSpelled(const std::string& nativePath) {
   struct stat info {};
   return stat(nativePath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+bool FileExists(std::string_view dosPath) { return FileExistsAsSpelled(NativePath(dosPath)); }
 
 std::int64_t FileSize(std::string_view dosPath) {
   struct stat info {};
