@@ -54,6 +54,11 @@ struct Door {
 
   int lastStatusSecond = -1;   // the second of day the status was last drawn
   int entrySecurityLevel = 0;  // the caller's level on entering the door
+  // Bytes of the caller's read past the key ReadCallerKey took (an ESC
+  // that turned out to be the Escape key and what came after it).
+  std::string callerKeysAhead;
+  // A local key taken by CallerKeyWaiting's look, for the next read.
+  int localKeyAhead = 0;
 };
 
 // The door that is running.
@@ -97,3 +102,15 @@ bool CommandLineHas(std::string_view word);
 [[noreturn]] void EndProcess(int exitCode);
 
 }  // namespace door
+
+// The calls a door is made of, for a door that includes this header alone.
+#include "door/activity_log.h"
+#include "door/caller_key.h"
+#include "door/door_settings.h"
+#include "door/edit_field.h"
+#include "door/hotkey_menu.h"
+#include "door/light_bar.h"
+#include "door/page_sysop.h"
+#include "door/pager.h"
+#include "door/screen_size.h"
+#include "door/text_editor.h"

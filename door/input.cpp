@@ -42,15 +42,6 @@ struct Entry {
   }
 };
 
-void RefreshStatusOnTheHalfMinute() {
-  Door& d = Current();
-  int second = SecondsOfDay();
-  if (second % 30 == 0 && second != d.lastStatusSecond) {
-    d.lastStatusSecond = second;
-    UpdateStatus();
-  }
-}
-
 // Moves the last word to a new line once the entry reaches column 80.
 void WrapWord(Entry& e) {
   DoorState& s = State();
@@ -177,6 +168,21 @@ bool PortResetDue(const DoorState& s, platform::Millis idle) {
 
 // How long the loop may sleep before something is due.
 platform::Millis NextWake(const Entry& e) {
+  return MillisUntilDue(e.startMs, e.in.timeout);
+}
+
+}  // namespace
+
+void RefreshStatusOnTheHalfMinute() {
+  Door& d = Current();
+  int second = SecondsOfDay();
+  if (second % 30 == 0 && second != d.lastStatusSecond) {
+    d.lastStatusSecond = second;
+    UpdateStatus();
+  }
+}
+
+std::int64_t MillisUntilDue(std::int64_t startMs, int timeoutSeconds) {
   DoorState& s = State();
   platform::Clock& clock = TheClock();
   platform::Millis now = clock.Now();
@@ -192,10 +198,12 @@ platform::Millis NextWake(const Entry& e) {
   consider(s.lastActivityMs + (limit + 1) * 1000LL);
   consider(s.lastActivityMs + 50000);
   consider(s.lastActivityMs + 110000);
-  if (e.in.timeout != 0)
-    consider(e.startMs + std::abs(e.in.timeout) * 1000LL + 1);
+  if (timeoutSeconds != 0)
+    consider(startMs + std::abs(timeoutSeconds) * 1000LL + 1);
   return std::max<platform::Millis>(wake, 1);
 }
+
+namespace {
 
 bool TimedOut(const Entry& e) {
   return e.in.timeout != 0 &&

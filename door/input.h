@@ -4,6 +4,7 @@
 // and the carrier watch all happen while the door waits for a key.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace door {
@@ -30,6 +31,16 @@ void InputField(const Input& in);
 // Ends the door on the idle limit or when the caller's time is up, and
 // resets the port at the idle moments a modem needs it.
 void TimeWatch();
+
+// The half-minute refresh of the status line, for a wait of its own that
+// goes round as InputField's does.
+void RefreshStatusOnTheHalfMinute();
+
+// How long a wait that began at `startMs` on the monotonic clock, with a
+// time-out of `timeoutSeconds` (0: none), may sleep before the next thing the
+// input loop must do is due: the status refresh, the idle limit, a port-reset
+// window or the time-out. At least 1.
+std::int64_t MillisUntilDue(std::int64_t startMs, int timeoutSeconds);
 
 // Marks this moment as the caller's last activity (the idle limit counts
 // from it).
