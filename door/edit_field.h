@@ -21,10 +21,10 @@ struct Field {
   int row = 0;  // where the field starts; 0: the tracked cursor
   int col = 0;
   int width = 20;           // without a picture; a picture is its own width
-  std::string picture;
+  std::string picture{};
   bool digitsOnly = false;
   bool upperCase = false;
-  std::string initial;      // shown and edited; in a picture, its places in order
+  std::string initial{};    // shown and edited; in a picture, its places in order
   int fg = 15;              // the field's colours (ANSI)
   int bg = 1;
   bool insert = true;       // starts in insert mode; Insert switches

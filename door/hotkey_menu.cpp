@@ -11,6 +11,7 @@
 #include "door/file_display.h"
 #include "dropfile/number.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 namespace door {
 namespace {
@@ -41,6 +42,14 @@ std::string KeysOfMenu(const HotKeyMenu& menu) {
     return MenuKeysIn(platform::ReadFile(plain));
   } catch (const platform::FileError&) {
     return {};
+  }
+}
+
+bool IsAnsiFile(const std::string& path) {
+  try {
+    return IsAnsiScreen(platform::SplitLines(platform::ReadFile(path)));
+  } catch (const platform::FileError&) {
+    return false;
   }
 }
 
@@ -88,10 +97,12 @@ char ShowHotKeyMenu(const HotKeyMenu& menu) {
                  false, false);
   } else {
     ShowTextFile(file, false, false);
+    // An ANSI screen leaves the cursor at the end of its last line.
+    if (IsAnsiFile(file)) NewLines(1);
   }
   const std::string keys = KeysOfMenu(menu);
-  if (s.col > 1) NewLines(1);
-  PrintText(menu.prompt, {.fg = menu.promptFg, .markup = true});
+  PrintText(menu.prompt, {.fg = menu.promptFg, .row = menu.promptRow,
+                          .col = menu.promptCol, .markup = true});
   for (;;) {
     int code = ReadCallerKey(menu.timeout);
     if (code == 0 && s.answerTimedOut) {

@@ -13,12 +13,16 @@ struct HotKeyMenu {
   // The menu file without its ending: "MAIN" shows MAIN.ANS to an ANSI
   // caller and MAIN.ASC (or else MAIN.TXT) to the others; a path with an
   // ending of its own is shown as it is to everyone.
-  std::string file;
+  std::string file{};
   // The keys the menu takes, in any case. Empty: the keys the plain form of
   // the file shows in brackets, "[A]" or "(A)" (MenuKeysIn).
-  std::string keys;
+  std::string keys{};
   std::string prompt = "Your choice: ";  // after the file; colour marks allowed
   int promptFg = 15;
+  // Where the prompt goes; 0: on the line after the file (an ANSI screen
+  // that moves its cursor about should name the place).
+  int promptRow = 0;
+  int promptCol = 0;
   int timeout = 0;        // seconds; 0: none
   bool clearFirst = true;
 };

@@ -11,7 +11,7 @@ namespace door {
 
 // The parameters of LightBarMenu.
 struct LightBar {
-  std::vector<std::string> items;  // one line each, no colour marks
+  std::vector<std::string> items{};  // one line each, no colour marks
   int top = 5;        // the box's top-left corner; the lines start inside it
   int left = 20;
   int width = 0;      // the inner width; 0: the longest line and a blank each side
@@ -22,7 +22,7 @@ struct LightBar {
   int itemBg = 1;
   int barFg = 0;      // the chosen line
   int barBg = 3;
-  std::string title;  // in the top line of the frame; empty: none
+  std::string title{};  // in the top line of the frame; empty: none
   int start = 0;      // the line the bar starts on
   int timeout = 0;    // seconds; 0: none
 };
