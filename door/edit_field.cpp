@@ -82,14 +82,14 @@ struct Places {
     return true;
   }
 
+  // Up to the last place filled, the fixed characters before it included;
+  // a picture filled to its last place whole.
   std::string Answer() const {
-    std::size_t end = End();
-    bool any = false;
-    for (std::size_t at = 0; at < size(); ++at) any = any || Filled(at);
-    if (!any) return {};
-    std::string answer = text.substr(0, end);
-    answer.erase(answer.find_last_not_of(' ') + 1);
-    return answer;
+    std::size_t last = PreviousOpen(size());
+    if (last != std::string::npos && Filled(last)) return text;
+    for (std::size_t at = size(); at > 0; --at)
+      if (Filled(at - 1)) return text.substr(0, at);
+    return {};
   }
 
   // What a plain terminal shows: up to the end, and the fixed characters
@@ -129,9 +129,7 @@ struct Editor {
       : field(f), places(f), insert(f.insert), ansi(State().ansiTerminal),
         row(f.row > 0 ? f.row : State().row), col(f.col > 0 ? f.col : State().col) {
     places.text = FieldTextOf(f, f.initial);
-    cursor = places.End();
-    if (cursor >= places.size()) cursor = places.PreviousOpen(places.size());
-    if (cursor == std::string::npos) cursor = 0;
+    cursor = places.End();  // past the last place when all are filled
   }
 
   void Draw() {

@@ -43,9 +43,9 @@ std::string FieldTextOf(const Field& field, std::string_view initial);
 // Lets the caller edit the field and returns the key that ended it: Enter,
 // Escape (the answer is then the initial value again), with `moveKeysEnd`
 // Up, Down or Tab, or 0 on the time-out (the answer "-1"). The text is left
-// in DoorState::answer: with a picture its fixed characters included, the
-// blanks after the last place filled taken off; an untouched empty picture
-// answers "".
+// in DoorState::answer up to the last place filled (a picture's fixed
+// characters before it included; a picture filled to its end whole); a field
+// left empty answers "".
 int EditField(const Field& field);
 
 }  // namespace door
