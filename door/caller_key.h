@@ -11,20 +11,20 @@ namespace door {
 
 // The key codes ReadCallerKey gives: an ordinary key is its character (CP437),
 // an extended key its scan code times 256.
-inline constexpr int kKeyBackspace = 8;
-inline constexpr int kKeyTab = 9;
-inline constexpr int kKeyEnter = 13;
-inline constexpr int kKeyEscape = 27;
-inline constexpr int kKeyUp = platform::ExtendedKey(platform::kScanUp);
-inline constexpr int kKeyDown = platform::ExtendedKey(platform::kScanDown);
-inline constexpr int kKeyLeft = platform::ExtendedKey(platform::kScanLeft);
-inline constexpr int kKeyRight = platform::ExtendedKey(platform::kScanRight);
-inline constexpr int kKeyHome = platform::ExtendedKey(platform::kScanHome);
-inline constexpr int kKeyEnd = platform::ExtendedKey(platform::kScanEnd);
-inline constexpr int kKeyPageUp = platform::ExtendedKey(platform::kScanPageUp);
-inline constexpr int kKeyPageDown = platform::ExtendedKey(platform::kScanPageDown);
-inline constexpr int kKeyInsert = platform::ExtendedKey(platform::kScanInsert);
-inline constexpr int kKeyDelete = platform::ExtendedKey(platform::kScanDelete);
+inline constexpr int kKeyBackspace = 8;  // Backspace, and DEL as most terminals send it
+inline constexpr int kKeyTab = 9;        // Tab
+inline constexpr int kKeyEnter = 13;     // Enter (CR)
+inline constexpr int kKeyEscape = 27;    // Escape, an ESC nothing follows at once
+inline constexpr int kKeyUp = platform::ExtendedKey(platform::kScanUp);  // cursor up
+inline constexpr int kKeyDown = platform::ExtendedKey(platform::kScanDown);  // cursor down
+inline constexpr int kKeyLeft = platform::ExtendedKey(platform::kScanLeft);  // cursor left
+inline constexpr int kKeyRight = platform::ExtendedKey(platform::kScanRight);  // cursor right
+inline constexpr int kKeyHome = platform::ExtendedKey(platform::kScanHome);  // Home
+inline constexpr int kKeyEnd = platform::ExtendedKey(platform::kScanEnd);  // End
+inline constexpr int kKeyPageUp = platform::ExtendedKey(platform::kScanPageUp);  // Page Up
+inline constexpr int kKeyPageDown = platform::ExtendedKey(platform::kScanPageDown);  // Page Down
+inline constexpr int kKeyInsert = platform::ExtendedKey(platform::kScanInsert);  // Insert
+inline constexpr int kKeyDelete = platform::ExtendedKey(platform::kScanDelete);  // Delete
 
 // Set on the keys ReadAnyKey gives from the local keyboard.
 inline constexpr int kLocalKey = 0x10000;

@@ -22,8 +22,8 @@ struct Field {
   int col = 0;
   int width = 20;           // without a picture; a picture is its own width
   std::string picture{};
-  bool digitsOnly = false;
-  bool upperCase = false;
+  bool digitsOnly = false; // without a picture: only digits
+  bool upperCase = false;  // what is typed becomes upper case
   std::string initial{};    // shown and edited; in a picture, its places in order
   int fg = 15;              // the field's colours (ANSI)
   int bg = 1;

@@ -21,8 +21,8 @@ struct HotKeyMenu {
   int promptFg = 15;
   // Where the prompt goes; 0: on the line after the file (an ANSI screen
   // that moves its cursor about should name the place).
-  int promptRow = 0;
-  int promptCol = 0;
+  int promptRow = 0;  // row of the prompt; 0: the line after the file
+  int promptCol = 0;  // its column; 0: the tracked one
   int timeout = 0;        // seconds; 0: none
   bool clearFirst = true;
 };

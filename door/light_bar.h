@@ -17,9 +17,9 @@ struct LightBar {
   int width = 0;      // the inner width; 0: the longest line and a blank each side
   int style = 2;      // BoxIt's frame styles
   int borderFg = 11;
-  int borderBg = 1;
-  int itemFg = 15;
-  int itemBg = 1;
+  int borderBg = 1;   // the frame's colours: foreground above, background
+  int itemFg = 15;    // the lines not chosen
+  int itemBg = 1;     // their background
   int barFg = 0;      // the chosen line
   int barBg = 3;
   std::string title{};  // in the top line of the frame; empty: none

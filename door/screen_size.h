@@ -9,8 +9,8 @@ namespace door {
 
 // A screen's rows and columns; 0 where it is not known.
 struct ScreenSize {
-  int rows = 0;
-  int cols = 0;
+  int rows = 0;  // lines of the screen
+  int cols = 0;  // characters a line
   friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
 };
 

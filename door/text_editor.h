@@ -17,7 +17,7 @@ struct TextEditor {
   int width = 72;     // characters a line; longer lines wrap at a blank
   int maxLines = 50;  // 1: a one-liner, which Enter saves
   int fg = 15;
-  int bg = 0;
+  int bg = 0;         // the text's colours: foreground above, background
   int timeout = 0;    // seconds without a key that end the editor; 0: none
 };
 
