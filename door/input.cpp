@@ -215,6 +215,7 @@ bool TimedOut(const Entry& e) {
 // read just found the caller gone, which ends the door here and now.
 bool LineHasMore() {
   Door& d = Current();
+  if (!d.callerKeysAhead.empty()) return true;
   if (d.state.localMode) return false;
   if (d.port.ComNoCarrier()) CarrierLost();
   return d.port.ComBuffered() > 0;
@@ -260,7 +261,10 @@ void InputField(const Input& in) {
     RefreshStatusOnTheHalfMinute();
     if (clock.StopRequested()) CarrierLost();
     int received = 0;
-    if (!s.localMode) {
+    if (!d.callerKeysAhead.empty()) {  // read ahead by the key reader
+      received = static_cast<unsigned char>(d.callerKeysAhead.front());
+      d.callerKeysAhead.erase(0, 1);
+    } else if (!s.localMode) {
       if (d.port.ComNoCarrier()) CarrierLost();
       received = d.port.ComReadChar();
     }

@@ -6,6 +6,7 @@
 
 #include "door/caller_key.h"
 #include "door/display.h"
+#include "door/input.h"
 #include "testing/door_fixture.h"
 
 namespace door {
@@ -49,6 +50,14 @@ TEST_F(ScreenSizeTest, TheQuestionPutsTheCursorBackAndKeepsTheCallersKeys) {
   EXPECT_EQ(fixture.line().callerScreen.cursorCol, 7);
   EXPECT_LT(fixture.clock().Elapsed(), 1000);
   EXPECT_EQ(ReadCallerKey(1), 'k');
+}
+
+TEST_F(ScreenSizeTest, KeysTypedDuringTheQuestionReachAnInputFieldToo) {
+  fixture.line().Type(10, "ab");
+  AskScreenSize();
+  fixture.line().Type(fixture.clock().Elapsed() + 100, "c\r");
+  InputField({.maxLen = 10, .prompt = ""});
+  EXPECT_EQ(fixture.state().answer, "abc");
 }
 
 TEST_F(ScreenSizeTest, ALocalCallIsNotAsked) {
