@@ -111,7 +111,8 @@ char ShowHotKeyMenu(const HotKeyMenu& menu) {
       return 0;
     }
     char letter = KeyLetter(code);
-    if (letter != 0 && letter != ' ' && keys.find(letter) != std::string::npos) {
+    bool offered = keys.empty() ? letter > ' ' : keys.find(letter) != std::string::npos;
+    if (letter != 0 && letter != ' ' && offered) {
       s.answer = std::string(1, letter);
       s.suppressMarkup = true;
       PrintText(s.answer, {.fg = 14, .newline = true});

@@ -40,7 +40,8 @@ std::string MenuKeysIn(std::string_view text);
 // keys are refused with a bell. Returns the key chosen, upper-cased, and
 // leaves it in DoorState::answer, echoed after the prompt. The time-out
 // returns 0 and answers "-1". A menu with no file shows "File not found!"
-// and waits for one of its keys all the same.
+// and waits for one of its keys all the same; a menu without keys (none
+// given, none in the file) takes any key but a blank.
 char ShowHotKeyMenu(const HotKeyMenu& menu);
 
 }  // namespace door

@@ -75,6 +75,13 @@ TEST_F(HotKeyMenuTest, WithoutAnAnsiFormAnAnsiCallerGetsThePlainOne) {
   EXPECT_EQ(MenuFileFor({.file = "NONE"}, true), "");
 }
 
+TEST_F(HotKeyMenuTest, AMenuWithoutKeysTakesAnyKeyButABlank) {
+  dir.Write("BARE.ASC", "Press a key\r\n");
+  fixture.line().Type(1000, " ");
+  fixture.line().Type(1500, "z");
+  EXPECT_EQ(ShowHotKeyMenu({.file = "BARE"}), 'Z');
+}
+
 TEST_F(HotKeyMenuTest, TheTimeOutAnswersMinusOne) {
   EXPECT_EQ(ShowHotKeyMenu({.file = "MAIN", .timeout = 20}), 0);
   EXPECT_EQ(fixture.state().answer, "-1");

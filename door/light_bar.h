@@ -31,7 +31,8 @@ struct LightBar {
 // has none.
 char LightBarHotKey(const std::string& item);
 
-// Draws the box and lets the caller choose. Returns the index of the line
+// Draws the box (its frame on rows top to top + lines + 1, which must lie
+// within the caller's rows 1-23) and lets the caller choose. Returns the index of the line
 // chosen (0 for the first), and leaves its hot key (or its number, from 1,
 // on a plain terminal) in DoorState::answer; -1 when the caller pressed
 // Escape or the time-out passed (the answer then "-1").

@@ -32,8 +32,9 @@ struct Editor {
   int rows;
 
   Editor(const TextEditor& editor, const std::vector<std::string>& text)
-      : e(editor), lines(text), width(std::clamp(editor.width, 1, 80 - editor.left + 1)),
-        rows(std::clamp(editor.rows, 1, kCallerRows - editor.top + 1)) {
+      : e(editor), lines(text),
+        width(std::clamp(editor.width, 1, std::max(1, 80 - editor.left + 1))),
+        rows(std::clamp(editor.rows, 1, std::max(1, kCallerRows - editor.top + 1))) {
     if (lines.empty()) lines.emplace_back();
     for (std::string& l : lines)
       if (static_cast<int>(l.size()) > width) l.resize(width);
