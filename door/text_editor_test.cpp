@@ -87,6 +87,26 @@ TEST_F(TextEditorTest, TheTextIsDrawnInTheAreaAndWrapsAsItIsTyped) {
   EXPECT_EQ(caller().cursorCol, 10);
 }
 
+TEST_F(TextEditorTest, TheAreaScrollsWithTheCursor) {
+  fixture.line().Type(100, "one\rtwo\rthree");
+  fixture.line().Type(5000, kUp + kUp);
+  fixture.line().Type(9000, kSave);
+  // What the area showed while the door waited before the Up keys.
+  std::string topRow;
+  auto next = fixture.clock().nextEvent;
+  fixture.clock().nextEvent = [&, next] {
+    if (fixture.clock().Elapsed() < 5000) topRow = fixture.line().callerScreen.RowText(10);
+    return next();
+  };
+  Lines lines;
+  EXPECT_TRUE(EditText({.top = 10, .rows = 2, .width = 20}, lines));
+  EXPECT_EQ(topRow, "two") << "the third line scrolled the first out";
+  EXPECT_EQ(lines, (Lines{"one", "two", "three"}));
+  EXPECT_EQ(caller().RowText(10), "one") << "back up at the top";
+  EXPECT_EQ(caller().RowText(11), "two");
+  EXPECT_EQ(caller().RowText(12), "") << "nothing drawn below the area";
+}
+
 TEST_F(TextEditorTest, EscapeAbortsAndLeavesTheTextAsItWas) {
   fixture.line().Type(100, "changed\x1b");
   Lines lines = {"as it was"};
