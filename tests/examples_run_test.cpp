@@ -72,6 +72,26 @@ TEST_F(ExampleRun, MenuDoorTakesHotKeysAndALightBarChoice) {
   EXPECT_EQ(door->WaitExit(), 62);
 }
 
+// A terminal that never answers the check is a plain one: the menu's ASCII
+// form, and no ANSI sequence after the check.
+TEST_F(ExampleRun, MenuDoorShowsThePlainFormToAPlainTerminal) {
+  CopyFiles("menu", {"MENU.ANS", "MENU.ASC"});
+  PtyDoor door({std::string(BIN_DIR) + "/menu-door", "DOOR.CFG", "/FD"}, dir.path());
+  ASSERT_TRUE(door.WaitFor("Your choice: ", 10000));
+  std::string shown = door.output().substr(door.output().rfind("\x1b[6n") + 4);
+  EXPECT_NE(shown.find("  [T]  The time you have left"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+  door.Type("t");
+  ASSERT_TRUE(door.WaitFor("You have 60 minutes left."));
+  ASSERT_TRUE(door.WaitFor("Press <ENTER> to Continue"));
+  std::size_t mark = door.output().size();
+  door.Type("\r");
+  ASSERT_TRUE(After(door, mark, "Your choice: "));
+  door.Type("q");
+  EXPECT_TRUE(door.WaitFor("Please wait while "));
+  EXPECT_EQ(door.WaitExit(), 0);
+}
+
 TEST_F(ExampleRun, FormDoorTakesMaskedFieldsAndAMessage) {
   auto door = Start("form-door");
   ASSERT_TRUE(door->WaitFor("Postal code:"));
