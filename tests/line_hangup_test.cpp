@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/linux/test_support.h"
 #include "tests/line_harness.h"
 #include "tests/pty_harness.h"
 
@@ -122,8 +123,9 @@ TEST(LineRun, AHangUpEndsADoorWhoseOutputIsBlocked) {
       bbs.dir.Write("WELCOME.ANS", screen);
       auto door = bbs.Start(kind);
       EXPECT_TRUE(door->WaitFor("Hello, ALICE!")) << label;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      ASSERT_EQ(door->WaitExit(0, false), -1) << label << ": still sending";
+      ASSERT_TRUE(platform::posix::test_support::WaitUntilBlockedWriting(
+          door->pid(), door->callerOutput()))
+          << label << ": still sending";
       Do(*door, way);
       EXPECT_EQ(door->WaitExit(kAtOnceMs, false), 0) << label;
       EXPECT_TRUE(bbs.DropFileRewritten()) << label;

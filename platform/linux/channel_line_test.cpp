@@ -194,8 +194,10 @@ TEST(ChannelPipeTest, ABlockedWriteEndsWhenTheInputHangsUp) {
   ASSERT_EQ(pipe(out), 0);
   ChannelLine line;
   std::atomic<bool> done{false}, rescued{false};
+  const pid_t writer = gettid();
   std::thread caller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Once the write waits for room, the caller hangs up.
+    test_support::WaitUntilBlockedWriting(writer, out[0]);
     close(in[1]);
     // Should the write not notice, the reader's end goes after 3 s, so the
     // test fails instead of hanging.

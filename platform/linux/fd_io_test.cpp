@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/linux/signals.h"
+#include "platform/linux/test_support.h"
 
 namespace platform::posix {
 namespace {
@@ -98,9 +99,10 @@ TEST(WriteFullyTest, AStopSignalEndsAWriteBlockedAfterAPartialWrite) {
                               {.socket = channel.socket});
         _exit(all ? kWroteAll : kGaveUp);
       }
-      // By now the buffer is full: part of the flood went out and the rest
-      // waits. One signal, as ENiGMA sends, and nothing else.
-      std::this_thread::sleep_for(milliseconds(200));
+      // Once part of the flood went out and the rest waits: one signal, as
+      // ENiGMA sends, and nothing else.
+      ASSERT_TRUE(test_support::WaitUntilBlockedWriting(pid, channel.otherFd))
+          << NameOf(output);
       kill(pid, sig);
       EXPECT_EQ(ExitWithin(pid, 3000), kGaveUp)
           << NameOf(output) << ", signal " << sig;
@@ -124,7 +126,7 @@ TEST(WriteFullyTest, TheHangUpOfTheWatchedInputEndsABlockedWrite) {
       _exit(all ? kWroteAll : kGaveUp);
     }
     close(input[0]);
-    std::this_thread::sleep_for(milliseconds(200));
+    ASSERT_TRUE(test_support::WaitUntilBlockedWriting(pid, channel.otherFd)) << NameOf(output);
     close(input[1]);  // the caller's side of the input goes
     EXPECT_EQ(ExitWithin(pid, 3000), kGaveUp) << NameOf(output);
   }

@@ -10,14 +10,17 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -274,6 +277,33 @@ template <typename Act>
 auto WithStdio(int in, int out, Act act) {
   SwapStdio swap(in, out);
   return act();
+}
+
+// The scheduler's state of a process or thread (`R` running, `S` asleep in
+// the kernel, `Z` gone, ...), from /proc; 0 when there is none.
+inline char TaskState(pid_t task) {
+  std::ifstream stat("/proc/" + std::to_string(task) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');  // the name may hold blanks
+  return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+// Waits until `task` sleeps in the kernel with `unread` holding bytes it
+// wrote that nobody has read: a writer that has filled its descriptor and
+// waits for room. False after `ms` (a generous bound, never a measurement).
+inline bool WaitUntilBlockedWriting(pid_t task, int unread, int ms = 5000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  int seen = 0;
+  // Asleep twice in a row, a millisecond apart: not a passing page fault.
+  while (seen < 2) {
+    int pending = 0;
+    const bool asleep = ioctl(unread, FIONREAD, &pending) == 0 && pending > 0 &&
+                        TaskState(task) == 'S';
+    seen = asleep ? seen + 1 : 0;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(1000);
+  }
+  return true;
 }
 
 }  // namespace platform::posix::test_support
