@@ -168,6 +168,26 @@ TEST_F(SampleCall, ATerminalThatDoesNotAnswerGetsPlainText) {
 }
 
 // Without "/FD" a local drop file is a local call, as the design has it.
+// DOOR_ANSI settles the terminal for a node whose callers' terminals never
+// answer: no question is asked, and the screens are ANSI ("1") or plain
+// ("0") whatever the terminal would have said.
+TEST_F(SampleCall, DoorAnsiSettlesTheTerminalWithoutAQuestion) {
+  for (const bool ansi : {true, false}) {
+    ScriptedCall fresh;
+    fresh.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
+    fresh.WriteFile("DOOR.SYS", DoorSysText());
+    fresh.system.env["DOOR_ANSI"] = ansi ? "1" : "0";
+    fresh.system.fakeLine().answersCursorRequest = !ansi;
+    fresh.CallerTypes(3000, "x");
+    EXPECT_EQ(fresh.Run("DOOR.CFG /FD", examples::RunSampleDoor), 0);
+    const std::string sent = fresh.sent();
+    EXPECT_EQ(sent.find("\x1b[6n"), std::string::npos) << "no question";
+    EXPECT_EQ(sent.find("\x1b[") != std::string::npos, ansi);
+    EXPECT_NE(sent.find("Hello, JOHN!"), std::string::npos);
+    EXPECT_LT(fresh.elapsed(), 3500) << "no 4 s of waiting for an answer";
+  }
+}
+
 TEST_F(SampleCall, ALocalDropFileOpensNoLineAndGoesBackAsLocal) {
   call.WriteFile("DOOR.SYS", DoorSysText({{1, "local"}}));
   call.SysopPresses(4000, 'q');
