@@ -245,6 +245,26 @@ TEST(HostDropFiles, ChainTxtIsNotHandedBackItsGrantsGoToModUserDatOnSynchronet) 
   EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << call.ReadFile("PCULLIS.ERR");
 }
 
+// A door whose only drop file is BBSDEV.DRP finds it where BBSDEV_DRP says,
+// named so on the configuration file's first line.
+TEST(HostDropFiles, TheConfigurationMayNameBbsDevDrpByItsVariable) {
+  ScriptedCall call;
+  std::filesystem::create_directory(call.dir() / "node1");
+  call.WriteFile("node1/BBSDEV.DRP", HostFile("enigma-2026/BBSDEV.DRP"));
+  call.system.env["BBSDEV_DRP"] = (call.dir() / "node1" / "BBSDEV.DRP").string();
+  call.WriteFile("DOOR.CFG", ConfigText("%BBSDEV_DRP%"));
+  std::string alias;
+  int kind = 0;
+  EXPECT_EQ(call.Run("DOOR.CFG", testing_fakes::DoorEndingIn("N", [&] {
+              alias = door::Caller().alias;
+              kind = static_cast<int>(door::State().dropFileKind);
+            })),
+            0);
+  EXPECT_EQ(alias, "bob");
+  EXPECT_EQ(kind, 14);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << call.ReadFile("PCULLIS.ERR");
+}
+
 // A BBSDEV.DRP the door cannot use is told to the sysop and left out; the
 // drop file beside it still describes the caller.
 TEST(HostDropFiles, AnUnusableBbsDevDrpBesideIsLeftOut) {
