@@ -325,17 +325,18 @@ TEST(DropFileCall, GtUserBbsTakesPortAndNodeFromTheConfigurationFile) {
   }
 }
 
-// Kind 5 is never read and has no writer, GTUSER.BBS (9) and DOOR32.SYS
-// (11) are not handed back; a kind no reader set (none read) shows the sysop
-// the write error, and the exit goes on.
+// Kind 5 is never read and has no writer, GTUSER.BBS (9), DOOR32.SYS (11),
+// CHAIN.TXT (12) and BBSDEV.DRP (14) are not handed back; a kind no reader
+// set (none read) shows the sysop the write error, and the exit goes on.
 TEST(DropFileCall, KindsWithoutAWriterLeaveTheFileAlone) {
   struct KindCase {
     int kind;
     bool error;
   };
   for (const KindCase& c : {KindCase{5, false}, KindCase{9, false},
-                            KindCase{11, false}, KindCase{0, true},
-                            KindCase{12, true}}) {
+                            KindCase{11, false}, KindCase{12, false},
+                            KindCase{14, false}, KindCase{0, true},
+                            KindCase{15, true}}) {
     ScriptedCall call;
     call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
     call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{19, "7"}}));
@@ -447,8 +448,9 @@ class PcboardCall : public ::testing::Test {
     into.WriteFile("CALLER3", callerLog);
   }
 
-  int Run(const std::string& mode, std::function<void()> look = {}) {
-    return call.Run("DOOR.CFG /FD", Door(mode, std::move(look)));
+  int Run(const std::string& mode, std::function<void()> look = {},
+          const std::string& commandLine = "DOOR.CFG /FD") {
+    return call.Run(commandLine, Door(mode, std::move(look)));
   }
 
   void ExpectNothingWritten() {
@@ -701,10 +703,12 @@ TEST_F(UsersSysCall, OnSynchronetOnlyPcboardSysAndUsersSysGoBack) {
   EXPECT_EQ(call.ReadFile("pcboard.sys").substr(0, 9), "-1 0-1 0 ");
 }
 
+// Local as the design has it: a local drop file read without "/FD" (with
+// it the caller is on the door's standard input and output).
 TEST_F(UsersSysCall, ALocalCallLeavesTheCallerLogAlone) {
   Put(pcbSys, 18, "Local");
   call.WriteFile("pcboard.sys", pcbSys);
-  EXPECT_EQ(Run("G"), 62);
+  EXPECT_EQ(Run("G", {}, "DOOR.CFG"), 62);
   EXPECT_EQ(call.ReadFile("CALLER3"), callerLog);
   EXPECT_EQ(call.ReadFile("users.sys")[39], 1);
 }
