@@ -45,8 +45,8 @@ struct DoorState {
   // UTF-8, 0 CP437, -1 not named (the terminal is asked).
   int dropFileUtf8 = -1;
   // The caller's screen as the drop file gives it (BBSDEV.DRP, CHAIN.TXT),
-  // in columns and rows; 0 when it gives none. CallerScreenSize() is the
-  // framework's answer.
+  // in columns and rows; 0 when it gives none. door::CallerScreenSize()
+  // (door/screen_size.h) is the framework's answer.
   int screenColumns = 0;
   int screenRows = 0;
   bool colourAllowed = false;
@@ -107,18 +107,5 @@ struct DoorState {
   int lastErrorCode = 0;
   int lastErrorLocation = 0;
 };
-
-// The caller's screen: what the drop file gave, each size it did not give
-// taken as the framework's 80 columns and 24 rows.
-struct ScreenSize {
-  int columns = 80;
-  int rows = 24;
-};
-inline ScreenSize CallerScreenSize(const DoorState& state) {
-  ScreenSize size;
-  if (state.screenColumns > 0) size.columns = state.screenColumns;
-  if (state.screenRows > 0) size.rows = state.screenRows;
-  return size;
-}
 
 }  // namespace door

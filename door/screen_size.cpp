@@ -1,5 +1,6 @@
 #include "door/screen_size.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -53,9 +54,10 @@ ScreenSize ReadReport() {
 
 }  // namespace
 
-ScreenSize ScreenSizeInRecord(const dropfile::CallerRecord& caller) {
+ScreenSize ScreenSizeInRecord(const DoorState& state, const dropfile::CallerRecord& caller) {
   ScreenSize size;
-  if (caller.pageLength > 0) size.rows = caller.pageLength;
+  size.rows = state.screenRows > 0 ? state.screenRows : std::max(0, int{caller.pageLength});
+  size.cols = std::max(0, state.screenColumns);
   return size;
 }
 
@@ -71,7 +73,7 @@ ScreenSize AskScreenSize() {
 
 ScreenSize CallerScreenSize() {
   DoorState& s = State();
-  ScreenSize size = ScreenSizeInRecord(Caller());
+  ScreenSize size = ScreenSizeInRecord(s, Caller());
   if ((size.rows == 0 || size.cols == 0) && s.ansiTerminal && !s.localMode) {
     ScreenSize asked = AskScreenSize();
     if (size.rows == 0) size.rows = asked.rows;

@@ -3,6 +3,7 @@
 // answers, else 80 x 24.
 #pragma once
 
+#include "door/door_state.h"
 #include "dropfile/caller_record.h"
 
 namespace door {
@@ -17,10 +18,10 @@ struct ScreenSize {
 // The size of a terminal nobody asked: 80 columns, 24 rows.
 inline constexpr ScreenSize kDefaultScreenSize{24, 80};
 
-// What the caller's record says of his screen: the rows of its page length
-// (0 when the drop file gives none), the columns where a drop file gives
-// them (0 otherwise).
-ScreenSize ScreenSizeInRecord(const dropfile::CallerRecord& caller);
+// What the drop file says of the caller's screen: its columns and rows where
+// it names them (BBSDEV.DRP, CHAIN.TXT, EXITINFO.BBS), else the rows of the
+// caller's page length; 0 for each it does not give.
+ScreenSize ScreenSizeInRecord(const DoorState& state, const dropfile::CallerRecord& caller);
 
 // Asks the caller's terminal: the cursor is sent to row 999, column 999,
 // which a terminal stops at its last row and column, and the position asked

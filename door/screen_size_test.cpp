@@ -1,4 +1,4 @@
-// The caller's screen size: the record's page length first, the terminal's
+// The caller's screen size: the drop file's size or the record's page length first, the terminal's
 // answer to a cursor sent to 999,999 for the rest, 80 x 24 when neither says.
 #include "door/screen_size.h"
 
@@ -24,6 +24,8 @@ TEST_F(ScreenSizeTest, TheTerminalIsAskedWhatTheRecordDoesNotSay) {
     bool ansi;
     bool answers;
     ScreenSize size;
+    int dropColumns = 0;  // what the drop file names (BBSDEV.DRP, CHAIN.TXT)
+    int dropRows = 0;
   };
   const Case cases[] = {
       {0, true, true, {25, 80}},    // the caller's terminal is 80 x 25
@@ -31,14 +33,19 @@ TEST_F(ScreenSizeTest, TheTerminalIsAskedWhatTheRecordDoesNotSay) {
       {0, true, false, {24, 80}},   // asked, no answer
       {30, false, true, {30, 80}},  // a plain terminal is not asked
       {0, false, true, {24, 80}},
+      {24, true, true, {50, 132}, 132, 50},  // the drop file's size, not asked
+      {0, false, true, {24, 132}, 132, 0},   // its columns, the default rows
   };
   for (const Case& c : cases) {
     testing_fakes::DoorFixture fresh;
     fresh.state().ansiTerminal = c.ansi;
+    fresh.state().screenColumns = c.dropColumns;
+    fresh.state().screenRows = c.dropRows;
     fresh.door().caller.pageLength = static_cast<std::int16_t>(c.pageLength);
     fresh.system.fakeLine().answersCursorRequest = c.answers;
     EXPECT_EQ(CallerScreenSize(), c.size) << c.pageLength << " " << c.ansi << c.answers;
-    EXPECT_EQ(fresh.TakeSent().find("\x1b[999;999H") != std::string::npos, c.ansi);
+    const bool asked = c.ansi && (c.dropColumns == 0 || c.dropRows == 0);
+    EXPECT_EQ(fresh.TakeSent().find("\x1b[999;999H") != std::string::npos, asked);
   }
 }
 
