@@ -805,13 +805,15 @@ TEST_F(PurchaseCall, AFileTheRecordsCannotTakeRefusesThePurchaseBeforeTheCharge)
 // nothing of the door's, the BBS's or its users': a packet directory that is
 // not set, the door's home or one above it, the BBS directory, the
 // user-file directory, the drop file's directory or the root is refused at
-// start, before anything is shown or deleted, with the setting named.
+// start, before anything is shown or deleted, with the setting named. So is
+// one that others may write, where they could plant what would be sent.
 TEST_F(PurchaseCall, APacketDirectoryThatHoldsOthersFilesIsRefused) {
   struct Case {
     const char* packetDir;
     const char* userFileDir;
     const char* dropFile;
     const char* why;
+    unsigned mode = 0;  // the packet directory made with these permissions
   };
   for (const Case& c : {
            Case{"", "BBS", "SFDOORS.DAT", "is not set"},
@@ -824,6 +826,9 @@ TEST_F(PurchaseCall, APacketDirectoryThatHoldsOthersFilesIsRefused) {
            Case{"bbs\\", "USERS", "SFDOORS.DAT", "is the BBS directory"},
            Case{"USERS\\..\\USERS", "USERS", "SFDOORS.DAT", "is the user-file directory"},
            Case{"NODE1", "BBS", "NODE1\\SFDOORS.DAT", "is the drop file's directory"},
+           Case{"OPEN", "BBS", "SFDOORS.DAT", "may be written by others", 0777},
+           Case{"OPEN", "BBS", "SFDOORS.DAT", "may be written by others", 01777},
+           Case{"OPEN", "BBS", "SFDOORS.DAT", "may be written by others", 0770},
        }) {
     ScriptedCall refused;
     std::filesystem::copy(call.dir(), refused.dir(), std::filesystem::copy_options::recursive);
@@ -831,6 +836,10 @@ TEST_F(PurchaseCall, APacketDirectoryThatHoldsOthersFilesIsRefused) {
     std::filesystem::create_directory(refused.dir() / "NODE1");
     std::filesystem::copy(refused.dir() / "SFDOORS.DAT", refused.dir() / "NODE1" / "SFDOORS.DAT");
     std::filesystem::create_directory_symlink(refused.dir(), refused.dir() / "HOME");
+    if (c.mode != 0) {
+      std::filesystem::create_directory(refused.dir() / c.packetDir);
+      std::filesystem::permissions(refused.dir() / c.packetDir, std::filesystem::perms(c.mode));
+    }
     std::string settings = Settings("NO", 10, c.packetDir);
     settings.replace(settings.find("\r\nBBS\r\n"), 7, std::string("\r\n") + c.userFileDir + "\r\n");
     refused.WriteFile("DOOR.CFG", DoorCfg(c.dropFile, settings));
