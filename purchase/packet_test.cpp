@@ -21,6 +21,7 @@
 #include "door/timing.h"
 #include "door/transfer.h"
 #include "dropfile/number.h"
+#include "platform/files.h"
 #include "platform/text_lines.h"
 #include "testing/door_fixture.h"
 
@@ -652,6 +653,63 @@ TEST_F(PacketTest, AFaultAfterTheChargeTellsTheCallerWhatHeHas) {
       EXPECT_EQ(DownloadPacket(run, "N", own), DownloadResult::kUndelivered) << c.name;
       EXPECT_TRUE(Ran().empty()) << c.name;
       EXPECT_FALSE(own.givenUp()) << c.name << ": the next purchase starts afresh";
+    }
+  }
+}
+
+// One fault in each write of a delivery in turn (CUSTOM.LST, RECEIPT.TXT,
+// what is kept for the sysop, the logs that tell of it), until a delivery
+// meets none: never the trap, never a file of the caller's left in the
+// packet directory for the next one, never the lock held; and whenever a
+// fault was met, the sysop hears of it and the caller's files were sent or
+// kept for the sysop.
+TEST_F(PacketTest, AFaultInAnyWriteOfTheDeliveryNeverEndsInTheTrap) {
+  door.system.fakeRunner().during = [&](const platform::Command& command) {
+    if (command.line == run.item.packetCommand) Touch(dir_ / "packet" / "REG.KEY");
+  };
+  for (int n = 1; n < 50; ++n) {
+    fs::remove_all(dir_ / "UNDELIVERED");
+    fs::remove("ONLINE.LOG");
+    door.system.reports.clear();
+    door.system.fakeRunner().ran.clear();
+    int writes = 0;
+    bool met = false;
+    platform::SetFileFault([&](platform::FileAction action, const std::string&) {
+      if (action != platform::FileAction::kWrite || ++writes != n) return 0;
+      met = true;
+      return EIO;
+    });
+    PacketDelivery own(run);
+    DownloadResult result = DownloadResult::kNoProtocol;
+    const int code = door.RunToEnd([&] {
+      door.line().Type(door.clock().Elapsed(), "\r");
+      PrepareCustomPacket(run, own);
+      door::FlushInput(0);
+      door.line().Type(door.clock().Elapsed(), "y");
+      OfferReceipt(run, own);
+      door::FlushInput(0);
+      door.line().Type(door.clock().Elapsed(), "c");
+      result = DownloadPacket(run, "Y", own);
+    });
+    platform::SetFileFault({});
+    EXPECT_EQ(code, -1) << "fault " << n;
+    EXPECT_FALSE(door.system.fakeLock().Held()) << "fault " << n;
+    EXPECT_EQ(door.system.fakeLock().note, "") << "fault " << n;
+    for (const auto& entry : fs::directory_iterator(dir_ / "packet"))
+      ADD_FAILURE() << "fault " << n << " left " << entry.path().filename();
+    EXPECT_FALSE(fs::exists("CUSTOM.LST")) << "fault " << n;
+    if (!met) {
+      EXPECT_EQ(result, DownloadResult::kDelivered);
+      EXPECT_GT(n, 2) << "a delivery writes CUSTOM.LST and RECEIPT.TXT";
+      break;
+    }
+    EXPECT_FALSE(door.system.reports.empty()) << "fault " << n << ": the sysop was not told";
+    if (result != DownloadResult::kDelivered) {
+      std::string reports;
+      for (const std::string& line : door.system.reports) reports += line + "\n";
+      EXPECT_TRUE(fs::exists(dir_ / "UNDELIVERED" / "35231-140509-N1" / "PURCHASE.TXT") ||
+                  reports.find("not kept for you") != std::string::npos)
+          << "fault " << n << ": " << reports;
     }
   }
 }

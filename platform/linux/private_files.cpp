@@ -181,6 +181,7 @@ void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content) {
   const std::string temporary = path + ".new";
   int fd = OpenOwnerOnly(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
   int error = fchmod(fd, kOwnerOnly) != 0 ? errno : 0;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
   if (error == 0 && !WriteAll(fd, content)) error = errno;
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
@@ -274,6 +275,7 @@ void CreateOwnerOnly(std::string_view dosPath, std::string_view content) {
   if (fd < 0 && errno == EEXIST) throw FileError{58, path};  // File Already Exists
   if (fd < 0) throw ErrorFor(errno, path);
   int error = fchmod(fd, kOwnerOnly) != 0 ? errno : 0;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
   if (error == 0 && !WriteAll(fd, content)) error = errno;
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (error != 0) unlink(path.c_str());
