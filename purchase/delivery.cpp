@@ -19,7 +19,6 @@
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
 #include "purchase/error_locations.h"
-#include "purchase/flow.h"
 #include "purchase/journal.h"
 #include "purchase/records.h"
 #include "purchase/screens.h"
@@ -56,7 +55,6 @@ std::string ValueOf(const std::vector<std::string>& lines, std::string_view key)
       return line.substr(key.size() + 1);
   return {};
 }
-
 
 // A fault after the charge, in the error log (the trap's line, the file
 // after it), for the sysop to find with the rest.
