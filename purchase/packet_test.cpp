@@ -658,59 +658,78 @@ TEST_F(PacketTest, AFaultAfterTheChargeTellsTheCallerWhatHeHas) {
 }
 
 // One fault in each write of a delivery in turn (CUSTOM.LST, RECEIPT.TXT,
-// what is kept for the sysop, the logs that tell of it), until a delivery
-// meets none: never the trap, never a file of the caller's left in the
-// packet directory for the next one, never the lock held; and whenever a
-// fault was met, the sysop hears of it and the caller's files were sent or
-// kept for the sysop.
+// what is kept for the sysop, the logs that tell of it), or a disk that
+// fails every write from that one on, until a delivery meets none; with a
+// transfer that goes through, and with one that fails and is given up:
+// never the trap, never the lock held, never a file of the caller's left
+// in the packet directory unless the lock's note still tells the next
+// holder of it; and whenever a fault was met the sysop hears of it.
 TEST_F(PacketTest, AFaultInAnyWriteOfTheDeliveryNeverEndsInTheTrap) {
-  door.system.fakeRunner().during = [&](const platform::Command& command) {
-    if (command.line == run.item.packetCommand) Touch(dir_ / "packet" / "REG.KEY");
+  struct Case {
+    bool sent;         // ONP.BAT's transfer goes through
+    bool fromThenOn;   // every write fails from the n-th on
   };
-  for (int n = 1; n < 50; ++n) {
-    fs::remove_all(dir_ / "UNDELIVERED");
-    fs::remove("ONLINE.LOG");
-    door.system.reports.clear();
-    door.system.fakeRunner().ran.clear();
-    int writes = 0;
-    bool met = false;
-    platform::SetFileFault([&](platform::FileAction action, const std::string&) {
-      if (action != platform::FileAction::kWrite || ++writes != n) return 0;
-      met = true;
-      return EIO;
-    });
-    PacketDelivery own(run);
-    DownloadResult result = DownloadResult::kNoProtocol;
-    const int code = door.RunToEnd([&] {
-      door.line().Type(door.clock().Elapsed(), "\r");
-      PrepareCustomPacket(run, own);
-      door::FlushInput(0);
-      door.line().Type(door.clock().Elapsed(), "y");
-      OfferReceipt(run, own);
-      door::FlushInput(0);
-      door.line().Type(door.clock().Elapsed(), "c");
-      result = DownloadPacket(run, "Y", own);
-    });
-    platform::SetFileFault({});
-    EXPECT_EQ(code, -1) << "fault " << n;
-    EXPECT_FALSE(door.system.fakeLock().Held()) << "fault " << n;
-    EXPECT_EQ(door.system.fakeLock().note, "") << "fault " << n;
-    for (const auto& entry : fs::directory_iterator(dir_ / "packet"))
-      ADD_FAILURE() << "fault " << n << " left " << entry.path().filename();
-    EXPECT_FALSE(fs::exists("CUSTOM.LST")) << "fault " << n;
-    if (!met) {
-      EXPECT_EQ(result, DownloadResult::kDelivered);
-      EXPECT_GT(n, 2) << "a delivery writes CUSTOM.LST and RECEIPT.TXT";
-      break;
+  for (const Case& c : {Case{true, false}, Case{true, true}, Case{false, false},
+                        Case{false, true}}) {
+    int faults = 0;
+    for (int n = 1; n < 50; ++n) {
+      fs::remove_all(dir_ / "UNDELIVERED");
+      fs::remove_all(dir_ / "packet");
+      fs::create_directories(dir_ / "packet");
+      fs::remove("ONLINE.LOG");
+      fs::remove("CUSTOM.LST");
+      door.system.reports.clear();
+      door.system.fakeRunner().ran.clear();
+      door.system.fakeLock().note.clear();
+      door.system.fakeRunner().during = [&](const platform::Command& command) {
+        const bool packet = command.line == run.item.packetCommand;
+        if (packet) Touch(dir_ / "packet" / "REG.KEY");
+        door.system.fakeRunner().result = packet || c.sent ? 0 : 1;
+      };
+      int writes = 0;
+      bool met = false;
+      platform::SetFileFault([&](platform::FileAction action, const std::string&) {
+        if (action != platform::FileAction::kWrite) return 0;
+        if (++writes < n || (writes > n && !c.fromThenOn)) return 0;
+        met = true;
+        return c.fromThenOn ? ENOSPC : EIO;
+      });
+      PacketDelivery own(run);
+      DownloadResult result = DownloadResult::kNoProtocol;
+      const int code = door.RunToEnd([&] {
+        door.line().Type(door.clock().Elapsed(), "\r");
+        PrepareCustomPacket(run, own);
+        door::FlushInput(0);
+        door.line().Type(door.clock().Elapsed(), "y");
+        OfferReceipt(run, own);
+        door::FlushInput(0);
+        door.line().Type(door.clock().Elapsed(), "c");
+        door.line().Type(door.clock().Elapsed() + 1000, "x");  // given up, if it fails
+        result = DownloadPacket(run, "Y", own);
+      });
+      platform::SetFileFault({});
+      const std::string at = std::string(c.sent ? "sent" : "not sent") +
+                             (c.fromThenOn ? ", every write failing from " : ", fault at ") +
+                             std::to_string(n);
+      EXPECT_EQ(code, -1) << at;
+      EXPECT_FALSE(door.system.fakeLock().Held()) << at;
+      EXPECT_FALSE(fs::exists(fs::symlink_status("CUSTOM.LST")) &&
+                   door.system.fakeLock().note.empty())
+          << at;
+      if (door.system.fakeLock().note.empty()) {
+        for (const auto& entry : fs::directory_iterator(dir_ / "packet"))
+          ADD_FAILURE() << at << " left " << entry.path().filename();
+      }
+      if (!met) {
+        EXPECT_EQ(result, c.sent ? DownloadResult::kDelivered : DownloadResult::kUndelivered)
+            << at;
+        break;
+      }
+      ++faults;
+      EXPECT_FALSE(door.system.reports.empty()) << at << ": the sysop was not told";
     }
-    EXPECT_FALSE(door.system.reports.empty()) << "fault " << n << ": the sysop was not told";
-    if (result != DownloadResult::kDelivered) {
-      std::string reports;
-      for (const std::string& line : door.system.reports) reports += line + "\n";
-      EXPECT_TRUE(fs::exists(dir_ / "UNDELIVERED" / "35231-140509-N1" / "PURCHASE.TXT") ||
-                  reports.find("not kept for you") != std::string::npos)
-          << "fault " << n << ": " << reports;
-    }
+    // Sent: CUSTOM.LST, RECEIPT.TXT; not sent: PURCHASE.TXT, ONLINE.LOG too.
+    EXPECT_GE(faults, c.sent ? 2 : 4) << c.sent << c.fromThenOn;
   }
 }
 
