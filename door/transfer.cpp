@@ -3,6 +3,7 @@
 // behind (a hang-up above all) is looked at once it has ended.
 #include "door/transfer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "door/door.h"
@@ -41,6 +42,28 @@ int RunOnLine(std::string_view commandLine, bool privateFiles) {
   // counts from its end.
   NoteActivity();
   return status;
+}
+
+void SettleLineAfterTransfer(bool zmodemEnded) {
+  Door& d = Current();
+  if (d.state.localMode || !d.port.isOpen()) return;
+  platform::Clock& clock = TheClock();
+  if (zmodemEnded) d.port.ComSend("OO");
+  d.port.ComFlush();
+  const platform::Millis end = clock.Now() + kSettleMs;
+  platform::Millis quietFrom = clock.Now();
+  d.port.ComPurgeInput();
+  for (;;) {
+    if (clock.StopRequested() || d.port.ComNoCarrier()) CarrierLost();
+    const platform::Millis now = clock.Now();
+    const platform::Millis until = std::min(quietFrom + kQuietMs, end);
+    if (now >= until) break;
+    Pause(until - now);
+    if (d.port.ComCharsWaiting() > 0) {
+      d.port.ComPurgeInput();
+      quietFrom = clock.Now();
+    }
+  }
 }
 
 int RunOnConsole(const platform::Command& command) {

@@ -26,6 +26,18 @@ inline constexpr std::string_view kLineVariable = "DOOR_LINE";
 // With `privateFiles` the files the program makes are its owner's alone.
 int RunOnLine(std::string_view commandLine, bool privateFiles = false);
 
+// After a file transfer on the line, before the next screen: what the
+// caller's receiver still sends (repeated end-of-session frames, stray
+// acknowledgements) is thrown away until nothing has come for
+// kQuietMs, or kSettleMs have passed in all, so none of it is taken as a
+// key and no receiver still running swallows the screen. After a Zmodem
+// transfer that went through (`zmodemEnded`) the sender's closing "OO" is
+// sent once more first: a sender that flushes its terminal as it ends
+// throws its own away, and the receiver would wait for it.
+inline constexpr int kQuietMs = 300;
+inline constexpr int kSettleMs = 10'000;
+void SettleLineAfterTransfer(bool zmodemEnded);
+
 // Runs a program on the console's terminal (the sysop's shell, a command off
 // the caller's line): the console leaves the terminal meanwhile and draws it
 // again afterwards. Returns the runner's exit status.

@@ -2,7 +2,10 @@
 // writers and the sysop's tools take around a change, appends and rewrites
 // that create files for their owner alone and flush them to disk, and the
 // few file-system steps (rename, length, mode) that moving records out of a
-// shared file needs. Failures are thrown as FileError (platform/files.h).
+// shared file needs. None follows a symbolic link at the name it creates,
+// narrows or writes, nor writes into anything but a regular file: what is
+// planted there is error 75 and left as it is. Failures are thrown as
+// FileError (platform/files.h).
 #pragma once
 
 #include <cstdint>
@@ -63,12 +66,28 @@ std::optional<std::int64_t> FileLength(std::string_view dosPath);
 // not exist.
 std::optional<unsigned> FileMode(std::string_view dosPath);
 
-// Makes an existing file readable and writable by its owner only.
+// Makes an existing regular file readable and writable by its owner only
+// (the mode changed on the file opened, never through a link).
 void MakeOwnerOnly(std::string_view dosPath);
 
 // Creates a new file owner-only with this content, flushed; FileError 58
 // when it exists already (nothing is overwritten).
 void CreateOwnerOnly(std::string_view dosPath, std::string_view content);
+
+// True when the path names a regular file itself (not a link to one).
+bool IsPlainFile(std::string_view dosPath);
+
+// True when a file name is that of a temporary of the door's own writers
+// (".RECEIPT.TXT.door-1234-a1B2c3"): the half of a write, never a file of
+// anyone's to keep or send.
+bool IsTemporaryName(std::string_view name);
+
+// Why others than this user (and root) could put a file into the directory
+// or another directory in its place: it may be written by its group or by
+// all (sticky or not), it belongs to another user, or a directory above it
+// may be written by others without the sticky bit. Empty when nobody can,
+// and for a directory that does not exist.
+std::string OthersMayWrite(std::string_view dosDirectory);
 
 // True when the descriptor is a terminal (the sysop's screen, not a pipe).
 bool IsTerminal(int fd);

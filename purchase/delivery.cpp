@@ -4,6 +4,8 @@
 // until what it made is gone again. The lock file carries a note of the
 // delivery under way (who, what, and what the directory held before it), so
 // that the next holder can set aside what a node that died left behind.
+// Every step comes after the charge: a fault in one is told to the caller
+// and the sysop and leaves the purchase to the sysop, never to the trap.
 #include "purchase/delivery.h"
 
 #include <algorithm>
@@ -14,9 +16,9 @@
 #include "dropfile/number.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/private_files.h"
 #include "platform/text_lines.h"
 #include "purchase/error_locations.h"
-#include "purchase/flow.h"
 #include "purchase/journal.h"
 #include "purchase/records.h"
 #include "purchase/screens.h"
@@ -24,8 +26,6 @@
 
 namespace purchase {
 namespace {
-
-// Error-log locations of the delivery's file steps.
 
 constexpr const char* kCustomList = "CUSTOM.LST";
 constexpr const char* kBeforeKey = "before=";
@@ -56,10 +56,45 @@ std::string ValueOf(const std::vector<std::string>& lines, std::string_view key)
   return {};
 }
 
+// A fault after the charge, in the error log (the trap's line, the file
+// after it), for the sysop to find with the rest.
+void LogFault(int location, const platform::FileError& e) {
+  try {
+    platform::AppendFile("PCULLIS.ERR", door::FatalLogLine(location, e.code,
+                                                           door::CurrentDateText(),
+                                                           door::CurrentTimeText()) +
+                                            " " + e.path + "\r\n");
+  } catch (const platform::FileError&) {
+    // The console and the BBS's log have it.
+  }
+}
+
+std::string FaultText(const platform::FileError& e) {
+  return e.path + ": " + std::string(door::ErrorText(e.code));
+}
+
+// A plain word to a caller whose purchase stands, then his key.
+void TellCaller(const std::vector<std::string>& lines) {
+  ShowHeading();
+  int row = 5;
+  for (const std::string& line : lines)
+    door::PrintText(line, {.fg = 15, .bg = 0, .row = row++, .newline = true, .centre = true});
+  PressAnyKey(90);
+}
+
+// Removes what a write of the door's own left half done in the packet
+// directory. Under the lock nobody else writes there, so every such
+// temporary is a leftover, whoever its writer was.
+void RemoveTemporaries(const std::string& packetDir) {
+  for (const std::string& name : platform::ListFiles(packetDir))
+    if (platform::IsTemporaryName(name)) platform::RemoveFile(InDir(packetDir, name));
+}
+
 // The files `names` of the packet directory moved into a new private
 // folder of UNDELIVERED, with PURCHASE.TXT beside them; ONLINE.LOG and the
 // console told. A file the move could not take is removed instead: it
-// holds a buyer's data and must not go to the next caller.
+// holds a buyer's data and must not go to the next caller; so is the half
+// of a write and anything that is no plain file (a link is never followed).
 void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
                   const std::string& note) {
   std::vector<std::string> lines;
@@ -76,12 +111,17 @@ void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
     folder = base + "-" + std::to_string(n);
   const std::string dir = InDir(top, folder);
   platform::MakePrivateDirectory(dir);
-  platform::AppendPrivateFile(InDir(dir, "PURCHASE.TXT"), purchaseText);
+  // Made whole or not at all by its one writer: no temporary beside it.
+  platform::CreateOwnerOnly(InDir(dir, "PURCHASE.TXT"), purchaseText);
   for (const std::string& name : names) {
     const std::string from = InDir(run.settings.packetDir, name);
+    if (platform::IsTemporaryName(name) || !platform::IsPlainFile(from)) {
+      platform::RemoveFile(from);
+      continue;
+    }
     try {
       platform::MoveFile(from, InDir(dir, name));
-      platform::MakePrivate(InDir(dir, name));
+      platform::MakeOwnerOnly(InDir(dir, name));
     } catch (const platform::FileError&) {
       platform::RemoveFile(from);
     }
@@ -114,13 +154,15 @@ void RecoverDeadDelivery(const PurchaseRun& run, const std::string& note) {
   for (const std::string& name : platform::ListFiles(run.settings.packetDir))
     if (!Contains(before, name)) left.push_back(name);
   platform::RemoveFile(kCustomList);
+  platform::RemoveFile(std::string(kCustomList) + ".new");
   const bool packet = note.find(std::string("\n") + kPacketKey) != std::string::npos;
   if (!left.empty() || packet) KeepForSysop(run, left, platform::JoinLines(purchase));
 }
 
-// The lock's note tells of the purchase now: the journal that watched over
-// it since the record step is done with (or, with record steps still
-// undone, kept to the end of the call for the next start).
+// The lock's note tells of the purchase now, or UNDELIVERED does: the
+// journal that watched over it since the record step is done with (or, with
+// record steps still undone, kept to the end of the call for the next
+// start).
 void HandOverJournals(PurchaseRun& run) {
   for (platform::JournalFile& journal : run.awaitingDelivery) {
     try {
@@ -134,40 +176,69 @@ void HandOverJournals(PurchaseRun& run) {
   run.awaitingDelivery.clear();
 }
 
+// The moment the caller's idle limit or his time runs out, as the input
+// loop's time watch would find it: a wait for the lock counts against both.
+platform::Millis LimitMoment() {
+  const door::DoorState& s = door::State();
+  const platform::Millis now = door::TheClock().Now();
+  const int idle = s.idleLimitSeconds < 60 ? 300 : s.idleLimitSeconds;
+  const platform::Millis last = s.lastActivityMs > 0 ? s.lastActivityMs : now;
+  platform::Millis at = last + (idle + 1) * 1000LL;
+  if (s.doorStartMinuteMs != 0) {
+    // The time watch ends the call once fewer than two minutes are left.
+    const int usable = s.timeLimit - s.sysopTimeAdjust - s.purchaseTimeAdjust - 1;
+    at = std::min<platform::Millis>(at, s.doorStartMinuteMs + std::max(usable, 0) * 60'000LL);
+  }
+  return at;
+}
+
 // Another node's caller is being served. The door sleeps in its usual
 // wait, which the lock's coming free ends as a hang-up or the BBS's signal
-// does; what the caller types meanwhile answers nothing.
-void AwaitTurn(platform::NodeLock& lock) {
+// does; what the caller types meanwhile answers nothing. False when the
+// caller's limit came first (a holder that hangs, stopped but alive).
+bool AwaitTurn(platform::NodeLock& lock) {
   door::Door& d = door::Current();
   ShowHeading();
   door::PrintText("Please wait: another caller's order is being sent to him...",
                   {.fg = 15, .bg = 0, .row = 10, .newline = true, .centre = true});
+  const platform::Millis limit = LimitMoment();
   while (!lock.Held()) {
     if (door::TheClock().StopRequested()) door::CarrierLost();
     if (!d.state.localMode && d.port.ComNoCarrier()) door::CarrierLost();
-    door::Pause(60'000);
+    const platform::Millis now = door::TheClock().Now();
+    if (now >= limit) {
+      door::FlushInput(0);
+      return false;
+    }
+    door::Pause(std::min<platform::Millis>(limit - now, 60'000));
   }
   door::FlushInput(0);
+  return true;
 }
 
 }  // namespace
 
+PacketDelivery::PacketDelivery(PurchaseRun& run)
+    : PacketDelivery(run, door::Current().system.nodeLock()) {}
+
 // A lock file that cannot be made here (a home the door may not write) is
 // the packet step's to report, if the caller ever gets there.
-void SetAsideDeadDelivery(const PurchaseRun& run) {
-  platform::NodeLock& lock = door::Current().system.nodeLock();
+void PacketDelivery::SetAsideDeadDelivery() {
   try {
-    if (lock.Take(InDir(run.homeDir, kPacketLockFile))) {
-      const std::string note = lock.ReadNote();
+    if (lock_.Take(InDir(run_.homeDir, kPacketLockFile))) {
+      RemoveTemporaries(run_.settings.packetDir);
+      const std::string note = lock_.ReadNote();
       if (!note.empty()) {
-        RecoverDeadDelivery(run, note);
-        lock.WriteNote("");
+        RecoverDeadDelivery(run_, note);
+        lock_.WriteNote("");
       }
     }
   } catch (const platform::FileError&) {
   }
-  lock.Release();
+  lock_.Release();
 }
+
+void SetAsideDeadDelivery(PurchaseRun& run) { PacketDelivery(run).SetAsideDeadDelivery(); }
 
 std::string UndeliveredFolderName(const std::string& invoice, int node) {
   std::string name;
@@ -188,84 +259,211 @@ std::string PurchaseNote(const std::string& invoice, const std::string& caller,
 }
 
 PacketDelivery::~PacketDelivery() {
-  if (!taking_) return;
+  if (phase_ == Phase::kIdle) return;
   try {
-    if (begun_) KeepMade();
+    if (phase_ == Phase::kOpen) KeepMade();
   } catch (...) {
     // The call is over either way; what could not be moved stays, and the
     // note in the lock file lets the next node set it aside.
-    door::Current().system.nodeLock().Release();
+    End(false);
     return;
   }
   End();
 }
 
-void PacketDelivery::Begin() {
-  if (taking_) return;
-  door::Door& d = door::Current();
-  platform::NodeLock& lock = d.system.nodeLock();
-  taking_ = true;
+// Taken once, when the purchase was recorded; the clock when a record step
+// of old left them unset.
+std::string PacketDelivery::PurchaseText() const {
+  const platform::CivilTime when = run_.invoice.empty() ? door::LocalNow() : run_.purchaseTime;
+  const std::string invoice = run_.invoice.empty() ? InvoiceLine(when).substr(16) : run_.invoice;
+  return PurchaseNote(invoice, door::Caller().userFullName, run_.payment.itemName, when,
+                      door::State().node);
+}
+
+std::string PacketDelivery::Goods() const {
+  return run_.item.packetCommand != "NO" ? "registration packet" : "receipt";
+}
+
+bool PacketDelivery::Begin() {
+  if (phase_ == Phase::kOpen) return true;
+  if (phase_ == Phase::kGivenUp) return false;
   bool held = false;
-  door::Trapped(kLockLocation, [&] { held = lock.Take(InDir(run_.homeDir, kPacketLockFile)); });
-  if (!held) AwaitTurn(lock);
-  begun_ = true;
-  // Taken once, when the purchase was recorded; the clock when a record
-  // step of old left them unset.
-  const platform::CivilTime when =
-      run_.invoice.empty() ? door::LocalNow() : run_.purchaseTime;
-  const std::string invoice =
-      run_.invoice.empty() ? InvoiceLine(when).substr(16) : run_.invoice;
-  door::Trapped(kLockLocation, [&] {
-    RecoverDeadDelivery(run_, lock.ReadNote());
-    before_ = platform::ListFiles(run_.settings.packetDir);
-    std::string note = PurchaseNote(invoice, d.caller.userFullName, run_.payment.itemName, when,
-                                    d.state.node);
-    if (run_.item.packetCommand != "NO") note += std::string(kPacketKey) + "yes\r\n";
-    for (const std::string& name : before_) note += kBeforeKey + name + "\r\n";
-    lock.WriteNote(note);
-  });
+  try {
+    held = lock_.Take(InDir(run_.homeDir, kPacketLockFile));
+  } catch (const platform::FileError& e) {
+    LogFault(kLockLocation, e);
+    GiveUp("the packet lock cannot be taken: " + FaultText(e));
+    return false;
+  }
+  phase_ = Phase::kWaiting;
+  if (!held && !AwaitTurn(lock_)) {
+    GiveUp("another node held the packet lock past this caller's limit");
+    door::UpdateStatus();
+    door::TimeWatch();  // the limit that ran out ends the call
+    return false;
+  }
+  phase_ = Phase::kOpen;
+  try {
+    if (!Open()) return false;
+  } catch (const platform::FileError& e) {
+    LogFault(kLockLocation, e);
+    GiveUp("the packet directory could not be made ready: " + FaultText(e));
+    return false;
+  }
   HandOverJournals(run_);
   if (!before_.empty())
     SayOnConsole("PACKET DIRECTORY HOLDS FILES THE DOOR DID NOT MAKE; ONP.BAT SENDS THEM TOO");
+  return true;
 }
 
-// Created for the owner alone before its content goes in, so that the
-// caller's name is never readable by others, not even for a moment.
-void PacketDelivery::WriteCustomList(const std::string& content) {
-  door::Trapped(kCustomListLocation, [&] {
-    platform::AppendPrivateFile(kCustomList, "");
-    platform::MakePrivate(kCustomList);
-    customList_ = true;
-    platform::ReplaceFile(kCustomList, content);
-  });
+// With the lock held: the directory checked again (it may have been made
+// since the start), what others left set aside, and the note written.
+bool PacketDelivery::Open() {
+  const std::string& dir = run_.settings.packetDir;
+  if (const std::string why = platform::OthersMayWrite(dir); !why.empty()) {
+    const platform::FileError e{platform::kBadFileName, "Packet directory (config line 9) " + why};
+    LogFault(kPacketDirLocation, e);
+    GiveUp(e.path);
+    return false;
+  }
+  RemoveTemporaries(dir);
+  RecoverDeadDelivery(run_, lock_.ReadNote());
+  before_ = platform::ListFiles(dir);
+  std::string note = PurchaseText();
+  if (run_.item.packetCommand != "NO") note += std::string(kPacketKey) + "yes\r\n";
+  for (const std::string& name : before_) note += kBeforeKey + name + "\r\n";
+  lock_.WriteNote(note);
+  noteWritten_ = true;
+  return true;
 }
 
-void PacketDelivery::TakeNewFiles() {
-  door::Trapped(kLockLocation, [&] {
-    for (const std::string& name : platform::ListFiles(run_.settings.packetDir)) {
-      if (Contains(before_, name) || Contains(made_, name)) continue;
-      made_.push_back(name);
-      platform::MakePrivate(InDir(run_.settings.packetDir, name));
+// What was made is kept for the sysop (a paid packet with nothing made is
+// still told of), the lock given back, and both told.
+void PacketDelivery::GiveUp(const std::string& why) {
+  bool kept = true;
+  try {
+    if (phase_ == Phase::kOpen) {
+      KeepMade();
+    } else if (run_.item.packetCommand != "NO") {
+      KeepForSysop(run_, {}, PurchaseText());  // UNDELIVERED alone: no lock needed
     }
-  });
+  } catch (const platform::FileError& e) {
+    kept = false;
+    TellSysop("Paid " + Goods() + " not kept for you: " + FaultText(e));
+  }
+  if (kept) HandOverJournals(run_);
+  End(kept);
+  phase_ = Phase::kGivenUp;
+  TellSysop("Paid " + Goods() + " not sent (" + why + "): invoice " +
+            dropfile::Trim(run_.invoice) + ", " + door::Caller().userFullName + ", " +
+            run_.payment.itemName);
+  TellCaller({"Your purchase is recorded and paid for.",
+              "Your " + Goods() + " could not be made ready now.",
+              "The sysop has been told and will send it to you."});
 }
 
-void PacketDelivery::Add(const std::string& name) {
-  if (!Contains(made_, name) && !Contains(before_, name)) made_.push_back(name);
+// Created for the owner alone, whole, never through a link planted under
+// its name, so that the caller's name is never readable by others.
+bool PacketDelivery::WriteCustomList(const std::string& content) {
+  try {
+    customList_ = true;
+    platform::ReplaceOwnerOnly(kCustomList, content);
+    return true;
+  } catch (const platform::FileError& e) {
+    LogFault(kCustomListLocation, e);
+    GiveUp("CUSTOM.LST not written: " + FaultText(e));
+    return false;
+  }
+}
+
+void PacketDelivery::PacketMade(int status) {
+  if (phase_ != Phase::kOpen) return;
+  try {
+    const std::string& dir = run_.settings.packetDir;
+    for (const std::string& name : platform::ListFiles(dir)) {
+      if (Contains(before_, name) || Contains(made_, name)) continue;
+      const std::string path = InDir(dir, name);
+      if (!platform::IsPlainFile(path)) {
+        platform::RemoveFile(path);
+        SayOnConsole("PACKET DIRECTORY: " + name + " IS NO PLAIN FILE: REMOVED, NOT SENT");
+        continue;
+      }
+      made_.push_back(name);
+      platform::MakeOwnerOnly(path);
+    }
+  } catch (const platform::FileError& e) {
+    LogFault(kLockLocation, e);
+    GiveUp("the packet's files could not be made private: " + FaultText(e));
+    return;
+  }
+  if (status != 0)
+    GiveUp("the packet command ended with status " + std::to_string(status));
+}
+
+// A RECEIPT.TXT the door did not make is the sysop's, and stays so: a
+// buyer's name and address never go into it.
+bool PacketDelivery::AddReceipt(const std::string& text) {
+  if (!Begin()) return false;
+  const std::string path = InDir(run_.settings.packetDir, "RECEIPT.TXT");
+  try {
+    if (Contains(before_, "RECEIPT.TXT"))
+      throw platform::FileError{platform::kPathFileAccessError, path};
+    // Added to the list first: a receipt whose write fails half way is
+    // kept or removed with the rest.
+    if (!Contains(made_, "RECEIPT.TXT")) made_.push_back("RECEIPT.TXT");
+    platform::AppendOwnerOnly(path, text);
+    return true;
+  } catch (const platform::FileError& e) {
+    if (!platform::IsPlainFile(path) && !Contains(before_, "RECEIPT.TXT")) {
+      made_.erase(std::remove(made_.begin(), made_.end(), "RECEIPT.TXT"), made_.end());
+      try {
+        platform::RemoveFile(path);  // a link planted there: never sent
+      } catch (const platform::FileError&) {
+      }
+    }
+    LogFault(kReceiptLocation, e);
+    TellSysop("Receipt not written: " + FaultText(e) + ": invoice " +
+              dropfile::Trim(run_.invoice) + ", " + door::Caller().userFullName);
+    TellCaller({"Your purchase is recorded and paid for.",
+                "Your receipt could not be written now.",
+                "The sysop has been told."});
+    return false;
+  }
 }
 
 void PacketDelivery::Delivered() {
-  if (!begun_) return;
-  door::Trapped(kRemoveLocation, [&] {
-    for (const std::string& name : made_) platform::RemoveFile(InDir(run_.settings.packetDir, name));
-    if (customList_) platform::RemoveFile(kCustomList);
-  });
+  if (phase_ != Phase::kOpen) {
+    if (phase_ == Phase::kGivenUp) phase_ = Phase::kIdle;
+    return;
+  }
+  try {
+    for (const std::string& name : made_)
+      platform::RemoveFile(InDir(run_.settings.packetDir, name));
+    if (customList_ && platform::IsPlainFile(kCustomList)) platform::RemoveFile(kCustomList);
+  } catch (const platform::FileError& e) {
+    // Sent, but still there: the note stays, so the next holder sets it
+    // aside before anything of it could reach another caller.
+    LogFault(kRemoveLocation, e);
+    TellSysop("Delivered, but not removed from the packet directory: " + FaultText(e));
+    End(false);
+    return;
+  }
   End();
 }
 
 void PacketDelivery::Undelivered() {
-  if (!begun_) return;
-  door::Trapped(kKeepLocation, [&] { KeepMade(); });
+  if (phase_ != Phase::kOpen) {
+    if (phase_ == Phase::kGivenUp) phase_ = Phase::kIdle;
+    return;
+  }
+  try {
+    KeepMade();
+  } catch (const platform::FileError& e) {
+    LogFault(kKeepLocation, e);
+    TellSysop("Undelivered " + Goods() + " not kept for you: " + FaultText(e));
+    End(false);
+    return;
+  }
   End();
 }
 
@@ -273,24 +471,25 @@ void PacketDelivery::KeepMade() {
   std::vector<std::string> kept;
   for (const std::string& name : made_)
     if (platform::FileExists(InDir(run_.settings.packetDir, name))) kept.push_back(name);
-  if (customList_) platform::RemoveFile(kCustomList);
+  if (customList_ && platform::IsPlainFile(kCustomList)) platform::RemoveFile(kCustomList);
   // A paid packet is reported even when nothing of it was made (a hang-up
   // at the BBS-name prompt).
   if (!kept.empty() || run_.item.packetCommand != "NO")
-    KeepForSysop(run_, kept, door::Current().system.nodeLock().ReadNote());
+    KeepForSysop(run_, kept, PurchaseText());
 }
 
 // The note goes before the lock: a holder that has cleaned up leaves
-// nothing for the next one to finish.
-void PacketDelivery::End() {
-  platform::NodeLock& lock = door::Current().system.nodeLock();
+// nothing for the next one to finish. One that could not keeps its note
+// (or the dead node's it could not finish after) for the next.
+void PacketDelivery::End(bool clearNote) {
   try {
-    if (begun_) lock.WriteNote("");
+    if (phase_ == Phase::kOpen) RemoveTemporaries(run_.settings.packetDir);
+    if (clearNote && noteWritten_) lock_.WriteNote("");
   } catch (const platform::FileError&) {
   }
-  lock.Release();
-  taking_ = false;
-  begun_ = false;
+  lock_.Release();
+  phase_ = Phase::kIdle;
+  noteWritten_ = false;
   customList_ = false;
   before_.clear();
   made_.clear();

@@ -8,6 +8,7 @@
 #include "dropfile/number.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/private_files.h"
 #include "purchase/catalogue.h"
 #include "purchase/charge_file.h"
 #include "purchase/delivery.h"
@@ -91,6 +92,8 @@ void CheckPacketDir(const PurchaseRun& run) {
   };
   for (const auto& other : others)
     if (!other.path.empty() && other.path == real) RefusePacketDir(other.what);
+  // A file another user plants there would be sent, or changed, for him.
+  if (const std::string why = platform::OthersMayWrite(real); !why.empty()) RefusePacketDir(why);
 }
 
 Step Pay(PurchaseRun& run) {

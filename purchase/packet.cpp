@@ -15,7 +15,6 @@
 namespace purchase {
 namespace {
 
-
 // The BBS name the packet is made out to: a timeout is no name; blanks are
 // kept as typed. It ends where the prompt's line ends (the answer starts at
 // column 44 of 80), which holds any BBS name a packet is made out to; a key
@@ -82,24 +81,30 @@ std::string AskAfterFailure(std::string_view receiptAnswer) {
 }  // namespace
 
 void PrepareCustomPacket(PurchaseRun& run, PacketDelivery& delivery) {
-  if (run.item.packetCommand == "NO") return;
-  delivery.Begin();
+  if (run.item.packetCommand == "NO" || !delivery.Begin()) return;
   ShowHeading();
   std::string bbsName = AskBbsName();
-  delivery.WriteCustomList(door::Caller().userFullName + "\r\n" + bbsName +
-                           "\r\n");  // 1, 2
-  door::RunOnLine(run.item.packetCommand, true);
-  delivery.TakeNewFiles();
+  if (!delivery.WriteCustomList(door::Caller().userFullName + "\r\n" + bbsName +
+                                "\r\n"))  // 1, 2
+    return;
+  // Its exit status says whether the packet was made, as ONP.BAT's says
+  // whether it was sent.
+  delivery.PacketMade(door::RunOnLine(run.item.packetCommand, true));
 }
 
 DownloadResult DownloadPacket(PurchaseRun&, std::string_view receiptAnswer,
                               PacketDelivery& delivery) {
+  if (delivery.givenUp()) {
+    delivery.Undelivered();  // the sysop has it already
+    return DownloadResult::kUndelivered;
+  }
   ShowHeading();
   ShowProtocolMenu(receiptAnswer);
   std::string answer = AskProtocol();
   if (!IsProtocol(answer)) return DownloadResult::kNoProtocol;
   for (;;) {
     const int status = door::RunOnLine("ONP.BAT " + answer);
+    door::SettleLineAfterTransfer(answer == "C" && status == 0);
     door::FlushInput(0);
     if (status == 0) {
       delivery.Delivered();

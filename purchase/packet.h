@@ -12,7 +12,8 @@ namespace purchase {
 
 // Asks for the caller's BBS name, writes CUSTOM.LST and runs the item's
 // packet command, all under the node lock of `delivery`; nothing for an
-// item without a packet.
+// item without a packet. A packet that could not be made (a fault, a
+// command that failed) leaves the delivery given up.
 void PrepareCustomPacket(PurchaseRun& run, PacketDelivery& delivery);
 
 enum class DownloadResult {
@@ -22,9 +23,10 @@ enum class DownloadResult {
 };
 
 // The protocol menu and the transfer through ONP.BAT, whose exit status
-// says whether it went through (0) or not. A transfer that failed may be
-// tried again with any protocol; the delivery ends either way but with
-// kNoProtocol.
+// says whether it went through (0) or not; then the line is let go quiet
+// before the next screen. A transfer that failed may be tried again with
+// any protocol; the delivery ends either way but with kNoProtocol. A
+// delivery given up asks nothing and is kUndelivered.
 DownloadResult DownloadPacket(PurchaseRun& run, std::string_view receiptAnswer,
                               PacketDelivery& delivery);
 

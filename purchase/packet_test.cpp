@@ -21,6 +21,7 @@
 #include "door/timing.h"
 #include "door/transfer.h"
 #include "dropfile/number.h"
+#include "platform/files.h"
 #include "platform/text_lines.h"
 #include "testing/door_fixture.h"
 
@@ -565,38 +566,404 @@ TEST_F(PacketTest, ADeadNodesPaidPacketNeverMadeIsKeptFromItsNote) {
             "when=2026-12-21 09:00:00\r\nnode=3\r\n");
 }
 
-// A failure that ends the door in the trap after the packet was made keeps
-// the packet for the sysop, as a hang-up does.
-TEST_F(PacketTest, TheTrapAfterThePacketWasMadeKeepsItForTheSysop) {
-  fs::create_directory(dir_ / "packet" / "RECEIPT.TXT");  // cannot be appended to
-  door.line().Type(0, "\r");
-  door.line().Type(500, "y");
-  EXPECT_EQ(door.RunToEnd([&] {
-              PacketDelivery own(run);
-              PrepareCustomPacket(run, own);
-              OfferReceipt(run, own);
-            }),
-            door::kFatalExitCode);
-  EXPECT_TRUE(fs::exists(dir_ / "UNDELIVERED" / "35231-140509-N1" / "REG.KEY"));
-  EXPECT_FALSE(fs::exists(dir_ / "packet" / "REG.KEY"));
-  EXPECT_FALSE(fs::exists("CUSTOM.LST"));
-  EXPECT_FALSE(door.system.fakeLock().Held());
+// What the caller's screen shows, row after row.
+std::string ScreenText(const platform::VideoScreen& screen) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += dropfile::Trim(screen.RowText(row)) + "\n";
+  return text;
 }
 
-TEST_F(PacketTest, AMissingPacketDirectoryIsARunTimeFaultOfTheReceipt) {
-  run.settings.packetDir = "NOSUCH";
-  door.line().Type(0, "y");
-  EXPECT_EQ(door.RunToEnd([&] { OfferReceipt(run, *delivery); }), door::kFatalExitCode);
-  EXPECT_NE(Slurp("PCULLIS.ERR").find("Portcullis: ERROR #  76  in Line 260 "),
+// Every file step of the delivery comes after the charge. A fault in one
+// never ends the call in the trap: the caller is told what he has and what
+// he does not, the sysop reads it in PCULLIS.ERR, on the console and in the
+// BBS's log, and what was made for the caller is kept for the sysop. A
+// receipt that cannot be written leaves the packet's download as it was;
+// a packet that cannot be made leaves nothing more to ask or to send.
+TEST_F(PacketTest, AFaultAfterTheChargeTellsTheCallerWhatHeHas) {
+  struct Case {
+    const char* name;
+    const char* fault;  // "receipt dir", "no packet dir", "custom list dir"
+    const char* log;    // the error log's line, from its start
+    const char* told;   // the caller's line about what he does not have
+    bool packetMade;
+    bool stillOpen;     // the delivery goes on to the download
+  };
+  for (const Case& c : {
+           Case{"RECEIPT.TXT cannot be appended to", "receipt dir",
+                "Portcullis: ERROR #  75  in Line 260 ", "Your receipt could not be written now.",
+                true, true},
+           Case{"the packet directory is gone", "no packet dir",
+                "Portcullis: ERROR #  76  in Line 260 ", "Your receipt could not be written now.",
+                false, true},
+           Case{"CUSTOM.LST cannot be replaced", "custom list dir",
+                "Portcullis: ERROR #  75  in Line 5 ",
+                "Your registration packet could not be made ready now.", false, false},
+       }) {
+    fs::remove_all(dir_ / "UNDELIVERED");
+    fs::remove_all(dir_ / "packet");
+    fs::remove_all("CUSTOM.LST");
+    fs::remove("PCULLIS.ERR");
+    fs::remove("ONLINE.LOG");
+    fs::create_directories(dir_ / "packet");
+    door.system.reports.clear();
+    door.system.fakeRunner().ran.clear();
+    door.system.fakeLock().note.clear();
+    const std::string fault = c.fault;
+    if (fault == "receipt dir") fs::create_directory(dir_ / "packet" / "RECEIPT.TXT");
+    if (fault == "custom list dir") fs::create_directory("CUSTOM.LST");
+    if (fault == "no packet dir") {
+      run.item.packetCommand = "NO";
+      run.settings.packetDir = "NOSUCH";
+    } else {
+      run.item.packetCommand = "makepkt.sh --for buyer";
+      run.settings.packetDir = "PACKET";
+    }
+    PacketDelivery own(run);
+    std::string receipt;
+    const int code = door.RunToEnd([&] {
+      if (run.item.packetCommand != "NO") door.line().Type(door.clock().Elapsed(), "\r");
+      PrepareCustomPacket(run, own);
+      // The receipt asked for and the fault's notice read, or the notice
+      // alone (no receipt is asked for a packet that cannot be made).
+      door.line().Type(door.clock().Elapsed() + 200, c.stillOpen ? "y" : "x");
+      if (c.stillOpen) door.line().Type(door.clock().Elapsed() + 400, "x");
+      receipt = OfferReceipt(run, own);
+    });
+    EXPECT_EQ(code, -1) << c.name << ": the call goes on";
+    EXPECT_EQ(receipt, "N") << c.name;
+    const std::string screen = ScreenText(door.line().callerScreen);
+    EXPECT_NE(screen.find("Your purchase is recorded and paid for.\n" + std::string(c.told) +
+                          "\n"),
+              std::string::npos)
+        << c.name << ":\n" << screen;
+    EXPECT_EQ(Slurp("PCULLIS.ERR").rfind(c.log, 0), 0u) << c.name << ": " << Slurp("PCULLIS.ERR");
+    ASSERT_FALSE(door.system.reports.empty()) << c.name;
+    EXPECT_EQ(Ran().size(), c.packetMade ? 1u : 0u) << c.name;
+    EXPECT_EQ(own.begun(), c.stillOpen) << c.name;
+    EXPECT_EQ(own.givenUp(), !c.stillOpen) << c.name;
+    if (c.packetMade) EXPECT_EQ(own.made(), std::vector<std::string>{"REG.KEY"}) << c.name;
+    if (!c.stillOpen) {
+      // The paid packet is the sysop's to send: told in ONLINE.LOG, kept in
+      // UNDELIVERED, and nothing more is asked or run for it.
+      EXPECT_TRUE(fs::exists(dir_ / "UNDELIVERED" / "35231-140509-N1" / "PURCHASE.TXT"))
+          << c.name;
+      EXPECT_NE(Slurp("ONLINE.LOG").find("did not complete"), std::string::npos) << c.name;
+      EXPECT_FALSE(door.system.fakeLock().Held()) << c.name;
+      EXPECT_EQ(door.system.fakeLock().note, "") << c.name;
+      EXPECT_EQ(DownloadPacket(run, "N", own), DownloadResult::kUndelivered) << c.name;
+      EXPECT_TRUE(Ran().empty()) << c.name;
+      EXPECT_FALSE(own.givenUp()) << c.name << ": the next purchase starts afresh";
+    }
+  }
+}
+
+// One fault in each write of a delivery in turn (CUSTOM.LST, RECEIPT.TXT,
+// what is kept for the sysop, the logs that tell of it), or a disk that
+// fails every write from that one on, until a delivery meets none; with a
+// transfer that goes through, and with one that fails and is given up:
+// never the trap, never the lock held, never a file of the caller's left
+// in the packet directory unless the lock's note still tells the next
+// holder of it; and whenever a fault was met the sysop hears of it.
+TEST_F(PacketTest, AFaultInAnyWriteOfTheDeliveryNeverEndsInTheTrap) {
+  struct Case {
+    bool sent;         // ONP.BAT's transfer goes through
+    bool fromThenOn;   // every write fails from the n-th on
+  };
+  for (const Case& c : {Case{true, false}, Case{true, true}, Case{false, false},
+                        Case{false, true}}) {
+    int faults = 0;
+    for (int n = 1; n < 50; ++n) {
+      fs::remove_all(dir_ / "UNDELIVERED");
+      fs::remove_all(dir_ / "packet");
+      fs::create_directories(dir_ / "packet");
+      fs::remove("ONLINE.LOG");
+      fs::remove("CUSTOM.LST");
+      door.system.reports.clear();
+      door.system.fakeRunner().ran.clear();
+      door.system.fakeLock().note.clear();
+      door.system.fakeRunner().during = [&](const platform::Command& command) {
+        const bool packet = command.line == run.item.packetCommand;
+        if (packet) Touch(dir_ / "packet" / "REG.KEY");
+        door.system.fakeRunner().result = packet || c.sent ? 0 : 1;
+      };
+      int writes = 0;
+      bool met = false;
+      platform::SetFileFault([&](platform::FileAction action, const std::string&) {
+        if (action != platform::FileAction::kWrite) return 0;
+        if (++writes < n || (writes > n && !c.fromThenOn)) return 0;
+        met = true;
+        return c.fromThenOn ? ENOSPC : EIO;
+      });
+      PacketDelivery own(run);
+      DownloadResult result = DownloadResult::kNoProtocol;
+      const int code = door.RunToEnd([&] {
+        door.line().Type(door.clock().Elapsed(), "\r");
+        PrepareCustomPacket(run, own);
+        door::FlushInput(0);
+        door.line().Type(door.clock().Elapsed(), "y");
+        OfferReceipt(run, own);
+        door::FlushInput(0);
+        door.line().Type(door.clock().Elapsed(), "c");
+        door.line().Type(door.clock().Elapsed() + 1000, "x");  // given up, if it fails
+        result = DownloadPacket(run, "Y", own);
+      });
+      platform::SetFileFault({});
+      const std::string at = std::string(c.sent ? "sent" : "not sent") +
+                             (c.fromThenOn ? ", every write failing from " : ", fault at ") +
+                             std::to_string(n);
+      EXPECT_EQ(code, -1) << at;
+      EXPECT_FALSE(door.system.fakeLock().Held()) << at;
+      EXPECT_FALSE(fs::exists(fs::symlink_status("CUSTOM.LST")) &&
+                   door.system.fakeLock().note.empty())
+          << at;
+      if (door.system.fakeLock().note.empty()) {
+        for (const auto& entry : fs::directory_iterator(dir_ / "packet"))
+          ADD_FAILURE() << at << " left " << entry.path().filename();
+      }
+      if (!met) {
+        EXPECT_EQ(result, c.sent ? DownloadResult::kDelivered : DownloadResult::kUndelivered)
+            << at;
+        break;
+      }
+      ++faults;
+      EXPECT_FALSE(door.system.reports.empty()) << at << ": the sysop was not told";
+    }
+    // Sent: CUSTOM.LST, RECEIPT.TXT; not sent: PURCHASE.TXT, ONLINE.LOG too.
+    EXPECT_GE(faults, c.sent ? 2 : 4) << c.sent << c.fromThenOn;
+  }
+}
+
+// The packet command's exit status says whether the packet was made, as
+// ONP.BAT's says whether it was sent: a key never made is never counted
+// delivered. What the command left is kept for the sysop with the note of
+// the purchase, ONLINE.LOG and the console say so, the caller is told, and
+// no transfer is offered.
+TEST_F(PacketTest, AFailedPacketCommandLeavesThePurchaseToTheSysop) {
+  struct Case {
+    int status;
+    bool leftAFile;
+  };
+  for (const Case& c : {Case{1, true}, Case{127, false}, Case{-1, false}}) {
+    fs::remove_all(dir_ / "UNDELIVERED");
+    door.system.reports.clear();
+    fs::remove("ONLINE.LOG");
+    door.system.fakeRunner().ran.clear();
+    door.system.fakeRunner().during = [&](const platform::Command&) {
+      if (c.leftAFile) Touch(dir_ / "packet" / "HALF.KEY");
+    };
+    door.system.fakeRunner().result = c.status;
+    door.line().Type(door.clock().Elapsed(), "\r");
+    PrepareCustomPacket(run, *delivery);
+    EXPECT_TRUE(delivery->givenUp()) << c.status;
+    const fs::path kept = dir_ / "UNDELIVERED" / "35231-140509-N1";
+    EXPECT_TRUE(fs::exists(kept / "PURCHASE.TXT")) << c.status;
+    EXPECT_EQ(fs::exists(kept / "HALF.KEY"), c.leftAFile) << c.status;
+    EXPECT_TRUE(fs::is_empty(dir_ / "packet")) << c.status;
+    EXPECT_FALSE(fs::exists("CUSTOM.LST")) << c.status;
+    EXPECT_NE(Slurp("ONLINE.LOG").find("did not complete"), std::string::npos) << c.status;
+    EXPECT_NE(ScreenText(door.line().callerScreen)
+                  .find("Your registration packet could not be made ready now."),
+              std::string::npos)
+        << c.status;
+    // The BBS's log has it, as the console had it.
+    std::string reports;
+    for (const std::string& line : door.system.reports) reports += line + "\n";
+    EXPECT_NE(reports.find("Paid registration packet not sent (the packet command ended with "
+                           "status " + std::to_string(c.status) + "): invoice 35231 14:05:09, "
+                           "JOHN Q PUBLIC, Registration, Pro"),
+              std::string::npos)
+        << c.status << ": " << reports;
+    EXPECT_EQ(OfferReceipt(run, *delivery), "N") << c.status;
+    EXPECT_EQ(DownloadPacket(run, "N", *delivery), DownloadResult::kUndelivered) << c.status;
+    EXPECT_EQ(Ran(), std::vector<std::string>{"makepkt.sh --for buyer"}) << c.status;
+    EXPECT_FALSE(door.system.fakeLock().Held());
+  }
+}
+
+// Files nobody else may point: a link planted where the door makes, narrows
+// or appends to a file is never followed, so the file it names is never
+// changed, nor sent to the caller.
+TEST_F(PacketTest, APlantedLinkIsNeverFollowed) {
+  Touch(dir_ / "secret");
+  fs::permissions(dir_ / "secret", fs::perms(0644));
+  // Left among the packet's files while the packet command ran.
+  door.system.fakeRunner().during = [&](const platform::Command& command) {
+    if (command.line != run.item.packetCommand) return;
+    Touch(dir_ / "packet" / "REG.KEY");
+    fs::create_symlink(dir_ / "secret", dir_ / "packet" / "PLANTED.KEY");
+  };
+  fs::create_symlink(dir_ / "secret", "CUSTOM.LST");
+  door.line().Type(0, "\r");
+  PrepareCustomPacket(run, *delivery);
+  EXPECT_EQ(Mode(dir_ / "secret"), 0644u) << "made 0600 through the link";
+  EXPECT_EQ(Slurp(dir_ / "secret"), "x") << "CUSTOM.LST written through the link";
+  EXPECT_FALSE(fs::is_symlink("CUSTOM.LST"));
+  EXPECT_EQ(Mode("CUSTOM.LST"), 0600u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "packet" / "PLANTED.KEY")));
+  EXPECT_EQ(delivery->made(), std::vector<std::string>{"REG.KEY"});
+  // Planted under the receipt's name before it is written.
+  fs::create_symlink(dir_ / "secret", dir_ / "packet" / "RECEIPT.TXT");
+  door.line().Type(door.clock().Elapsed(), "y");
+  EXPECT_EQ(OfferReceipt(run, *delivery), "N");
+  EXPECT_EQ(Slurp(dir_ / "secret"), "x") << "the receipt appended through the link";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "packet" / "RECEIPT.TXT")));
+  EXPECT_EQ(delivery->made(), std::vector<std::string>{"REG.KEY"});
+  EXPECT_NE(Slurp("PCULLIS.ERR").find("Portcullis: ERROR #  75  in Line 260 "),
+            std::string::npos)
+      << Slurp("PCULLIS.ERR");
+  door.line().Type(door.clock().Elapsed(), "c");
+  EXPECT_EQ(DownloadPacket(run, "N", *delivery), DownloadResult::kDelivered);
+  for (const auto& entry : fs::directory_iterator(dir_ / "packet"))
+    ADD_FAILURE() << "left in the packet directory: " << entry.path();
+  EXPECT_TRUE(fs::exists(dir_ / "secret"));
+}
+
+// A packet directory others may write (made so since the start) lets them
+// plant what the door would send: the delivery refuses it before anything
+// is made there, as the start refuses it.
+TEST_F(PacketTest, APacketDirectoryOthersMayWriteIsRefusedBeforeAnythingIsMade) {
+  for (const unsigned mode : {0777u, 01777u, 0770u}) {
+    fs::remove_all(dir_ / "UNDELIVERED");
+    fs::remove("PCULLIS.ERR");
+    fs::permissions(dir_ / "packet", fs::perms(mode));
+    door.line().Type(door.clock().Elapsed(), "\r");
+    PrepareCustomPacket(run, *delivery);
+    EXPECT_TRUE(delivery->givenUp()) << std::oct << mode;
+    EXPECT_TRUE(Ran().empty()) << std::oct << mode;
+    EXPECT_FALSE(fs::exists("CUSTOM.LST")) << std::oct << mode;
+    EXPECT_NE(Slurp("PCULLIS.ERR")
+                  .find("in Line 280 "),
+              std::string::npos)
+        << Slurp("PCULLIS.ERR");
+    EXPECT_NE(Slurp("PCULLIS.ERR").find("Packet directory (config line 9) may be written by others"),
+              std::string::npos)
+        << Slurp("PCULLIS.ERR");
+    EXPECT_TRUE(fs::exists(dir_ / "UNDELIVERED" / "35231-140509-N1" / "PURCHASE.TXT"));
+    EXPECT_EQ(DownloadPacket(run, "N", *delivery), DownloadResult::kUndelivered);
+  }
+}
+
+// The half of a write a kill left (a temporary beside RECEIPT.TXT, linked
+// or not) is neither sent nor kept: the next delivery, and the next start,
+// remove it from the packet directory, and it never goes to UNDELIVERED.
+TEST_F(PacketTest, HalvesOfWritesAreRemovedNeverKeptOrSent) {
+  const std::string temp = ".RECEIPT.TXT.door-" + std::to_string(getpid()) + "-a1B2c3";
+  for (const bool atStart : {true, false}) {
+    fs::remove_all(dir_ / "UNDELIVERED");
+    Touch(dir_ / "packet" / temp);
+    Touch(dir_ / "packet" / "RECEIPT.TXT");
+    door.system.fakeLock().note =
+        "invoice=35230 09:00:00\r\ncaller=SOMEONE ELSE\r\nitem=Registration, Pro\r\n"
+        "when=2026-12-21 09:00:00\r\nnode=3\r\n";
+    if (atStart) {
+      SetAsideDeadDelivery(run);
+    } else {
+      ASSERT_TRUE(delivery->Begin());
+      EXPECT_TRUE(delivery->made().empty());
+      delivery->Undelivered();
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "packet" / temp)) << atStart;
+    const fs::path kept = dir_ / "UNDELIVERED" / "35230-090000-N3";
+    EXPECT_TRUE(fs::exists(kept / "RECEIPT.TXT")) << atStart;
+    EXPECT_FALSE(fs::exists(kept / temp)) << atStart;
+    EXPECT_TRUE(fs::is_empty(dir_ / "packet")) << atStart;
+  }
+}
+
+// A node whose lock is held by one that hangs (stopped, not killed) waits
+// only as long as its caller's limits allow: the idle limit, or his time.
+// Then the caller reads why, the purchase is kept for the sysop, and the
+// limit ends the call as it would at any prompt.
+struct HungHolderCase {
+  const char* name;
+  int idleLimit;            // seconds
+  int timeLimit;            // the caller's minutes
+  platform::Millis endsBy;  // after the start of the wait
+  const char* farewell;
+};
+
+class HungHolderTest : public PacketTest,
+                       public ::testing::WithParamInterface<HungHolderCase> {};
+
+TEST_P(HungHolderTest, TheWaitEndsAtTheCallersLimit) {
+  const HungHolderCase& c = GetParam();
+  testing_fakes::FakeNodeLock& lock = door.system.fakeLock();
+  lock.freeAt = door.clock().Now() + 3'600'000;
+  door::DoorState& s = door.state();
+  s.idleLimitSeconds = c.idleLimit;
+  s.doorStartMinuteMs = door::NowMinuteStartMs();
+  s.timeLimit = c.timeLimit;
+  door::NoteActivity();
+  const platform::Millis start = door.clock().Now();
+  const int code = door.RunToEnd([&] {
+    PacketDelivery own(run);
+    PrepareCustomPacket(run, own);
+  });
+  EXPECT_NE(code, -1);
+  EXPECT_LE(door.clock().Now() - start, c.endsBy);
+  EXPECT_GE(door.clock().Now() - start, c.endsBy - 62'000);
+  const std::string sent = door.TakeSent();
+  EXPECT_NE(sent.find("Your registration packet could not be made ready now."),
             std::string::npos);
+  EXPECT_NE(sent.find(c.farewell), std::string::npos);
+  EXPECT_TRUE(Ran().empty());
+  EXPECT_TRUE(fs::exists(dir_ / "UNDELIVERED" / "35231-140509-N1" / "PURCHASE.TXT"));
+  EXPECT_EQ(lock.events.back(), "release");
+  EXPECT_FALSE(lock.Held());
 }
 
-TEST_F(PacketTest, AnUnwritableCustomListIsARunTimeFault) {
-  fs::create_directory("CUSTOM.LST");  // a directory cannot be replaced
-  door.line().Type(0, "\r");
-  EXPECT_EQ(door.RunToEnd([&] { PrepareCustomPacket(run, *delivery); }), door::kFatalExitCode);
-  EXPECT_NE(Slurp("PCULLIS.ERR").find("in Line 5 "), std::string::npos);
-  EXPECT_TRUE(Ran().empty());
+// Each ends a few seconds after its limit: the time watch's own pause.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, HungHolderTest,
+    ::testing::Values(HungHolderCase{"idle", 240, 60, 245'000, "Keyboard timeout"},
+                      HungHolderCase{"time", 600, 5, 241'000, "your time has expired"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After a transfer the caller's receiver may go on sending (its end of the
+// session again and again): what comes is thrown away until the line has
+// been quiet for a moment, at most a few seconds in all, so none of it
+// answers the next prompt. After Zmodem the sender's closing "OO" goes out
+// once more, which a receiver still waiting for it takes and ends on.
+TEST_F(PacketTest, TheLineGoesQuietAfterATransferBeforeTheNextScreen) {
+  struct Case {
+    const char* protocol;
+    int status;
+    platform::Millis noiseFor;  // the receiver's bytes every 100 ms, this long
+    platform::Millis settled;   // the wait after the transfer (the last byte at
+                                // noiseFor - 100)
+    bool overAndOut;
+  };
+  const std::string frame = "**\x18" "B0800000000022d\r\x8a";
+  for (const Case& c : {Case{"c", 0, 0, door::kQuietMs, true},
+                        Case{"c", 0, 1'000, 900 + door::kQuietMs, true},
+                        Case{"c", 1, 1'000, 900 + door::kQuietMs, false},
+                        Case{"a", 0, 1'000, 900 + door::kQuietMs, false},
+                        Case{"b", 0, 60'000, door::kSettleMs, false}}) {
+    door.system.fakeRunner().result = c.status;
+    platform::Millis ended = 0;
+    door.system.fakeRunner().during = [&](const platform::Command&) {
+      for (platform::Millis at = 0; at < c.noiseFor; at += 100)
+        door.line().Type(door.clock().Elapsed() + at, frame);
+      ended = door.clock().Now();
+    };
+    door.line().Type(door.clock().Elapsed(), c.protocol);
+    door.TakeSent();
+    if (c.status != 0) door.line().Type(door.clock().Elapsed() + c.noiseFor + 400, "x");
+    EXPECT_EQ(DownloadPacket(run, "N", *delivery),
+              c.status == 0 ? DownloadResult::kDelivered : DownloadResult::kUndelivered)
+        << c.protocol;
+    if (c.status != 0) {
+      EXPECT_EQ(door.TakeSent().find("OO"), std::string::npos) << "after a failed transfer";
+      continue;
+    }
+    EXPECT_GE(door.clock().Now() - ended, c.settled) << c.protocol << c.noiseFor;
+    EXPECT_LE(door.clock().Now() - ended, c.settled + 100) << c.protocol << c.noiseFor;
+    EXPECT_EQ(door.TakeSent().find("OO") != std::string::npos, c.overAndOut) << c.protocol;
+    if (c.noiseFor >= door::kSettleMs) continue;  // the last case: noise without end
+    door.line().Type(door.clock().Elapsed() + 100, "q\r");
+    door::InputField({.maxLen = 5, .timeout = 10, .prompt = ""});
+    EXPECT_EQ(door.state().answer, "q") << c.protocol << c.noiseFor;
+  }
 }
 
 }  // namespace

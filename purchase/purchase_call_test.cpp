@@ -691,6 +691,40 @@ TEST_F(PurchaseCall, AFailingTransferIsReportedAndThePacketKept) {
             std::string::npos);
 }
 
+// A packet command that fails made no packet: the charge stands and the
+// caller is told his packet will come from the sysop, nothing more is asked
+// or sent for it, and the call goes on to the additional-purchase question
+// and its end as after any download.
+TEST_F(PurchaseCall, AFailedPacketCommandIsTheSysopsToSendAndTheCallGoesOn) {
+  call.system.fakeRunner().during = [this](const platform::Command& command) {
+    if (command.line == "sh makepacket.sh") call.WriteFile("PACKET/REG.KEY", "HALF A KEY");
+    call.system.fakeRunner().result = 2;
+  };
+  KeyScript keys = Choose("2");
+  PaymentKeys(keys, 'P');
+  keys.Then("my bbs\r").Then("x");  // the notice read
+  keys.Then("n").Then("x").Then("x");
+  EXPECT_EQ(Run(keys), 0);
+  const auto& ran = call.system.fakeRunner().ran;
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0].line, "sh makepacket.sh");
+  EXPECT_EQ(Count("Your purchase is recorded and paid for."), 1u);
+  EXPECT_EQ(Count("Your registration packet could not be made ready now."), 1u);
+  EXPECT_EQ(Count("Would you like a Receipt [y/N] "), 0u);
+  EXPECT_EQ(Count("Please select A, B, or C. "), 0u);
+  EXPECT_EQ(Count("Do you wish to make an additional purchase? [y/n] "), 1u);
+  EXPECT_EQ(Count("Come back soon"), 1u);
+  EXPECT_NE(call.ReadFile("SYSOP.CHG").find("\"Registration, Pro\""), std::string::npos)
+      << call.ReadFile("SYSOP.CHG");
+  const auto folders = Undelivered();
+  ASSERT_EQ(folders.size(), 1u);
+  const std::string folder = "UNDELIVERED/" + folders[0].filename().string();
+  EXPECT_EQ(call.ReadFile(folder + "/REG.KEY"), "HALF A KEY");
+  EXPECT_FALSE(call.Exists("PACKET/REG.KEY"));
+  EXPECT_FALSE(call.Exists("CUSTOM.LST"));
+  EXPECT_NE(call.ReadFile("ONLINE.LOG").find("did not complete"), std::string::npos);
+}
+
 // The call ends at the protocol menu, by a hang-up or by the BBS ending the
 // door: the paid packet is kept for the sysop, the caller's files leave the
 // shared directory and the lock is given back.
@@ -805,13 +839,15 @@ TEST_F(PurchaseCall, AFileTheRecordsCannotTakeRefusesThePurchaseBeforeTheCharge)
 // nothing of the door's, the BBS's or its users': a packet directory that is
 // not set, the door's home or one above it, the BBS directory, the
 // user-file directory, the drop file's directory or the root is refused at
-// start, before anything is shown or deleted, with the setting named.
+// start, before anything is shown or deleted, with the setting named. So is
+// one that others may write, where they could plant what would be sent.
 TEST_F(PurchaseCall, APacketDirectoryThatHoldsOthersFilesIsRefused) {
   struct Case {
     const char* packetDir;
     const char* userFileDir;
     const char* dropFile;
     const char* why;
+    unsigned mode = 0;  // the packet directory made with these permissions
   };
   for (const Case& c : {
            Case{"", "BBS", "SFDOORS.DAT", "is not set"},
@@ -824,6 +860,9 @@ TEST_F(PurchaseCall, APacketDirectoryThatHoldsOthersFilesIsRefused) {
            Case{"bbs\\", "USERS", "SFDOORS.DAT", "is the BBS directory"},
            Case{"USERS\\..\\USERS", "USERS", "SFDOORS.DAT", "is the user-file directory"},
            Case{"NODE1", "BBS", "NODE1\\SFDOORS.DAT", "is the drop file's directory"},
+           Case{"OPEN", "BBS", "SFDOORS.DAT", "may be written by others", 0777},
+           Case{"OPEN", "BBS", "SFDOORS.DAT", "may be written by others", 01777},
+           Case{"OPEN", "BBS", "SFDOORS.DAT", "may be written by others", 0770},
        }) {
     ScriptedCall refused;
     std::filesystem::copy(call.dir(), refused.dir(), std::filesystem::copy_options::recursive);
@@ -831,6 +870,10 @@ TEST_F(PurchaseCall, APacketDirectoryThatHoldsOthersFilesIsRefused) {
     std::filesystem::create_directory(refused.dir() / "NODE1");
     std::filesystem::copy(refused.dir() / "SFDOORS.DAT", refused.dir() / "NODE1" / "SFDOORS.DAT");
     std::filesystem::create_directory_symlink(refused.dir(), refused.dir() / "HOME");
+    if (c.mode != 0) {
+      std::filesystem::create_directory(refused.dir() / c.packetDir);
+      std::filesystem::permissions(refused.dir() / c.packetDir, std::filesystem::perms(c.mode));
+    }
     std::string settings = Settings("NO", 10, c.packetDir);
     settings.replace(settings.find("\r\nBBS\r\n"), 7, std::string("\r\n") + c.userFileDir + "\r\n");
     refused.WriteFile("DOOR.CFG", DoorCfg(c.dropFile, settings));

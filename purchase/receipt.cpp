@@ -124,21 +124,17 @@ std::vector<std::string> ReceiptLines(const PurchaseRun& run, const RecordContex
 }
 
 std::string OfferReceipt(PurchaseRun& run, PacketDelivery& delivery) {
+  // A delivery left to the sysop after the charge sends nothing more.
+  if (delivery.givenUp()) return "N";
   ShowHeading();
   door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
                     .autoEnter = true, .prompt = "Would you like a Receipt [y/N] ",
                     .promptFg = 15, .promptBg = 0, .promptRow = 5, .promptCol = 2});
   std::string answer = dropfile::TrimUpper(door::State().answer);
   if (answer.empty()) answer = "N";
-  if (answer == "Y") {
-    delivery.Begin();
-    door::Trapped(kReceiptLocation, [&] {
-      // The buyer's name and address: for his eyes and the sysop's only.
-      platform::AppendPrivateFile(InDir(run.settings.packetDir, "RECEIPT.TXT"),
-                                  ReceiptText(run));
-    });
-    delivery.Add("RECEIPT.TXT");
-  }
+  // The buyer's name and address: for his eyes and the sysop's only. A
+  // receipt that could not be written is not offered for download.
+  if (answer == "Y" && !delivery.AddReceipt(ReceiptText(run))) answer = "N";
   return answer;
 }
 

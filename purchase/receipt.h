@@ -15,7 +15,8 @@ namespace purchase {
 
 // The receipt question. Returns the answer, upper case and trimmed, empty
 // taken as "N"; with "Y" the receipt goes into the packet directory (the
-// node lock taken first).
+// node lock taken first), and "N" comes back when it could not (the caller
+// has been told). A delivery given up asks nothing: "N".
 std::string OfferReceipt(PurchaseRun& run, PacketDelivery& delivery);
 
 // The completion notice of the method, then the closing file.

@@ -213,15 +213,14 @@ class Caller {
   }
 
   // rz in `directory` at the caller's end of the line, behind a relay, as
-  // in a terminal program with a receiver of its own: once the door's
-  // screen is back (its clear-screen sequence, which the sender never
-  // sends), rz gets nothing more of it but the sender's closing "OO", and
-  // nothing of rz reaches the door any more. (rz throws away an "OO" that
-  // comes hard on its own last header and then reads, and answers, whatever
-  // the door shows next.) rz's messages go to `log`.
+  // a terminal program with a receiver of its own runs it: every byte goes
+  // both ways, as it comes, until rz ends; what the door sends after that
+  // is the caller's screen again. rz's messages go to `log`. What the door
+  // sent rz is kept in `toReceiver`, and how long rz ran in `receiverRan`.
   int Receive(const std::string& directory, const std::string& log) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
+    const auto started = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(directory.c_str()) != 0) _exit(126);
@@ -235,19 +234,20 @@ class Caller {
     close(pair[1]);
     int status = Relay(pid, pair[0]);
     close(pair[0]);
+    receiverRan = std::chrono::steady_clock::now() - started;
     return status;
   }
 
   std::size_t mark = 0;
   std::time_t boughtAt = 0;
+  std::string toReceiver;
+  std::chrono::steady_clock::duration receiverRan{};
 
  private:
   int Relay(pid_t pid, int receiver) {
-    static const std::string kDoorScreen = "\x1b[1;37;40m\x1b[2J";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string fromDoor;
     TelnetIn telnetIn;
-    bool over = false;
+    toReceiver.clear();
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
@@ -255,16 +255,15 @@ class Caller {
         waitpid(pid, &status, 0);
         return -1;
       }
-      if (over) send(receiver, "OO", 2, MSG_NOSIGNAL);
       pollfd fds[2] = {{receiver, POLLIN, 0}, {line_, POLLIN, 0}};
-      if (poll(fds, over ? 1 : 2, 100) <= 0) continue;
+      if (poll(fds, 2, 20) <= 0) continue;
       char buffer[4096];
       if (fds[0].revents & POLLIN) {
         ssize_t n = read(receiver, buffer, sizeof buffer);
         std::string bytes(buffer, std::size_t(std::max<ssize_t>(n, 0)));
-        if (n > 0 && !over) SendAll(line_, telnet_ ? TelnetOut(bytes) : bytes);
+        if (n > 0) SendAll(line_, telnet_ ? TelnetOut(bytes) : bytes);
       }
-      if (!over && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
         ssize_t n = read(line_, buffer, sizeof buffer);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
           // The door's end is gone (killed, or the line closed): so is the
@@ -274,16 +273,16 @@ class Caller {
           return -1;
         }
         if (n < 0) continue;
-        std::string bytes(buffer, std::size_t(n));
-        std::size_t from = fromDoor.size();
-        fromDoor += telnet_ ? telnetIn.Feed(bytes) : bytes;
-        std::size_t screen = fromDoor.find(kDoorScreen, from > kDoorScreen.size() ? from - kDoorScreen.size() : 0);
-        std::size_t upTo = screen == std::string::npos ? fromDoor.size() : std::max(screen, from);
-        if (upTo > from) SendAll(receiver, fromDoor.substr(from, upTo - from));
-        if (screen != std::string::npos) {
-          over = true;
-          door_.Seen(fromDoor.substr(screen));
+        const std::string bytes = telnet_ ? telnetIn.Feed(std::string(buffer, std::size_t(n)))
+                                          : std::string(buffer, std::size_t(n));
+        // A receiver that has just ended takes none of it: it is the
+        // caller's screen.
+        if (waitpid(pid, &status, WNOHANG) != 0) {
+          door_.Seen(bytes);
+          break;
         }
+        toReceiver += bytes;
+        SendAll(receiver, bytes);
       }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,7 +1,9 @@
 // mercador run for real, as a BBS runs it: channel mode on a pseudo-terminal,
 // the example BBS in a scratch directory, a caller who buys the item with a
 // registration packet, asks for a receipt, picks Zmodem and receives both
-// files with rz at his end. Then every file the purchase wrote is checked.
+// files with rz at his end, every byte relayed both ways as a terminal
+// program does, and meets the next screen at once. Then every file the
+// purchase wrote is checked.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -91,7 +93,15 @@ class MercadorRun : public ::testing::Test {
     UpToTheDownload(caller);
     EXPECT_EQ(caller.Receive(dir.path() + "/received", dir.path() + "/rz.log"), 0)
         << dir.Read("rz.log") << dir.Read("ONP.LOG");
+    // rz ended with the session (its end-of-session frame answered, not
+    // sent again after ten seconds), took nothing of the door's next
+    // screen, and that screen came at once, whole.
+    const auto received = std::chrono::steady_clock::now();
+    EXPECT_LT(caller.receiverRan, std::chrono::seconds(8)) << dir.Read("rz.log");
+    EXPECT_EQ(caller.toReceiver.find("\x1b[2J"), std::string::npos)
+        << mercador_call::Printable(caller.toReceiver.substr(caller.toReceiver.size() > 300 ? caller.toReceiver.size() - 300 : 0));
     caller.Answer("Do you wish to make an additional purchase? [y/n] ", "n");
+    EXPECT_LT(std::chrono::steady_clock::now() - received, std::chrono::seconds(3));
     caller.Answer("Press Any Key to Continue", "x");  // the completion notice
   }
 

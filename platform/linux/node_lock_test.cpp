@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "platform/files.h"
 #include "platform/linux/real_clock.h"
 #include "platform/linux/test_support.h"
 
@@ -93,6 +94,55 @@ TEST(NodeLockTest, ANodeKilledHoldingTheLockGivesItBackWithItsNote) {
   EXPECT_EQ(next.ReadNote(), "invoice=35231 14:05:09\r\n");
   next.WriteNote("");
   EXPECT_EQ(next.ReadNote(), "");
+}
+
+// A holder that hangs (stopped, not killed) keeps its lock: the next node's
+// wait runs to the end the door gives it, and the node can give up then, at
+// once, leaving nothing behind that would take the lock later.
+TEST(NodeLockTest, AWaitBehindAStoppedHolderCanBeGivenUp) {
+  TempDir dir;
+  const std::string path = dir / "PACKET.LCK";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    PosixNodeLock hung(nullptr);
+    if (!hung.Take(path)) _exit(1);
+    [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
+    raise(SIGSTOP);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  RealClock clock;
+  PosixNodeLock waiting(&clock);
+  EXPECT_FALSE(waiting.Take(path));
+  const Millis before = clock.Now();
+  clock.Wait(300);
+  EXPECT_GE(clock.Now() - before, 250);
+  EXPECT_FALSE(waiting.Held());
+  const Millis givingUp = clock.Now();
+  waiting.Release();
+  EXPECT_LT(clock.Now() - givingUp, 1'000);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  // The lock is free for whoever comes next, not held by a helper left over.
+  PosixNodeLock next(&clock);
+  EXPECT_TRUE(next.Take(path));
+}
+
+// A link planted under the lock file's name is not followed.
+TEST(NodeLockTest, ALinkInPlaceOfTheLockFileIsRefused) {
+  TempDir dir;
+  const std::string target = dir / "elsewhere";
+  ASSERT_EQ(symlink(target.c_str(), (dir / "PACKET.LCK").c_str()), 0);
+  PosixNodeLock lock(nullptr);
+  EXPECT_THROW(lock.Take(dir / "PACKET.LCK"), FileError);
+  struct stat info {};
+  EXPECT_NE(lstat(target.c_str(), &info), 0) << "made through the link";
 }
 
 }  // namespace

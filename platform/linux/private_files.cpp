@@ -1,6 +1,8 @@
 // Owner-only files shared between processes, on a POSIX file system: an
 // open-file lock on a lock file, appends and rewrites that fsync, and the
-// durable rename and remove that moving records out of a file needs.
+// durable rename and remove that moving records out of a file needs. No
+// call follows a symbolic link at the name it creates, narrows or writes:
+// a link planted there is refused (error 75), its target never touched.
 #include "platform/private_files.h"
 
 #include <fcntl.h>
@@ -8,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -55,26 +59,54 @@ void Finish(int fd, int error, const std::string& path) {
 }
 
 int OpenOwnerOnly(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_CLOEXEC, kOwnerOnly);
+  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly);
   if (fd < 0) throw ErrorFor(errno, path);
   return fd;
 }
 
-// True when the file had to be narrowed.
+// True when the file had to be narrowed. Anything but a regular file (a
+// FIFO or a device planted under the name) is error 75 and left alone.
 bool NarrowToOwner(int fd, const std::string& path) {
   struct stat info {};
   if (fstat(fd, &info) != 0) throw ErrorFor(errno, path);
+  if (!S_ISREG(info.st_mode)) throw FileError{kPathFileAccessError, path};
   if ((info.st_mode & 077) == 0) return false;
   if (fchmod(fd, info.st_mode & 07700) != 0) throw ErrorFor(errno, path);
   return true;
 }
 
+// Puts the temporary `temp` in place as `path` unless `path` exists: true
+// when it did, false when another writer made `path` first. Renamed without
+// replacing where the file system can, so nothing is left to remove; where
+// it cannot, linked and then unlinked (a failure of that unlink leaves a
+// temporary whose name marks it for removal).
+bool PutInPlace(const std::string& temp, const std::string& path, int& error) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno == EEXIST) {
+    unlink(temp.c_str());
+    return false;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    error = errno;
+    unlink(temp.c_str());
+    return false;
+  }
+#endif
+  const bool linked = link(temp.c_str(), path.c_str()) == 0;
+  if (!linked && errno != EEXIST) error = errno;
+  unlink(temp.c_str());
+  return linked;
+}
+
 // A file that is not there yet appears with its first record whole and
-// flushed: written to an owner-only temporary beside it, then linked to the
-// name. A writer killed between the open and the write of an append would
-// leave an empty file; this one leaves at most a temporary, which its name
-// and its writer's death mark for removal. False when another writer made
-// the file first (or the file system links no files): append as to any.
+// flushed: written to an owner-only temporary beside it, then put in place
+// under the name, which a link planted meanwhile keeps (nothing is written
+// through it). A writer killed between the open and the write of an append
+// would leave an empty file; this one leaves at most a temporary, which its
+// name and its writer's death mark for removal. False when another writer
+// made the file first (or the file system links no files): append as to any.
 bool CreateWholeOwnerOnly(const std::string& path, std::string_view record) {
   std::string temp = files_internal::TempPattern(path);
   int fd = mkstemp(temp.data());
@@ -84,11 +116,19 @@ bool CreateWholeOwnerOnly(const std::string& path, std::string_view record) {
   if (error == 0 && !WriteAll(fd, record)) error = errno;
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
-  const bool linked = error == 0 && link(temp.c_str(), path.c_str()) == 0;
-  unlink(temp.c_str());
+  if (error != 0) {
+    unlink(temp.c_str());
+    throw ErrorFor(error, path);
+  }
+  const bool placed = PutInPlace(temp, path, error);
   if (error != 0) throw ErrorFor(error, path);
-  if (linked) SyncDirectory(path);
-  return linked;
+  if (placed) SyncDirectory(path);
+  return placed;
+}
+
+bool OthersMayWriteMode(const struct stat& info) {
+  return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+         (info.st_uid != geteuid() && info.st_uid != 0);
 }
 
 }  // namespace
@@ -112,7 +152,7 @@ bool AppendOwnerOnly(std::string_view dosPath, std::string_view record) {
   struct stat before {};
   const bool existed = lstat(path.c_str(), &before) == 0 || errno != ENOENT;
   if (!existed && CreateWholeOwnerOnly(path, record)) return false;
-  int fd = OpenOwnerOnly(path, O_WRONLY | O_APPEND | O_CREAT);
+  int fd = OpenOwnerOnly(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK);
   bool narrowed = false;
   int error = 0;
   try {
@@ -139,8 +179,9 @@ bool AppendOwnerOnly(std::string_view dosPath, std::string_view record) {
 void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content) {
   const std::string path = NativePath(dosPath);
   const std::string temporary = path + ".new";
-  int fd = OpenOwnerOnly(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+  int fd = OpenOwnerOnly(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
   int error = fchmod(fd, kOwnerOnly) != 0 ? errno : 0;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
   if (error == 0 && !WriteAll(fd, content)) error = errno;
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
@@ -155,7 +196,7 @@ void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content) {
 void WriteAtAndCut(std::string_view dosPath, std::int64_t offset,
                    std::string_view bytes) {
   const std::string path = NativePath(dosPath);
-  int fd = OpenOwnerOnly(path, O_WRONLY | O_CREAT);
+  int fd = OpenOwnerOnly(path, O_WRONLY | O_CREAT | O_NONBLOCK);
   try {
     NarrowToOwner(fd, path);
   } catch (const FileError&) {
@@ -215,7 +256,8 @@ std::optional<unsigned> FileMode(std::string_view dosPath) {
 
 void MakeOwnerOnly(std::string_view dosPath) {
   const std::string path = NativePath(dosPath);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO planted under the name must not hang the open.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) throw ErrorFor(errno, path);
   int error = 0;
   try {
@@ -229,14 +271,54 @@ void MakeOwnerOnly(std::string_view dosPath) {
 
 void CreateOwnerOnly(std::string_view dosPath, std::string_view content) {
   const std::string path = NativePath(dosPath);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly);
   if (fd < 0 && errno == EEXIST) throw FileError{58, path};  // File Already Exists
   if (fd < 0) throw ErrorFor(errno, path);
   int error = fchmod(fd, kOwnerOnly) != 0 ? errno : 0;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
   if (error == 0 && !WriteAll(fd, content)) error = errno;
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (error != 0) unlink(path.c_str());
   Finish(fd, error, path);
+}
+
+bool IsPlainFile(std::string_view dosPath) {
+  struct stat info {};
+  return lstat(NativePath(dosPath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsTemporaryName(std::string_view name) {
+  const std::size_t mark = name.rfind(".door-");
+  if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2)
+    return false;
+  std::string_view rest = name.substr(mark + 6);
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6) return false;
+  for (char ch : rest.substr(0, dash))
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+std::string OthersMayWrite(std::string_view dosDirectory) {
+  std::string path = NativePath(dosDirectory);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {};
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "may be written by others";
+  if (OthersMayWriteMode(info)) return "belongs to another user";
+  // Above it, a directory others may write lets them put another in its
+  // place, unless its sticky bit keeps what is not theirs where it is.
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string above = real;
+  std::free(real);
+  while (above.size() > 1) {
+    above.resize(above.rfind('/') == 0 ? 1 : above.rfind('/'));
+    if (stat(above.c_str(), &info) != 0) break;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+      return "lies in " + above + ", which others may write";
+  }
+  return {};
 }
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }

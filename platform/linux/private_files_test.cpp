@@ -13,7 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -114,6 +118,116 @@ TEST_F(PrivateFilesTest, WritingAtAnOffsetTwiceGivesTheSameFile) {
   CreateOwnerOnly(Path("new"), "x");
   EXPECT_THROW(CreateOwnerOnly(Path("new"), "y"), FileError);
   EXPECT_EQ(ReadFile(Path("new")), "x");
+}
+
+// A link planted where one of these calls makes, narrows or writes a file
+// is never followed: the call fails (error 75) and the file the link names
+// keeps its content and its mode. So does a FIFO planted there, without the
+// call hanging on it.
+TEST_F(PrivateFilesTest, APlantedLinkIsNeverFollowed) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> call;
+  };
+  const std::vector<Case> cases = {
+      {"an append", [](const std::string& p) { AppendOwnerOnly(p, "record\r\n"); }},
+      {"a narrowing", [](const std::string& p) { MakeOwnerOnly(p); }},
+      {"a write in place", [](const std::string& p) { WriteAtAndCut(p, 0, "bytes"); }},
+      {"a creation", [](const std::string& p) { CreateOwnerOnly(p, "new"); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool fifo : {false, true}) {
+      fs::remove(Path("target"));
+      fs::remove(Path("planted"));
+      {
+        std::ofstream(Path("target")) << "root's own";
+      }
+      fs::permissions(Path("target"), fs::perms(0644));
+      if (fifo) {
+        ASSERT_EQ(mkfifo(Path("planted").c_str(), 0644), 0);
+      } else {
+        fs::create_symlink(Path("target"), Path("planted"));
+      }
+      try {
+        c.call(Path("planted"));
+        ADD_FAILURE() << c.name << (fifo ? " into a FIFO" : " through a link") << " went on";
+      } catch (const FileError& e) {
+        if (!fifo && std::string(c.name) != "a creation")
+          EXPECT_EQ(e.code, kPathFileAccessError) << c.name << fifo;
+      }
+      EXPECT_EQ(ReadFile(Path("target")), "root's own") << c.name << fifo;
+      EXPECT_EQ(Mode("target"), 0644u) << c.name << fifo;
+    }
+  }
+  // A replace puts its file in place of the link, and writes nothing
+  // through one planted under its temporary's name.
+  fs::create_symlink(Path("target"), Path("CUSTOM.LST.new"));
+  EXPECT_THROW(ReplaceOwnerOnly(Path("CUSTOM.LST"), "one"), FileError);
+  fs::remove(Path("CUSTOM.LST.new"));
+  fs::create_symlink(Path("target"), Path("CUSTOM.LST"));
+  ReplaceOwnerOnly(Path("CUSTOM.LST"), "one");
+  EXPECT_FALSE(fs::is_symlink(Path("CUSTOM.LST")));
+  EXPECT_EQ(ReadFile(Path("CUSTOM.LST")), "one");
+  EXPECT_EQ(ReadFile(Path("target")), "root's own");
+}
+
+// A new file's first record is put in place whole, and nothing of the
+// write is left beside it.
+TEST_F(PrivateFilesTest, ANewFileLeavesNoTemporaryBehind) {
+  EXPECT_FALSE(AppendOwnerOnly(Path("RECEIPT.TXT"), "the first receipt\r\n"));
+  EXPECT_FALSE(AppendOwnerOnly(Path("RECEIPT.TXT"), "the second\r\n"));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"RECEIPT.TXT"});
+  EXPECT_EQ(ReadFile(Path("RECEIPT.TXT")), "the first receipt\r\nthe second\r\n");
+}
+
+TEST(TemporaryName, IsThatOfTheDoorsOwnWriters) {
+  for (const char* name : {".RECEIPT.TXT.door-1234-a1B2c3", ".x.door-1-AAAAAA",
+                           ".DOOR.SYS.door-99999-zzzzzz"})
+    EXPECT_TRUE(IsTemporaryName(name)) << name;
+  for (const char* name : {"RECEIPT.TXT", ".RECEIPT.TXT", "RECEIPT.TXT.door-1234-a1B2c3",
+                           ".RECEIPT.TXT.door--a1B2c3", ".RECEIPT.TXT.door-12x4-a1B2c3",
+                           ".RECEIPT.TXT.door-1234-a1B2", ".door-1234-a1B2c3"})
+    EXPECT_FALSE(IsTemporaryName(name)) << name;
+}
+
+// A directory others may write lets them plant what the door would send or
+// change: its group or everyone may write it (sticky or not, as /tmp), or
+// a directory above it that others may write lets them put another in its
+// place, unless that one is sticky.
+TEST_F(PrivateFilesTest, ADirectoryOthersMayWriteIsNamed) {
+  struct Case {
+    unsigned above;
+    unsigned mode;
+    const char* why;  // empty: nobody else can
+  };
+  const std::string above = Path("above");
+  for (const Case& c : {Case{0755, 0700, ""}, Case{0755, 0755, ""},
+                        Case{0755, 0775, "may be written by others"},
+                        Case{0755, 0757, "may be written by others"},
+                        Case{0755, 01777, "may be written by others"},
+                        Case{01777, 0700, ""},
+                        Case{0777, 0700, "lies in "},
+                        Case{0775, 0700, "lies in "}}) {
+    fs::create_directories(above + "/PACKET");
+    fs::permissions(above, fs::perms(c.above));
+    fs::permissions(above + "/PACKET", fs::perms(c.mode));
+    const std::string why = OthersMayWrite(above + "/PACKET");
+    if (*c.why == '\0')
+      EXPECT_EQ(why, "") << std::oct << c.above << " " << c.mode;
+    else
+      EXPECT_EQ(why.rfind(c.why, 0), 0u) << std::oct << c.above << " " << c.mode << ": " << why;
+    fs::permissions(above, fs::perms(0755));
+    fs::remove_all(above);
+  }
+  EXPECT_EQ(OthersMayWrite("/tmp"), "may be written by others");
+  EXPECT_EQ(OthersMayWrite(Path("no such")), "");
+  if (geteuid() == 0) {
+    fs::create_directories(Path("theirs"));
+    ASSERT_EQ(chown(Path("theirs").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(OthersMayWrite(Path("theirs")), "belongs to another user");
+  }
 }
 
 }  // namespace
