@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The framework as another project gets it, from a build of the tree:
+#   - installed into a scratch prefix (cmake --install);
+#   - every installed header compiles on its own against that prefix alone;
+#   - every example door (examples/*/ with a CMakeLists.txt) configures and
+#     builds out of the tree by find_package(Door), its tests run, and it
+#     builds again by pkg-config alone (every .cpp of its folder but the
+#     *_test.cpp, compiled with `pkg-config --cflags --libs door`);
+#   - cpack -G DEB makes libdoor-dev with the headers under include/door/,
+#     the libraries, the CMake package and door.pc.
+# Usage: .ci/package_test.sh BUILD_DIR (the ctest test package_install runs it).
+set -euo pipefail
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+source=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${PACKAGE_TEST_JOBS:-3}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/door-package.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+cxx=${CXX:-c++}
+
+step() { echo "== $*"; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+step "install into a scratch prefix"
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || {
+  cat "$scratch/install.log"; fail "cmake --install"; }
+[ -f "$prefix/include/door/door.h" ] || fail "no include/door/door.h in the install"
+for folder in platform dropfile testing serial; do
+  [ ! -e "$prefix/include/$folder" ] || fail "include/$folder installed outside include/door/"
+done
+
+step "each installed header compiles on its own"
+(cd "$prefix/include" && find door -name '*.h' ! -name '*_inl.h' | sort) >"$scratch/headers"
+[ -s "$scratch/headers" ] || fail "no headers installed"
+(cd "$scratch" && xargs -P "$jobs" -I{} sh -c \
+  'printf "#include <%s>\n" "$1" | '"$cxx"' -std=c++20 -fsyntax-only -I"$2/include" -x c++ - \
+     || { echo "  in $1" >&2; exit 255; }' _ {} "$prefix" <"$scratch/headers") \
+  || fail "an installed header does not compile on its own against the install"
+echo "$(wc -l <"$scratch/headers") headers"
+
+export PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name door.pc | head -1)")
+pkg-config --exists door || fail "pkg-config does not find door in the install"
+examples=0
+for dir in "$source"/examples/*/; do
+  [ -f "$dir/CMakeLists.txt" ] || continue
+  name=$(basename "$dir")
+  examples=$((examples + 1))
+  out=$scratch/$name
+  step "example $name: find_package(Door)"
+  cmake -S "$dir" -B "$out/cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$out.configure.log" 2>&1 || {
+    cat "$out.configure.log"; fail "$name does not configure against the install"; }
+  cmake --build "$out/cmake" -j "$jobs" >"$out.build.log" 2>&1 || {
+    cat "$out.build.log"; fail "$name does not build against the install"; }
+  if [ -f "$out/cmake/CTestTestfile.cmake" ]; then
+    ctest --test-dir "$out/cmake" -j "$jobs" --output-on-failure >"$out.test.log" 2>&1 || {
+      cat "$out.test.log"; fail "the tests of $name fail against the install"; }
+    grep -E 'tests passed|No tests were found' "$out.test.log" || true
+  fi
+  step "example $name: pkg-config door"
+  sources=()
+  for file in "$dir"*.cpp; do
+    case $file in *_test.cpp) ;; *) sources+=("$file") ;; esac
+  done
+  [ ${#sources[@]} -gt 0 ] || fail "$name has no sources"
+  # shellcheck disable=SC2046
+  "$cxx" -std=c++20 -o "$out/$name" "${sources[@]}" $(pkg-config --cflags --libs door) \
+    >"$out.pkg.log" 2>&1 || { cat "$out.pkg.log"; fail "$name does not build by pkg-config"; }
+  [ -x "$out/$name" ] || fail "$name: no program"
+done
+[ "$examples" -gt 0 ] || fail "no example doors in examples/"
+
+step "cpack -G DEB"
+(cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" \
+  >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
+deb=$(find "$scratch/deb" -maxdepth 1 -name 'libdoor-dev_*.deb' | head -1)
+[ -n "$deb" ] || fail "cpack made no libdoor-dev package"
+dpkg -c "$deb" >"$scratch/contents"
+for want in ./usr/include/door/door.h ./usr/include/door/platform/files.h \
+            ./usr/include/door/testing/scripted_call.h /libdoor.a /libdoor_testkit.a \
+            /cmake/Door/DoorConfig.cmake /cmake/Door/DoorTargets.cmake /pkgconfig/door.pc; do
+  grep -q -- "$want" "$scratch/contents" || fail "$(basename "$deb") holds no $want"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = libdoor-dev ] || fail "the package is not named libdoor-dev"
+echo "$(basename "$deb"): $(grep -c '' "$scratch/contents") entries"
+echo "Package test passed: $examples example door(s) built by find_package and by pkg-config"
