@@ -17,7 +17,6 @@ command -v telnet >/dev/null || need+=(telnet)  # the caller of the run over TCP
 command -v pkg-config >/dev/null || need+=(pkg-config)
 # The Debian package of the framework (cpack -G DEB) is made and looked into
 # with dpkg alone, which every Debian system has: no dpkg-dev needed.
-command -v dpkg-deb >/dev/null || need+=(dpkg)
 # Only one test needs tmux (the local console on a real terminal), and it
 # skips itself without it: tmux is welcome, not required.
 optional=()

@@ -42,8 +42,9 @@ target_compile_features(platform PUBLIC cxx_std_20)
 # author includes himself; every framework header a root includes is public
 # too (the staging follows the includes), so a header that a public one starts
 # to include is installed without anyone listing it. Headers not reached stay
-# in the tree: the drop-file writers and DOOR32.SYS reader, the terminal
-# renderer, telnet's and the large-letter font, the OS helpers.
+# in the tree: the drop-file writers and the DOOR32.SYS reader, the terminal
+# renderer, the large-letter font, the OS helpers and the adapters' test
+# support.
 set(DOOR_PUBLIC_ROOTS
   "door/*.h"
   "door/serial/*.h"
@@ -179,5 +180,7 @@ function(door_package_tests)
            COMMAND api-comments ${CMAKE_SOURCE_DIR} ${DOOR_PUBLIC_DIR}/headers.txt)
   add_test(NAME package_install
            COMMAND ${CMAKE_SOURCE_DIR}/.ci/package_test.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(package_install PROPERTIES TIMEOUT 600)
+  # The examples are compiled by the compiler that built the framework.
+  set_tests_properties(package_install PROPERTIES TIMEOUT 600
+                       ENVIRONMENT "CXX=${CMAKE_CXX_COMPILER}")
 endfunction()
