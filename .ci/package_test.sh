@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The framework as another project gets it, from a build of the tree:
+#   - mercador's own sources use only headers that are installed;
 #   - installed into a scratch prefix (cmake --install);
 #   - every installed header compiles on its own against that prefix alone;
 #   - every example door (examples/*/ with a CMakeLists.txt) configures and
@@ -20,6 +21,18 @@ cxx=${CXX:-c++}
 
 step() { echo "== $*"; }
 fail() { echo "FAILED: $*" >&2; exit 1; }
+
+step "mercador uses only the framework's public headers"
+public=$build/public/headers.txt
+[ -s "$public" ] || fail "no list of public headers in $public"
+for file in "$source"/purchase/*.cpp "$source"/purchase/*.h "$source"/sales/*.cpp "$source"/sales/*.h; do
+  case $file in *_test.cpp | *_test_*.h | *_fixture.h | *_test_support.h) continue ;; esac
+  [ -f "$file" ] || continue
+  for header in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(\(door\|dropfile\|platform\|testing\)\/[^"]*\)".*/\1/p' "$file"); do
+    grep -q "^$header|" "$public" ||
+      fail "${file#"$source"/} includes $header, which is not a public header of the framework"
+  done
+done
 
 step "install into a scratch prefix"
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || {
