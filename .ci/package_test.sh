@@ -53,35 +53,54 @@ echo "$(wc -l <"$scratch/headers") headers"
 
 export PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name door.pc | head -1)")
 pkg-config --exists door || fail "pkg-config does not find door in the install"
-examples=0
-for dir in "$source"/examples/*/; do
-  [ -f "$dir/CMakeLists.txt" ] || continue
+# One example door, out of the tree: by find_package, its tests, then by
+# pkg-config. Its log is $scratch/<name>.log; it fails with the reason last.
+example() {
+  local dir=$1 name out
   name=$(basename "$dir")
-  examples=$((examples + 1))
   out=$scratch/$name
-  step "example $name: find_package(Door)"
+  echo "== example $name: find_package(Door)"
   cmake -S "$dir" -B "$out/cmake" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$out.configure.log" 2>&1 || {
-    cat "$out.configure.log"; fail "$name does not configure against the install"; }
-  cmake --build "$out/cmake" -j "$jobs" >"$out.build.log" 2>&1 || {
-    cat "$out.build.log"; fail "$name does not build against the install"; }
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo || { echo "FAILED: $name does not configure against the install"; return 1; }
+  cmake --build "$out/cmake" -j 2 || { echo "FAILED: $name does not build against the install"; return 1; }
   if [ -f "$out/cmake/CTestTestfile.cmake" ]; then
-    ctest --test-dir "$out/cmake" -j "$jobs" --output-on-failure >"$out.test.log" 2>&1 || {
-      cat "$out.test.log"; fail "the tests of $name fail against the install"; }
-    grep -E 'tests passed|No tests were found' "$out.test.log" || true
+    ctest --test-dir "$out/cmake" -j 2 --output-on-failure ||
+      { echo "FAILED: the tests of $name fail against the install"; return 1; }
   fi
-  step "example $name: pkg-config door"
-  sources=()
+  echo "== example $name: pkg-config door"
+  local sources=() file
   for file in "$dir"*.cpp; do
     case $file in *_test.cpp) ;; *) sources+=("$file") ;; esac
   done
-  [ ${#sources[@]} -gt 0 ] || fail "$name has no sources"
+  [ ${#sources[@]} -gt 0 ] || { echo "FAILED: $name has no sources"; return 1; }
   # shellcheck disable=SC2046
-  "$cxx" -std=c++20 -o "$out/$name" "${sources[@]}" $(pkg-config --cflags --libs door) \
-    >"$out.pkg.log" 2>&1 || { cat "$out.pkg.log"; fail "$name does not build by pkg-config"; }
-  [ -x "$out/$name" ] || fail "$name: no program"
+  "$cxx" -std=c++20 -o "$out/$name" "${sources[@]}" $(pkg-config --cflags --libs door) ||
+    { echo "FAILED: $name does not build by pkg-config"; return 1; }
+  [ -x "$out/$name" ] || { echo "FAILED: $name: no program"; return 1; }
+}
+
+# The examples are built side by side; each one's log is shown when it fails.
+examples=()
+pids=()
+for dir in "$source"/examples/*/; do
+  [ -f "$dir/CMakeLists.txt" ] || continue
+  name=$(basename "$dir")
+  examples+=("$name")
+  example "$dir" >"$scratch/$name.log" 2>&1 &
+  pids+=($!)
 done
-[ "$examples" -gt 0 ] || fail "no example doors in examples/"
+failed=()
+for i in "${!pids[@]}"; do
+  if wait "${pids[$i]}"; then
+    step "example ${examples[$i]}: built by find_package and by pkg-config"
+    grep -E 'tests passed|No tests were found' "$scratch/${examples[$i]}.log" || true
+  else
+    cat "$scratch/${examples[$i]}.log" >&2
+    failed+=("${examples[$i]}")
+  fi
+done
+[ ${#failed[@]} -eq 0 ] || fail "example door(s) that do not build against the install: ${failed[*]}"
+[ ${#examples[@]} -gt 0 ] || fail "no example doors in examples/"
 
 step "cpack -G DEB"
 (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" \
@@ -96,4 +115,4 @@ for want in ./usr/include/door/door.h ./usr/include/door/platform/files.h \
 done
 [ "$(dpkg-deb -f "$deb" Package)" = libdoor-dev ] || fail "the package is not named libdoor-dev"
 echo "$(basename "$deb"): $(grep -c '' "$scratch/contents") entries"
-echo "Package test passed: $examples example door(s) built by find_package and by pkg-config"
+echo "Package test passed: ${#examples[@]} example door(s) (${examples[*]}) built by find_package and by pkg-config"
