@@ -50,8 +50,8 @@ class LineTable {
   // Only a capital "Y" turns a flag on.
   bool Flag(int n) const { return Text(n) == "Y"; }
 
-  // Keeps the lines `specs` names in the caller's keptLines, each as its spec
-  // says, so that the writer puts them back.
+  // Keeps the lines that `specs` names in the caller's keptLines, each in the
+  // form its entry gives, so that the writer puts them back.
   void Keep(std::span<const KeptLineSpec> specs, CallerRecord& caller) const;
   // Lines past the format's count go back exactly as they came, untrimmed:
   // newer BBS programs put their own values there.
