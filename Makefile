@@ -1,4 +1,6 @@
-# Thin wrapper over CMake: `make`, `make test`, `make demo`, `make bench`.
+# Thin wrapper over CMake: `make`, `make test`, `make demo`, `make bench`,
+# `make package` (the framework's Debian package, libdoor-dev, in
+# build/packages/) and `make install PREFIX=dir` (the framework alone).
 # Each first checks what the machine is missing (./setup.sh).
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -8,7 +10,7 @@ JOBS ?= $(shell nproc)
 DEMO_BBS ?= examples/mercador
 DEMO_COMMAND ?= ./make_bbs.sh && ../bin/mercador MERCADOR.CFG
 
-.PHONY: all build configure test demo demo-run sample-demo bench clean deps
+.PHONY: all build configure test demo demo-run sample-demo bench package install clean deps
 
 all: deps build
 
@@ -59,6 +61,13 @@ sample-demo:
 
 bench: all
 	bench/run.sh $(BUILD)
+
+package: all
+	cd $(BUILD) && cpack -G DEB
+
+PREFIX ?= /usr/local
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 deps:
 	@./setup.sh

@@ -13,7 +13,10 @@ command -v telnet >/dev/null || need+=(telnet)  # the caller of the run over TCP
 [ -e /usr/include/pty.h ] || need+=(libc6-dev)
 # Card numbers sealed at rest: libsodium's sealed boxes, found by pkg-config.
 [ -e /usr/include/sodium.h ] || need+=(libsodium-dev)
+# pkg-config also builds the example doors against the installed framework.
 command -v pkg-config >/dev/null || need+=(pkg-config)
+# The Debian package of the framework (cpack -G DEB) is made and looked into
+# with dpkg alone, which every Debian system has: no dpkg-dev needed.
 # Only one test needs tmux (the local console on a real terminal), and it
 # skips itself without it: tmux is welcome, not required.
 optional=()

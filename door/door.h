@@ -28,6 +28,7 @@ struct DoorEnded {
 // the application has read its own settings from the lines that follow.
 class ConfigFile {
  public:
+  // Holds `lines` (the whole file) and reads from the first; Close lets them go.
   void Open(std::vector<std::string> lines);
   void Close();
   bool isOpen() const { return open_; }
@@ -41,6 +42,8 @@ class ConfigFile {
   bool open_ = false;
 };
 
+// Everything of the running door in one place: its two records, the machine,
+// the line, the local console and the configuration file.
 struct Door {
   explicit Door(platform::System& system);
 
@@ -80,6 +83,7 @@ class ScopedDoor {
   ~ScopedDoor();
   ScopedDoor(const ScopedDoor&) = delete;
   ScopedDoor& operator=(const ScopedDoor&) = delete;
+  // The door it installed.
   Door& door() { return door_; }
 
  private:

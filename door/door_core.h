@@ -34,6 +34,7 @@ std::string ReadConfigLine();
 // application's settings; also in a local test run, where start-up read none.
 // Throws platform::FileError (the file missing, its framework lines short).
 std::vector<std::string> ReadApplicationLines();
+// Closes the configuration file once the application has read its lines.
 void CloseConfigFile();
 
 // Opens the caller's line as start-up does (used again by the port reset).

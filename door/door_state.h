@@ -10,6 +10,7 @@
 
 namespace door {
 
+// The state of the running door: one record for the whole run (State()).
 struct DoorState {
   // Set by the application before DoorStart.
   std::string programTitle;

@@ -20,6 +20,7 @@
 
 namespace door {
 
+// A step without a number of its own.
 inline constexpr int kUnplacedLocation = 0;
 
 // Start and exit.

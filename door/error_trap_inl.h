@@ -6,6 +6,8 @@
 
 namespace door {
 
+// Runs `step`; a file or drop-file failure it throws ends in the error trap
+// (FatalError) with `location`, the failure's code and its path or text.
 template <typename Step>
 void Trapped(int location, Step&& step) {
   try {

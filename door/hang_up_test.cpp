@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "door/door_core.h"
-#include "examples/sample_door.h"
+#include "examples/hello/hello_door.h"
 #include "platform/text_lines.h"
 #include "testing/scripted_call.h"
 

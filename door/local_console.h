@@ -13,8 +13,10 @@
 
 namespace door {
 
+// The rows that are the caller's screen; rows 24 and 25 hold the status line.
 inline constexpr int kCallerRows = 23;
 
+// The sysop's local console: what the door draws there, and the keys typed on it.
 class LocalConsole {
  public:
   LocalConsole();
@@ -31,6 +33,8 @@ class LocalConsole {
   // Cells written directly, as the video BIOS does; the cursor stays.
   void PutText(int row, int col, std::string_view cp437, std::uint8_t attr);
 
+  // The cursor (1-based row and column), the colour of what is written next
+  // (PC colours) and whether the cursor shows.
   void MoveCursor(int row, int col);
   void SetColour(int fg, int bg) { device_.SetAttr(platform::MakeAttr(fg, bg)); }
   void SetCursorVisible(bool visible);
@@ -38,6 +42,7 @@ class LocalConsole {
   // Blanks rows `top`..`bottom` in `attr`.
   void ClearRows(int top, int bottom, std::uint8_t attr);
 
+  // Sounds the console's bell.
   void Bell() { backend_->Bell(); }
 
   // The next local key (0: none): first what the keyboard buffer holds.
@@ -47,6 +52,7 @@ class LocalConsole {
   // keyboard interrupt does, so that a pause does not leave them pending.
   void BufferKeys();
 
+  // The 80 x 25 model of what the console shows.
   const platform::VideoScreen& screen() const { return screen_; }
   platform::VideoScreen& screen() { return screen_; }
 

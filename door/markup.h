@@ -22,11 +22,14 @@ std::string AttributeSequence(int fg, int bg, bool blink, bool colourAllowed);
 // The colour of a mark character, or -1 when `ch` is no mark.
 int MarkColour(char ch);
 
+// A displayed text with its colour marks turned into ANSI colour, and without.
 struct MarkedText {
   std::string coloured;  // attribute sequence, text, spans in their colours
   std::string plain;     // what the caller sees without colour
 };
 
+// How a marked text is turned into colour: the colours it starts in, and
+// whether its marks are read.
 struct MarkupOptions {
   int fg = 15;
   int bg = 0;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "examples/sample_door.h"
+#include "examples/hello/hello_door.h"
 #include "platform/keys.h"
 #include "platform/text_lines.h"
 #include "testing/scripted_call.h"

@@ -16,6 +16,7 @@ inline constexpr int kSavedCells =
     platform::kScreenCols * platform::kScreenRows;
 using SavedScreen = std::array<std::uint16_t, kSavedCells>;
 
+// A cell as its word of video memory, and the word as its cell.
 constexpr std::uint16_t CellWord(platform::Cell cell) {
   return static_cast<std::uint16_t>(cell.ch | cell.attr << 8);
 }

@@ -21,6 +21,7 @@ int MinutesInDoor();
 // Minute boundaries passed on the monotonic clock since `startMs`, a
 // moment NowMinuteStartMs() gave.
 int MinutesSince(std::int64_t startMs);
+// The monotonic moment at which the current minute began.
 std::int64_t NowMinuteStartMs();
 
 // Minute of day (hours * 60 + minutes).

@@ -34,6 +34,8 @@ enum class DropFileKind : int {
 // or a number kept in its field's width.
 using KeptLine = std::variant<std::string, std::int16_t, std::int32_t>;
 
+// The caller as the drop file described him: one record for the whole run
+// (Caller()), handed back to the BBS at the end.
 struct CallerRecord {
   std::string userFullName;
   std::string userFirstName;

@@ -10,6 +10,8 @@ namespace dropfile {
 constexpr int FirstWindowYear(int currentYear) { return currentYear - 50; }
 constexpr int LastWindowYear(int currentYear) { return currentYear + 49; }
 
+// The year in the window of `currentYear` whose last two digits are
+// `twoDigitYear`.
 constexpr int FullYear(int twoDigitYear, int currentYear) {
   const int yy = (twoDigitYear % 100 + 100) % 100;
   const int first = FirstWindowYear(currentYear);

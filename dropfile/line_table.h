@@ -19,6 +19,7 @@ namespace dropfile {
 // number in its field's width (one beyond the width stays the trimmed text).
 enum class KeptAs { Text, Raw, N16, N32 };
 
+// A line kept for the writer: its number, and how it is kept.
 struct KeptLineSpec {
   int line;
   KeptAs as;
@@ -33,6 +34,8 @@ std::vector<std::string> DropFileLines(std::string_view text);
 // the text has one, else LF when it has one, else CR; CR LF for none.
 std::string DropFileLineEnd(std::string_view text);
 
+// The lines of a text drop file by number, as a reader sees them; `formatLines`
+// is the format's own count of lines.
 class LineTable {
  public:
   LineTable(const std::vector<std::string>& lines, int formatLines)
@@ -47,6 +50,8 @@ class LineTable {
   // Only a capital "Y" turns a flag on.
   bool Flag(int n) const { return Text(n) == "Y"; }
 
+  // Keeps the lines that `specs` names in the caller's keptLines, each in the
+  // form its entry gives, so that the writer puts them back.
   void Keep(std::span<const KeptLineSpec> specs, CallerRecord& caller) const;
   // Lines past the format's count go back exactly as they came, untrimmed:
   // newer BBS programs put their own values there.
@@ -89,6 +94,7 @@ inline constexpr SpeedCode kCallInfoSpeedCodes[] = {
     {"3", "9600"}, {"4", "19200"}, {"5", "LOCAL"},
 };
 
+// A flag as the drop files write it: "Y" or "N", "TRUE" or "FALSE".
 std::string YesNo(bool on);
 std::string TrueFalse(bool on);
 

@@ -19,6 +19,8 @@
 
 namespace dropfile {
 
+// The lengths of PCBoard's records and lines, and the USERS.SYS version from
+// which its records are the longer form.
 inline constexpr std::size_t kPcbSysLength = 128;
 inline constexpr std::size_t kPcbUserLength = 400;
 inline constexpr std::size_t kUsersSysLength = 258;

@@ -14,6 +14,7 @@
 
 namespace platform {
 
+// An ANSI console driver drawing on the video screen it was given.
 class AnsiDevice {
  public:
   explicit AnsiDevice(VideoScreen& screen);
@@ -49,6 +50,7 @@ class AnsiDevice {
   // report to ESC [6n); none by default.
   std::function<void(const std::string&)> onReply;
 
+  // The screen it draws on.
   VideoScreen& screen() { return screen_; }
 
  private:

@@ -7,6 +7,7 @@
 
 namespace platform {
 
+// Milliseconds: of the monotonic count, and of every wait and limit.
 using Millis = std::int64_t;
 
 // A local date and time as the wall clock shows it.
@@ -19,11 +20,13 @@ struct CivilTime {
   int second = 0;
   int millisecond = 0;
 
+  // The seconds and the minutes since midnight.
   int SecondsOfDay() const { return hour * 3600 + minute * 60 + second; }
   int MinuteOfDay() const { return hour * 60 + minute; }
   friend bool operator==(const CivilTime&, const CivilTime&) = default;
 };
 
+// The clock the door reads and sleeps on: the real one, or a test's fake.
 class Clock {
  public:
   virtual ~Clock() = default;

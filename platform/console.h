@@ -7,6 +7,7 @@ namespace platform {
 
 class VideoScreen;
 
+// The local console's backend: a real terminal, a headless one, or a fake.
 class Console {
  public:
   virtual ~Console() = default;

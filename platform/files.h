@@ -29,6 +29,7 @@ enum ErrorCode : int {
   kPathNotFound = 76,
 };
 
+// A file operation that failed, thrown: the door's error number and the path.
 struct FileError {
   int code;  // one of ErrorCode, or another of the door's error numbers
   std::string path;
@@ -203,6 +204,7 @@ class JournalFile {
   // when another holder has it, or when it is gone.
   static std::optional<JournalFile> Take(std::string_view dosPath);
 
+  // Whether this object holds the journal, and the journal's native path.
   bool held() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
 

@@ -24,9 +24,12 @@ enum ScanCode : int {
   kScanDelete = 83,
 };
 
+// The key code of the extended key with scan code `scan`.
 constexpr int ExtendedKey(int scan) { return scan * 256; }
 
+// What DecodeKey found at the start of the bytes.
 struct KeyDecode {
+  // A whole key, the start of one, or no key.
   enum class Status { kComplete, kPartial, kNotMine } status;
   std::size_t consumed = 0;  // bytes used, when complete
   int code = 0;              // the key code, when complete

@@ -11,6 +11,8 @@
 
 namespace platform {
 
+// How a line is opened: the port, its speed and flow control, and whether
+// it is the BBS's channel.
 struct LineOptions {
   int port = 1;         // 1-15; the tty device DOOR_COM<n> in device mode
   int irq = 0;          // kept for the record; no meaning on this platform
@@ -46,6 +48,8 @@ struct ProgramLine {
 // The status word a channel line answers when it is ready (FOSSIL's 1954h).
 inline constexpr int kChannelReady = 0x1954;
 
+// The caller's line: the tty device of a modem, the channel a BBS hands the
+// door, or a test's fake.
 class Line {
  public:
   virtual ~Line() = default;

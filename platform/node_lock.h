@@ -8,6 +8,7 @@
 
 namespace platform {
 
+// The node lock: the real one on a lock file, or a test's fake.
 class NodeLock {
  public:
   virtual ~NodeLock() = default;

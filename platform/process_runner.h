@@ -10,6 +10,7 @@
 
 namespace platform {
 
+// A program to run, and how.
 struct Command {
   std::string line;          // run as `/bin/sh -c line`; empty: the shell
   std::string directory;     // working directory; empty: the current one
@@ -41,6 +42,7 @@ struct Command {
   bool privateFiles = false;
 };
 
+// Runs programs as the command interpreter did: the real one or a test's fake.
 class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;

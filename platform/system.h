@@ -21,10 +21,12 @@ enum class ConsoleRole {
   kRemoteCall,      // a caller on the line
 };
 
+// The machine the door runs on: the real one, or the fakes of a test.
 class System {
  public:
   virtual ~System() = default;
 
+  // The clock, and the runner of other programs.
   virtual Clock& clock() = 0;
   virtual ProcessRunner& runner() = 0;
 

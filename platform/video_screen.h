@@ -9,20 +9,24 @@
 
 namespace platform {
 
+// The screen's size in columns and rows.
 inline constexpr int kScreenCols = 80;
 inline constexpr int kScreenRows = 25;
 
+// One cell: a CP437 character and its attribute.
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 0x07;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The attribute of foreground `fg` (0-15), background `bg` (0-7) and blink.
 constexpr std::uint8_t MakeAttr(int fg, int bg, bool blink = false) {
   return static_cast<std::uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) |
                                    (blink ? 0x80 : 0));
 }
 
+// The 80 x 25 grid of cells, with the cursor.
 class VideoScreen {
  public:
   VideoScreen() = default;

@@ -16,10 +16,12 @@
 
 namespace testing_fakes {
 
+// The caller's terminal, drawing what the door sends on `screen`.
 class CallerTerminal {
  public:
   explicit CallerTerminal(platform::VideoScreen& screen) : device_(screen) {}
 
+  // Draws `bytes` as the door sent them.
   void Write(std::string_view bytes) {
     if (!utf8) {
       device_.Write(bytes);
@@ -28,6 +30,7 @@ class CallerTerminal {
     for (char ch : bytes) Byte(static_cast<std::uint8_t>(ch));
   }
 
+  // The ANSI device that draws them.
   platform::AnsiDevice& device() { return device_; }
 
   bool utf8 = false;

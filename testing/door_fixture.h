@@ -10,6 +10,8 @@
 
 namespace testing_fakes {
 
+// A door on the fakes, installed for the lifetime of this object; `remote`:
+// a caller on the line (else a local call).
 class DoorFixture {
  public:
   explicit DoorFixture(bool remote = true) : door_(system) {
@@ -35,6 +37,7 @@ class DoorFixture {
     }
   }
 
+  // The door, and its state.
   door::Door& door() { return door_.door(); }
   door::DoorState& state() { return door_.door().state; }
   // The caller's side of the line, once what the door gathered for it has

@@ -20,8 +20,10 @@
 namespace testing_fakes {
 
 using platform::Millis;
+// A moment that never comes: no event scripted.
 inline constexpr Millis kNever = std::numeric_limits<Millis>::max();
 
+// The clock of a call in virtual time: its wait jumps to the next event.
 class FakeClock final : public platform::Clock {
  public:
   explicit FakeClock(platform::CivilTime start = {2026, 12, 22, 14, 0, 0, 0});
@@ -58,6 +60,8 @@ class FakeClock final : public platform::Clock {
   int idleWaits_ = 0;
 };
 
+// The caller's line of a call in virtual time: it plays the caller's keys and
+// draws what the door sends on the caller's screen.
 class FakeLine final : public platform::Line {
  public:
   explicit FakeLine(FakeClock& clock);
@@ -106,6 +110,8 @@ class FakeLine final : public platform::Line {
   bool open_ = false;
 };
 
+// The sysop's console of a call in virtual time: it plays the sysop's keys and
+// keeps the last frame shown.
 class FakeConsole final : public platform::Console {
  public:
   explicit FakeConsole(FakeClock& clock) : clock_(clock) {}
@@ -137,6 +143,8 @@ class FakeConsole final : public platform::Console {
   std::deque<std::pair<Millis, int>> keys_;
 };
 
+// A process runner that records what ran, does what `during` says and
+// returns `result`.
 class FakeRunner final : public platform::ProcessRunner {
  public:
   int Run(const platform::Command& command) override {
@@ -160,6 +168,7 @@ class FakeNodeLock final : public platform::NodeLock {
   void Release() override;
   std::string ReadNote() override { return note; }
   void WriteNote(const std::string& text) override { note = text; }
+  // When the lock it waits for comes free (kNever: it waits for none).
   Millis NextEvent() const { return waiting_ ? freeAt : kNever; }
 
   std::string note;                 // the lock file's content
@@ -173,6 +182,8 @@ class FakeNodeLock final : public platform::NodeLock {
   bool held_ = false;
 };
 
+// The machine of a call in virtual time: the fakes, the environment, the DOS
+// version.
 class ScriptedSystem final : public platform::System {
  public:
   ScriptedSystem();
@@ -188,6 +199,7 @@ class ScriptedSystem final : public platform::System {
     reports.emplace_back(line);
   }
 
+  // The fakes themselves, for the script and for looking at them afterwards.
   FakeClock& fakeClock() { return clock_; }
   FakeLine& fakeLine() { return line_; }
   FakeConsole& fakeConsole() { return console_; }

@@ -11,6 +11,7 @@
 
 namespace testing_fakes {
 
+// A whole call of a door in virtual time, in a scratch directory of its own.
 class ScriptedCall {
  public:
   ScriptedCall();   // makes a scratch directory and enters it

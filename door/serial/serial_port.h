@@ -13,6 +13,7 @@
 
 namespace door::serial {
 
+// The door's serial driver (Door::port), over the line backend its mode chose.
 class SerialPort {
  public:
   // Chooses the backend; the port is opened later by ComOpen.

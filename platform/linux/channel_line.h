@@ -35,6 +35,7 @@ namespace platform::posix {
 // into IPv6.
 bool IsLoopbackAddress(const sockaddr_storage& address);
 
+// The channel line: the caller on a socket, a pipe or a pseudo-terminal.
 class ChannelLine final : public platform::Line, private platform::LineCodec {
  public:
   // `clock` (may be null) is woken by input on the channel.

@@ -18,6 +18,7 @@ namespace platform::posix {
 // The device path for COM port `port`.
 std::string DevicePathFor(int port);
 
+// The modem line on a tty device.
 class DeviceLine final : public platform::Line {
  public:
   // `clock` (may be null) is woken by input on the line.

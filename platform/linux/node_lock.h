@@ -12,6 +12,7 @@
 
 namespace platform::posix {
 
+// The node lock on flock(), woken through the clock.
 class PosixNodeLock final : public platform::NodeLock {
  public:
   explicit PosixNodeLock(RealClock* clock) : clock_(clock) {}

@@ -21,6 +21,7 @@ namespace platform::posix {
 // An environment variable; empty when unset.
 std::string GetEnvValue(std::string_view name);
 
+// The real machine: what a door's program entry hands RunDoor.
 class PosixSystem final : public platform::System {
  public:
   PosixSystem();

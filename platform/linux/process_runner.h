@@ -9,6 +9,7 @@
 
 namespace platform::posix {
 
+// Runs commands through /bin/sh, or the sysop's shell, and waits for them.
 class PosixProcessRunner final : public platform::ProcessRunner {
  public:
   int Run(const Command& command) override;

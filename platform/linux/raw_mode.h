@@ -7,6 +7,7 @@
 
 namespace platform::posix {
 
+// How the terminal is set in raw mode.
 struct RawOptions {
   int speed = 0;             // bits per second; 0 keeps the speed found
   int flowControl = 0;       // bit 0: XON/XOFF, bit 1: RTS/CTS
@@ -16,6 +17,7 @@ struct RawOptions {
 // The termios speed constant for `bitsPerSecond`; B0 when there is none.
 speed_t SpeedConstant(int bitsPerSecond);
 
+// A terminal in raw mode while this object lives.
 class RawMode {
  public:
   // Takes `fd` into raw mode when it is a terminal; otherwise does nothing.
@@ -33,6 +35,7 @@ class RawMode {
   // Takes the terminal into raw mode again after Restore().
   void Apply();
 
+  // The settings found, and the raw ones put in their place.
   const termios& found() const { return found_; }
   const termios& raw() const { return raw_; }
 

@@ -12,6 +12,7 @@
 
 namespace platform::posix {
 
+// The machine's clock, sleeping in poll().
 class RealClock final : public platform::Clock {
  public:
   RealClock();

@@ -15,6 +15,7 @@
 
 namespace platform::posix {
 
+// The sysop's console on a real terminal.
 class TerminalConsole final : public platform::Console {
  public:
   // A console on `in` and `out`; `owned` descriptors are closed at the end.
@@ -39,6 +40,7 @@ class TerminalConsole final : public platform::Console {
   // The clock whose wait a local key ends; null stops that.
   void WatchWith(RealClock* clock);
 
+  // The descriptors of the keyboard and of the screen.
   int inputFd() const { return in_; }
   int outputFd() const { return out_; }
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "door/boxit.h"
-#include "door/door_core.h"
-#include "door/file_display.h"
-#include "dropfile/number.h"
-#include "platform/files.h"
+#include <door/boxit.h>
+#include <door/door_core.h>
+#include <door/dropfile/number.h>
+#include <door/file_display.h>
+#include <door/platform/files.h>
 
 namespace examples {
 
@@ -25,6 +25,7 @@ inline void ShowWelcome() {
     door::ShowTextFile("WELCOME.ANS", false, false);
 }
 
+// The door's whole call, from start-up to its end through DoorExit.
 inline void RunSampleDoor() {
   door::DoorState& s = door::State();
   s.programTitle = "SAMPLE DOOR";

@@ -1,6 +1,7 @@
 // The sample door's program entry: the real machine, then the door.
-#include "examples/sample_door.h"
-#include "platform/linux/posix_system.h"
+#include <door/platform/linux/posix_system.h>
+
+#include "hello_door.h"
 
 int main(int argc, char** argv) {
   platform::posix::PosixSystem system;
