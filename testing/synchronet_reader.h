@@ -53,6 +53,7 @@ inline std::uint32_t Aftou32(const std::string& text) {
   return flags;
 }
 
+// A decimal digit, whatever the locale.
 inline bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 constexpr int kSysopLevel = 90;  // a level at or above it is never taken
@@ -65,6 +66,7 @@ struct ModUser {
   long minutes = 0;                          // 9
 };
 
+// MODUSER.DAT's bytes read as Synchronet reads them after a door.
 inline ModUser ReadModUserDat(const std::string& bytes) {
   const std::vector<std::string> line = FgetsPieces(bytes, 81);
   auto at = [&line](std::size_t n) -> const std::string* {
@@ -93,6 +95,7 @@ struct DoorSysBack {
   std::optional<long> creditMinutes;   // 42, only a digit first
 };
 
+// DOOR.SYS's bytes read as Synchronet takes them back after a door.
 inline DoorSysBack ReadDoorSys(const std::string& bytes) {
   const std::vector<std::string> line = FgetsPieces(bytes, 128);
   auto at = [&line](std::size_t n) -> const std::string* {

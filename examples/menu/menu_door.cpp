@@ -4,11 +4,11 @@
 // BBS starts it.
 #include <string>
 
-#include "door/door.h"
-#include "door/door_core.h"
-#include "door/prompts.h"
-#include "dropfile/number.h"
-#include "platform/linux/posix_system.h"
+#include <door/door.h>
+#include <door/door_core.h>
+#include <door/prompts.h>
+#include <door/dropfile/number.h>
+#include <door/platform/linux/posix_system.h>
 
 namespace {
 

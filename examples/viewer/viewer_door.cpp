@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
-#include "door/door_core.h"
-#include "door/prompts.h"
-#include "platform/files.h"
-#include "platform/linux/posix_system.h"
+#include <door/door.h>
+#include <door/door_core.h>
+#include <door/prompts.h>
+#include <door/platform/files.h>
+#include <door/platform/linux/posix_system.h>
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
-#include "door/door_core.h"
-#include "platform/files.h"
-#include "platform/linux/posix_system.h"
-#include "platform/text_lines.h"
+#include <door/door.h>
+#include <door/door_core.h>
+#include <door/platform/files.h>
+#include <door/platform/linux/posix_system.h>
+#include <door/platform/text_lines.h>
 
 namespace {
 
