@@ -59,8 +59,15 @@ bool AllowedByLevel(const PurchaseRun& run) {
 
 bool AllowedByWindow(const PurchaseRun& run) {
   if (run.item.anyTime == "YES") return true;
+  // A subscription that never expires is as far from its end as any: an
+  // item of days is refused, one of no days passes.
+  const bool never = run.item.subscriptionDays != 0 &&
+                     door::State().dropFileKind != dropfile::DropFileKind::PcboardSys &&
+                     door::State().dropFileKind != dropfile::DropFileKind::UsersSys &&
+                     IsNeverExpiryMark(door::Caller().expirationDate);
   const std::int32_t today = DaySerial(door::LocalNow());
-  if (static_cast<std::int64_t>(run.expiryDay) - today <= run.item.windowDays) return true;
+  if (!never && static_cast<std::int64_t>(run.expiryDay) - today <= run.item.windowDays)
+    return true;
   door::ClrEol(20, 1, 0);
   door::ClrEol(21, 1, 0);
   door::PrintText("Your not allowed to purchase that item until you are within" +

@@ -1061,8 +1061,8 @@ TEST_F(PurchaseCall, WithPcboardTheExpiryGoesBackInTheUserRecord) {
 }
 
 // An item of no days moves no expiry: DOOR.SYS line 25 is written back as it
-// was, but for the never-expires mark, which becomes "00-00-00", and a
-// line that is no date, which counts as today; the user record is written
+// was (the never-expires mark included, in the form the BBS wrote it), but
+// for a line that is no date, which counts as today; the user record is written
 // back unchanged. A DOOR.SYS whose line 25 stays as it was is not rewritten
 // at all (the same file, not a copy renamed over it).
 TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
@@ -1070,8 +1070,10 @@ TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
     const char* line25;
     const char* after;
   };
-  for (const Case& c : {Case{"01-10-27", "01-10-27"}, Case{"12-31-99", "00-00-00"},
-                        Case{"00-00-00", "00-00-00"}, Case{"13-45-26", "12-22-26"}}) {
+  // The never mark stays as the BBS wrote it.
+  for (const Case& c : {Case{"01-10-27", "01-10-27"}, Case{"12-31-99", "12-31-99"},
+                        Case{"01/10/2027", "01/10/2027"}, Case{"00-00-00", "00-00-00"},
+                        Case{"13-45-26", "12-22-26"}}) {
     ScriptedCall one;
     std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
     one.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, c.line25}}));
@@ -1123,3 +1125,74 @@ TEST_F(PurchaseCall, ABbsDoorSysWithoutLine25EndsInTheTrap) {
 }
 
 }  // namespace
+
+// DOOR.SYS line 25 in each form a BBS writes it: read as the date it is (the
+// window rule on it), and written back a year on in the same form.
+TEST_F(PurchaseCall, TheExpiryIsReadAndWrittenBackInTheBbssForm) {
+  struct Case {
+    const char* line25;
+    const char* after;  // empty: refused by the window (over 30 days away)
+  };
+  for (const Case& c : {Case{"01-10-2027", "01-10-2028"}, Case{"1/15/27", "01/15/28"},
+                        Case{"01/5/27", "01/05/28"}, Case{"1/5/2027", "01/05/2028"},
+                        Case{"12-31-2027", ""}}) {
+    ScriptedCall one;
+    std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
+    one.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, c.line25}}));
+    KeyScript keys;
+    if (*c.after) {
+      keys = Choose("1");
+      PaymentKeys(keys, 'P');
+      Leave(keys);
+    } else {
+      keys.Then("x").Then("1\r").Then("0\r");  // refused: back at the list, leaves
+    }
+    keys.PlayOn(one);
+    EXPECT_EQ(one.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << c.line25;
+    const std::string line25 = platform::SplitLines(one.ReadFile("BBS/DOOR.SYS"))[24];
+    EXPECT_EQ(line25, *c.after ? c.after : c.line25) << c.line25;
+    EXPECT_EQ(one.Exists("SYSOP.CHG"), *c.after != 0) << c.line25;
+    EXPECT_EQ(purchase_test::Count(one.sent(), "subscription expiration!") != 0, *c.after == 0)
+        << c.line25;
+  }
+}
+
+// A caller whose subscription never expires: an item of days is refused by
+// the window rule as for any caller far from expiry; an item sold at any
+// time grants its level and minutes, and the never mark stays in DOOR.SYS
+// and the user record as they were.
+TEST_F(PurchaseCall, ALifetimeCallerIsNeverShortened) {
+  SetExpiry("12-31-99");
+  call.WriteFile("ITEMS.DAT",
+                 "\"Gold Membership\",2500,30,50,365,10,30,NO,NO\r\n"
+                 "\"Booster\",1000,45,60,30,0,0,YES,NO\r\n");
+  const std::string users = call.ReadFile("BBS/SFUSERS.DAT");
+  KeyScript keys;
+  keys.Then("x").Then("1\r");  // refused: no confirmation, the list again
+  keys.Then("2\r").Then("y");  // the booster
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("subscription expiration!"), 1u);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_NE(Charges()[0].find("\"Booster\""), std::string::npos) << Charges()[0];
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "12-31-99");
+  EXPECT_TRUE(call.ReadFile("BBS/SFUSERS.DAT") == users) << "SFUSERS.DAT changed";
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "60");
+  EXPECT_EQ(Line("SFDOORS.DAT", 16), "6300");  // 60 minutes and the booster's 45
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+}
+
+// The same with DOOR.SYS as the drop file, its mark written with slashes.
+TEST_F(PurchaseCall, ALifetimeCallerOnDoorSysKeepsTheMark) {
+  call.WriteFile("DOOR.CFG", DoorCfg("DOOR.SYS"));
+  call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{25, "12/31/99"}, {15, "10"}}));
+  call.WriteFile("ITEMS.DAT", "\"Booster\",1000,45,60,30,0,0,YES,NO\r\n");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Charges().size(), 1u);
+  EXPECT_EQ(Line("DOOR.SYS", 25), "12/31/99");
+  EXPECT_EQ(Line("DOOR.SYS", 15), "60");
+}
