@@ -336,6 +336,11 @@ TEST_F(PurchaseCall, AnItemNumberWithAnExponentReadsThatManyRecords) {
   EXPECT_EQ(call.CallerRow(21),
             Centred("You are unable to make that selection.  Please try another selection."));
   EXPECT_EQ(Count("You selected Item"), 0u);
+  // The fault the catalogue handled is logged by the exit: input past end.
+  EXPECT_EQ(Line("PCULLIS.ERR", 1).find("Portcullis: ERROR #  62  AT LINE  240  ON 12-22-2026 AT "),
+            0u)
+      << Line("PCULLIS.ERR", 1);
+  EXPECT_EQ(Line("PCULLIS.ERR", 2), "<none>");
 }
 
 // A record a value short would make the next item's name its packet
