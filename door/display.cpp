@@ -13,6 +13,7 @@
 #include "door/door.h"
 #include "door/status_line.h"
 #include "door/timing.h"
+#include "platform/cp437.h"
 
 namespace door {
 namespace {
@@ -27,10 +28,11 @@ struct Held {
 Held held;
 
 void ApplyCase(std::string& text, int caseMode) {
+  // The text is CP437: its accented letters change case too.
   if (caseMode == 1) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : text) ch = platform::Cp437Upper(ch);
   } else if (caseMode == -1) {
-    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : text) ch = platform::Cp437Lower(ch);
   }
 }
 

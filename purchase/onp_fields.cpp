@@ -6,6 +6,7 @@
 
 #include "door/clreol.h"
 #include "door/door_core.h"
+#include "platform/cp437.h"
 #include "purchase/onp_card.h"
 #include "purchase/onp_layout.h"
 
@@ -233,6 +234,10 @@ void ClearPromptArea() {
 void ShowExample(std::string_view example) {
   door::PrintText(ExampleLine(example),
                   {.fg = 10, .row = 18, .newline = true, .centre = true, .markup = true});
+}
+
+std::string TrimUpper(std::string_view text) {
+  return platform::Cp437Upper(dropfile::Trim(text));
 }
 
 bool EndTimedOutLine() {

@@ -210,16 +210,18 @@ TEST_F(FieldTest, APasteStopsAtTheFieldsLength) {
   EXPECT_EQ(EnterField(Field::AccountNumber), std::string(17, '7'));
 }
 
-TEST(TrimUpperTest, OnlyBlanksGoAndOnlyLettersAToZChange) {
+TEST(TrimUpperTest, OnlyBlanksGoAndOnlyLettersChange) {
   EXPECT_EQ(TrimUpper("  ab, \"c\"  "), "AB, \"C\"");
-  EXPECT_EQ(TrimUpper("\x82t\xe9 \x9a"), "\x82T\xe9 \x9a") << "CP437 letters stay as typed";
+  // \x82 (é) has its capital \x90 (É) in CP437; \xE9 (Θ) and \x9A (Ü) stay.
+  EXPECT_EQ(TrimUpper("\x82t\xe9 \x9a"), "\x90T\xe9 \x9a");
   EXPECT_EQ(TrimUpper("   "), "");
 }
 
-// CP437 letters (128-255) are typed and reach the value as typed.
+// CP437 letters (128-255) are typed and reach the value upper-cased as
+// a-z are, where the code page has the capital.
 TEST_F(FieldTest, CharactersAbove127AreTypedAndReachTheValue) {
   Type("Caf\x82\r" "y");
-  EXPECT_EQ(EnterField(Field::City), "CAF\x82");
+  EXPECT_EQ(EnterField(Field::City), "CAF\x90");
 }
 
 TEST_F(FieldTest, PersonalNamesOfACheckAskTheSecondPerson) {
