@@ -1201,3 +1201,32 @@ TEST_F(PurchaseCall, ALifetimeCallerOnDoorSysKeepsTheMark) {
   EXPECT_EQ(Line("DOOR.SYS", 25), "12/31/99");
   EXPECT_EQ(Line("DOOR.SYS", 15), "60");
 }
+
+// A 37-character street and a name with an accent: the confirmation and
+// SYSOP.CHG hold the whole street, the picture the 23 characters that fit
+// before "PH."; the name is upper-cased in CP437, é to É.
+TEST_F(PurchaseCall, ALongStreetIsKeptWholeAndAnAccentedNameUpperCased) {
+  const std::string street = "1600 PENNSYLVANIA AVENUE NW, SUITE 12";
+  ASSERT_EQ(street.size(), 37u);
+  purchase_test::TestPayment pay;
+  pay.firstName = "Ren\x82" "e";
+  pay.street = street;
+  bool confirmed = false, pictured = false;
+  call.system.fakeConsole().onShow = [&](const platform::VideoScreen& screen) {
+    for (int row = 18; row <= 22; ++row)
+      if (screen.RowText(row).find("Is " + street + " correct [Y/n]") != std::string::npos)
+        confirmed = true;
+    const std::string row10 = screen.RowText(10);
+    if (row10.size() >= 30 && row10.substr(6, 24) == street.substr(0, 23) + " ") pictured = true;
+  };
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P', pay);
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_NE(Charges()[0].find(",\"" + street + "\","), std::string::npos) << Charges()[0];
+  EXPECT_NE(Charges()[0].find(",\"REN\x90" "E\","), std::string::npos) << Charges()[0];
+  EXPECT_TRUE(confirmed) << "the confirmation shows the whole street";
+  EXPECT_TRUE(pictured) << "the picture shows what fits before PH.";
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+}
