@@ -120,14 +120,6 @@ void ReadConfiguration() {
   s.sysopName = s.sysopFirstName + " " + s.sysopLastName;
 }
 
-// A name of one word (an alias, as most callers go by today) is its own
-// first name: "Hello, Bob!", never "Hello, !".
-void CompleteFirstName(dropfile::CallerRecord& caller) {
-  if (!caller.userFirstName.empty()) return;
-  const std::string name = Trim(caller.userFullName);
-  caller.userFirstName = name.substr(0, name.find(' '));
-}
-
 void FossilNotReady() {
   ClearScreen(0);
   PrintText("Fossil driver not initialized!",
@@ -203,7 +195,6 @@ void DoorStart() {
     ReadConfiguration();
     readDropFile();
   }
-  CompleteFirstName(d.caller);
   s.localMode = s.baudText == "LOCAL";
   d.entrySecurityLevel = d.caller.securityLevel;
   // DOOR32.SYS names the line itself, channel or serial port.
@@ -247,6 +238,13 @@ std::string CommandLineOf(int argc, const char* const* argv) {
     line += argv[i];
   }
   return line;
+}
+
+std::string CallerFirstName() {
+  const dropfile::CallerRecord& caller = Caller();
+  if (!Trim(caller.userFirstName).empty()) return caller.userFirstName;
+  const std::string name = Trim(caller.userFullName);
+  return name.substr(0, name.find(' '));
 }
 
 }  // namespace door

@@ -1230,3 +1230,38 @@ TEST_F(PurchaseCall, ALongStreetIsKeptWholeAndAnAccentedNameUpperCased) {
   EXPECT_TRUE(pictured) << "the picture shows what fits before PH.";
   EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
 }
+
+// A caller of one name ("ALICE", SFDOORS.DAT line 4 empty, as the BBS
+// writes it): a call without a purchase hands the drop file back byte for
+// byte; after a purchase only the level and the time lines change, and line
+// 4 stays empty.
+TEST_F(PurchaseCall, AOneWordNameGoesBackAsTheBbsWroteIt) {
+  std::vector<std::string> lines = platform::SplitLines(SfDoorsDat());
+  lines[1] = "ALICE";
+  lines[3] = "";
+  const std::string sfDoors = Lines(lines);
+  call.WriteFile("SFDOORS.DAT", sfDoors);
+  SetExpiry("01-10-27");
+  call.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, "01-10-27"}, {10, "ALICE"}}));
+  ScriptedCall buyer;
+  std::filesystem::copy(call.dir(), buyer.dir(), std::filesystem::copy_options::recursive);
+
+  KeyScript leave;
+  leave.Then("x").Then("0\r");
+  EXPECT_EQ(Run(leave), 0);
+  EXPECT_TRUE(call.ReadFile("SFDOORS.DAT") == sfDoors) << call.ReadFile("SFDOORS.DAT");
+
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  keys.PlayOn(buyer);
+  EXPECT_EQ(buyer.Run("DOOR.CFG /FD", purchase::RunMercador), 0);
+  const std::vector<std::string> after = platform::SplitLines(buyer.ReadFile("SFDOORS.DAT"));
+  ASSERT_EQ(after.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 6 || i == 10 || i == 15) continue;  // minutes left, level, time credit
+    EXPECT_EQ(after[i], lines[i]) << "line " << i + 1;
+  }
+  EXPECT_EQ(after[10], "50");
+  EXPECT_NE(buyer.ReadFile("SYSOP.CHG").find("\"ALICE\""), std::string::npos);
+}
