@@ -98,12 +98,19 @@ int OptionalConfigNumber(ConfigFile& config) {
 // and node. The application's lines follow.
 void ReadFrameworkLines(ConfigFile& config, DoorState& s) {
   config.Open(platform::SplitLines(platform::ReadFile(s.configPath)));
-  std::string line = TrimUpper(config.ReadLine());
+  std::string spelled = Trim(config.ReadLine());
+  std::string line = Upper(spelled);
   // SBBSNODE is Synchronet's node directory (with its trailing slash); it
-  // sets no PCBNODE for native doors.
-  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE"})
+  // sets no PCBNODE for native doors. The sysop's own spelling of the line
+  // gets the same values, for the messages that name the file.
+  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE"}) {
+    const std::size_t at = line.find("%" + std::string(name) + "%");
     Substitute(line, name);
+    if (at != std::string::npos)
+      spelled.replace(at, std::string_view(name).size() + 2, Current().system.GetEnv(name));
+  }
   s.dropFilePath = line;
+  NoteSpelling(spelled);
   s.bbsName = Trim(config.ReadLine());
   s.sysopFirstName = Trim(config.ReadLine());
   s.sysopLastName = Trim(config.ReadLine());
@@ -169,6 +176,9 @@ void OpenPort() {
 void DoorStart() {
   Door& d = Current();
   DoorState& s = d.state;
+  const std::string given = s.commandLine;
+  ForgetSpellings();
+  NoteSpelling(Trim(given.substr(0, given.find(' '))));
   s.commandLine = Upper(s.commandLine);
   const std::string& line = s.commandLine;
   bool channel = CommandLineHas("/FD");

@@ -620,7 +620,7 @@ TEST_F(PurchaseCall, WhatADeadNodeLeftIsSetAsideAtTheNextStart) {
   EXPECT_FALSE(call.system.fakeLock().Held());
   EXPECT_EQ(call.ReadFile("ONLINE.LOG"),
             "User SOMEONE ELSE: the download of Registration, Pro did not complete.\r\n"
-            "Invoice Number: 46012 10:00:00  Kept for the sysop in UNDELIVERED\\46012-100000-N2\r\n"
+            "Invoice Number: 46012 10:00:00  Kept for the sysop in UNDELIVERED/46012-100000-N2\r\n"
             "\r\n");
 }
 
@@ -691,7 +691,7 @@ TEST_F(PurchaseCall, AFailingTransferIsReportedAndThePacketKept) {
             std::string::npos);
   EXPECT_FALSE(call.Exists("PACKET/REG.KEY"));
   EXPECT_FALSE(call.Exists("CUSTOM.LST"));
-  EXPECT_NE(call.ReadFile("ONLINE.LOG").find("Kept for the sysop in UNDELIVERED\\" +
+  EXPECT_NE(call.ReadFile("ONLINE.LOG").find("Kept for the sysop in UNDELIVERED/" +
                                              folders[0].filename().string()),
             std::string::npos);
 }
