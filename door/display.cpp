@@ -131,12 +131,14 @@ void ClearScreen(int& bg) {
   if (bg >= 32) bg = 0;
   bg %= 8;
   if (bg < 0) bg = 0;
-  std::string clear = AttributeSequence(15, bg, false, s.colourAllowed) + "\x1b[2J";
+  // ESC [2J clears; a VT100-style terminal (a telnet or ssh client) leaves
+  // the cursor where it was, so ESC [H homes it, as ANSI.SYS does by itself.
+  std::string clear = AttributeSequence(15, bg, false, s.colourAllowed) + "\x1b[2J\x1b[H";
   if (!s.localMode) d.port.ComSend(s.ansiTerminal ? clear : "\f");
   if (s.localScreen) {
     LocalConsole::Hold hold(d.console);
     if (s.ansiTerminal) {
-      d.console.Write(clear + "\r\n");
+      d.console.Write(clear);
     } else {
       d.console.ClearRows(1, kCallerRows, platform::MakeAttr(7, 0));
       d.console.MoveCursor(1, 1);
