@@ -97,8 +97,13 @@ void CheckCommandLine(const std::string& given) {
   const std::vector<std::string> words = WordsOf(given);
   for (const std::string& word : words) {
     if (!IsHelpWord(Upper(word))) continue;
-    const std::string text = UsageText() + "\n";
-    [[maybe_unused]] ssize_t n = write(1, text.data(), text.size());
+    if (CommandLineHas("/FD")) {
+      // Standard output is the caller's line there.
+      Current().system.ReportFailure(UsageText(), true);
+    } else {
+      const std::string text = UsageText() + "\n";
+      [[maybe_unused]] ssize_t n = write(1, text.data(), text.size());
+    }
     EndProcess(0);
   }
   if (words.empty()) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "purchase/onp_check.h"
 #include "purchase/onp_layout.h"
 #include "purchase/onp_test_fixture.h"
 #include "purchase/onp_test_support.h"
@@ -219,6 +220,25 @@ TEST(FieldPlaces, EachRowNamesWhereItsLineStartsOnThePicture) {
   for (const auto& p : places) {
     EXPECT_EQ(FieldOf(p.field).row, p.row) << p.name;
     EXPECT_EQ(FieldOf(p.field).col, p.col) << p.name;
+  }
+}
+
+// The longest value of each field, without a blank to wrap at, stays in
+// the prompt area below the picture while it is typed and confirmed: the
+// picture (rows 5 to 17) is left whole, and both screens agree.
+TEST_F(FieldTest, TheLongestValueStaysInThePromptArea) {
+  DrawCheckImage();
+  std::vector<std::string> picture;
+  for (int row = 1; row <= 17; ++row) picture.push_back(Row(row));
+  for (Field field : {Field::Company, Field::FirstName, Field::Street, Field::City}) {
+    Type(std::string(80, 'w') + "\r" + "n");  // typed whole, then not confirmed
+    fixture.TakeSent();
+    std::string value;
+    EXPECT_EQ(EnterOnce(field, value), Pass::Dropped);
+    EXPECT_EQ(value.size(), 60u);
+    for (int row = 1; row <= 17; ++row)
+      EXPECT_EQ(Row(row), picture[row - 1]) << "row " << row << ", field " << static_cast<int>(field);
+    ExpectScreensAgree();
   }
 }
 
