@@ -764,6 +764,10 @@ TEST_F(PurchaseCall, AnUnwritableChargeFileIsRefusedBeforeAnyGrant) {
   EXPECT_EQ(Count("You have NOT been charged."), 1u);
   EXPECT_TRUE(call.Exists("PCULLIS.ERR"));
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
+  // The file named as it is on this machine.
+  const std::string home = std::filesystem::canonical(call.dir()).string();
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find(" " + home + "/SYSOP.CHG\r\n"), std::string::npos)
+      << call.ReadFile("PCULLIS.ERR");
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
 }

@@ -48,7 +48,7 @@ bool IsNoExpiry(std::string_view text) {
   if (text.empty()) return false;
   if (IsNeverExpiryMark(text)) return true;
   for (char c : text)
-    if (c != '0' && c != '-' && c != '/') return false;
+    if (c != '0' && c != '-' && c != '/' && c != '.') return false;
   return true;
 }
 
@@ -248,7 +248,7 @@ void PlanChecks(const PurchaseRun& run, Purchase& p, std::size_t recordBytes) {
 void LogFault(const platform::FileError& e) {
   const std::string line = door::FatalLogLine(kRecordsLocation, e.code, door::CurrentDateText(),
                                               door::CurrentTimeText()) +
-                           " " + e.path;
+                           " " + door::PathAsNamed(e.path);
   try {
     platform::AppendFile("PCULLIS.ERR", line + "\r\n");
   } catch (const platform::FileError&) {
@@ -257,7 +257,7 @@ void LogFault(const platform::FileError& e) {
 }
 
 std::string FaultText(const platform::FileError& e) {
-  return e.path + ": " + std::string(door::ErrorText(e.code));
+  return door::PathAsNamed(e.path) + ": " + std::string(door::ErrorText(e.code));
 }
 
 // Nothing was charged: one plain line for the caller, the reason for the
