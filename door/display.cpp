@@ -13,6 +13,7 @@
 #include "door/door.h"
 #include "door/status_line.h"
 #include "door/timing.h"
+#include "platform/cp437.h"
 
 namespace door {
 namespace {
@@ -27,10 +28,11 @@ struct Held {
 Held held;
 
 void ApplyCase(std::string& text, int caseMode) {
+  // The text is CP437: its accented letters change case too.
   if (caseMode == 1) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : text) ch = platform::Cp437Upper(ch);
   } else if (caseMode == -1) {
-    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : text) ch = platform::Cp437Lower(ch);
   }
 }
 
@@ -129,12 +131,14 @@ void ClearScreen(int& bg) {
   if (bg >= 32) bg = 0;
   bg %= 8;
   if (bg < 0) bg = 0;
-  std::string clear = AttributeSequence(15, bg, false, s.colourAllowed) + "\x1b[2J";
+  // ESC [2J clears; a VT100-style terminal (a telnet or ssh client) leaves
+  // the cursor where it was, so ESC [H homes it, as ANSI.SYS does by itself.
+  std::string clear = AttributeSequence(15, bg, false, s.colourAllowed) + "\x1b[2J\x1b[H";
   if (!s.localMode) d.port.ComSend(s.ansiTerminal ? clear : "\f");
   if (s.localScreen) {
     LocalConsole::Hold hold(d.console);
     if (s.ansiTerminal) {
-      d.console.Write(clear + "\r\n");
+      d.console.Write(clear);
     } else {
       d.console.ClearRows(1, kCallerRows, platform::MakeAttr(7, 0));
       d.console.MoveCursor(1, 1);

@@ -289,7 +289,9 @@ TEST_F(DisplayTest, ClearScreenReducesTheBackgroundAndWritesItBack) {
     int bg = c.bg;
     ClearScreen(bg);
     EXPECT_EQ(bg, c.reduced) << c.bg;
-    EXPECT_EQ(f.TakeSent(), E + "[1;37;" + c.code + E + "[2J") << c.bg;
+    // The clear homes the cursor too: a VT100-style terminal does not by
+    // itself.
+    EXPECT_EQ(f.TakeSent(), E + "[1;37;" + c.code + E + "[2J" + E + "[H") << c.bg;
   }
 }
 

@@ -72,6 +72,12 @@ inline platform::Clock& TheClock() { return Current().system.clock(); }
 // The local date and time now.
 inline platform::CivilTime LocalNow() { return TheClock().Local(); }
 
+// The name the door greets the caller by: the drop file's first name, or
+// when it gave none the full name up to its first blank (a name of one word,
+// an alias, is its own first name: "Hello, Bob!", never "Hello, !"). The
+// caller's record keeps the name lines as the BBS wrote them.
+std::string CallerFirstName();
+
 // A line for the sysop alone: shown on the local console at once, never sent
 // to the caller.
 void SayOnConsole(std::string_view text);

@@ -80,7 +80,7 @@ void HangUp() {
   PrintText("Minutes Used:" + dropfile::SpacedNumber(s.timeOnMinutes),
             {.fg = 11, .newline = true});
   NewLines(1);
-  PrintText("Thanks for calling, " + d.caller.userFirstName + "!",
+  PrintText("Thanks for calling, " + CallerFirstName() + "!",
             {.fg = 10, .newline = true});
   if (s.localMode) return;
   d.port.ArmCarrierLost(false);

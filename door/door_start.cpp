@@ -1,7 +1,11 @@
 // Start-up: the command line, the configuration file with its environment
 // substitutions, the drop file, the status line and the caller's line.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include "door/door_core.h"
 #include "door/drop_file_io.h"
@@ -19,6 +23,111 @@ using dropfile::Trim;
 using dropfile::TrimUpper;
 using dropfile::Upper;
 
+
+// The command line: the configuration file, then switches, each a word of
+// its own in any letter case. One more switch is one more row of kSwitches.
+struct Switch {
+  std::string_view usage;                 // how the usage names it
+  std::string_view meaning;               // and what it says of it
+  bool (*is)(std::string_view upperWord);
+};
+
+bool IsInterruptSwitch(std::string_view w) {
+  // "/5", "*7", "/%IRQ%", and a "%IRQ%" the BBS left unexpanded.
+  if (w == "%IRQ%") return true;
+  if (w.size() < 2 || (w[0] != '/' && w[0] != '*')) return false;
+  const std::string_view n = w.substr(1);
+  if (n == "%IRQ%") return true;
+  return n.size() <= 2 && n.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+constexpr Switch kSwitches[] = {
+    {"/FD", "channel mode: the caller is on standard input and output (a\n"
+            "            telnet or ssh node); without it the door opens the modem line",
+     [](std::string_view w) { return w == "/FD"; }},
+    {"/n | *n", "the port's interrupt line, n or %IRQ% (DOS set-ups; no effect here)",
+     IsInterruptSwitch},
+    {"LOCAL", "a test run on the local console, without a BBS or drop file",
+     [](std::string_view w) { return w == "LOCAL"; }},
+    {"/SOCKET:n", "the caller is on socket descriptor n, inherited from the BBS,\n"
+                  "            speaking telnet (WWIV's %H)",
+     [](std::string_view w) {
+       constexpr std::string_view kPrefix = "/SOCKET:";
+       return w.starts_with(kPrefix) && w.size() > kPrefix.size() && w.size() - kPrefix.size() <= 9 &&
+              w.substr(kPrefix.size()).find_first_not_of("0123456789") == std::string_view::npos;
+     }},
+};
+
+// A command line the door cannot run with, as a shell's tools say it.
+constexpr int kUsageExitCode = 2;
+
+bool IsHelpWord(std::string_view w) { return w == "--HELP" || w == "-H" || w == "/?"; }
+
+std::vector<std::string> WordsOf(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    if (end > at) words.emplace_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+// The program's name as its title says it: "SAMPLE DOOR" is sample-door.
+std::string ProgramName() {
+  std::string name = Trim(State().programTitle);
+  for (char& c : name) c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name.empty() ? "door" : name;
+}
+
+std::string UsageText() {
+  std::string usage = "usage: " + ProgramName() + " CONFIGURATION-FILE";
+  for (const Switch& sw : kSwitches) usage += " [" + std::string(sw.usage) + "]";
+  usage += "\n  CONFIGURATION-FILE  the door's configuration file; its line 1 names the\n"
+           "                      BBS's drop file\n";
+  for (const Switch& sw : kSwitches) {
+    std::string name(sw.usage);
+    name.resize(std::max<std::size_t>(name.size() + 1, 10), ' ');
+    usage += "  " + name + std::string(sw.meaning) + "\n";
+  }
+  usage += "  --help, -h, /?  this text\n"
+           "The README (README.md, \"Setting the door up on a BBS\") says more.";
+  return usage;
+}
+
+// Help, no argument at all, or a word that is no switch: the usage, and the
+// process ends before anything of the door has started (no error banner,
+// no PCULLIS.ERR). Help goes to standard output; a wrong command line to
+// standard error, as a failure's report does.
+void CheckCommandLine(const std::string& given) {
+  const std::vector<std::string> words = WordsOf(given);
+  for (const std::string& word : words) {
+    if (!IsHelpWord(Upper(word))) continue;
+    if (CommandLineHas("/FD")) {
+      // Standard output is the caller's line there.
+      Current().system.ReportFailure(UsageText(), true);
+    } else {
+      const std::string text = UsageText() + "\n";
+      [[maybe_unused]] ssize_t n = write(1, text.data(), text.size());
+    }
+    EndProcess(0);
+  }
+  if (words.empty()) {
+    Current().system.ReportFailure(UsageText(), false);
+    EndProcess(kUsageExitCode);
+  }
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string upper = Upper(words[i]);
+    bool known = false;
+    for (const Switch& sw : kSwitches) known = known || sw.is(upper);
+    if (known) continue;
+    Current().system.ReportFailure(
+        ProgramName() + ": unknown switch \"" + words[i] + "\"\n" + UsageText(),
+        CommandLineHas("/FD"));
+    EndProcess(kUsageExitCode);
+  }
+}
 
 bool Has(const std::string& text, std::string_view what) {
   return text.find(what) != std::string::npos;
@@ -98,13 +207,21 @@ int OptionalConfigNumber(ConfigFile& config) {
 // and node. The application's lines follow.
 void ReadFrameworkLines(ConfigFile& config, DoorState& s) {
   config.Open(platform::SplitLines(platform::ReadFile(s.configPath)));
-  std::string line = TrimUpper(config.ReadLine());
+  std::string spelled = Trim(config.ReadLine());
+  std::string line = Upper(spelled);
   // SBBSNODE is Synchronet's node directory (with its trailing slash); it
-  // sets no PCBNODE for native doors. BBSDEV_DRP names a BBSDEV.DRP.
+  // sets no PCBNODE for native doors. BBSDEV_DRP names a BBSDEV.DRP. The
+  // sysop's own spelling of the line gets the same values, for the messages
+  // that name the file.
   for (const char* name :
-       {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE", "BBSDEV_DRP"})
+       {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE", "BBSDEV_DRP"}) {
+    const std::size_t at = line.find("%" + std::string(name) + "%");
     Substitute(line, name);
+    if (at != std::string::npos)
+      spelled.replace(at, std::string_view(name).size() + 2, Current().system.GetEnv(name));
+  }
   s.dropFilePath = line;
+  NoteSpelling(spelled);
   s.bbsName = Trim(config.ReadLine());
   s.sysopFirstName = Trim(config.ReadLine());
   s.sysopLastName = Trim(config.ReadLine());
@@ -119,14 +236,6 @@ void ReadConfiguration() {
   DoorState& s = d.state;
   Trapped(kConfigLocation, [&] { ReadFrameworkLines(d.config, s); });
   s.sysopName = s.sysopFirstName + " " + s.sysopLastName;
-}
-
-// A name of one word (an alias, as most callers go by today) is its own
-// first name: "Hello, Bob!", never "Hello, !".
-void CompleteFirstName(dropfile::CallerRecord& caller) {
-  if (!caller.userFirstName.empty()) return;
-  const std::string name = Trim(caller.userFullName);
-  caller.userFirstName = name.substr(0, name.find(' '));
 }
 
 void FossilNotReady() {
@@ -198,7 +307,11 @@ void OpenPort() {
 void DoorStart() {
   Door& d = Current();
   DoorState& s = d.state;
+  const std::string given = s.commandLine;
   s.commandLine = Upper(s.commandLine);
+  CheckCommandLine(given);
+  ForgetSpellings();
+  NoteSpelling(Trim(given.substr(0, given.find(' '))));
   const std::string& line = s.commandLine;
   const int socket = InheritedSocket(line);
   bool channel = CommandLineHas("/FD") || socket >= 0;
@@ -222,10 +335,14 @@ void DoorStart() {
     StartLocal();
   } else {
     if (s.configPath.empty()) NoConfigurationFile();
+    if (!platform::FileExists(s.configPath))
+      d.system.ReportFailure(ProgramName() + ": no configuration file " +
+                                 PathAsNamed(s.configPath) + " (" + ProgramName() +
+                                 " --help tells how it is started)",
+                             channel || door32);
     ReadConfiguration();
     readDropFile();
   }
-  CompleteFirstName(d.caller);
   if (socket >= 0) {
     s.useFossil = true;
     s.lineHandle = socket;
@@ -279,6 +396,13 @@ std::string CommandLineOf(int argc, const char* const* argv) {
     line += argv[i];
   }
   return line;
+}
+
+std::string CallerFirstName() {
+  const dropfile::CallerRecord& caller = Caller();
+  if (!Trim(caller.userFirstName).empty()) return caller.userFirstName;
+  const std::string name = Trim(caller.userFullName);
+  return name.substr(0, name.find(' '));
 }
 
 }  // namespace door

@@ -64,7 +64,6 @@ TEST(DoorStartTest, SwitchesInsideAPathAreNotSwitches) {
       {"c:\\local\\door.cfg /FD", "LOCAL/DOOR.CFG", true},
       {"bbs/localdoor.cfg /fd", "BBS/LOCALDOOR.CFG", true},
       {"bbs/fdoors/door.cfg", "BBS/FDOORS/DOOR.CFG", false},
-      {"bbs/fdoors/door.cfg /FDX", "BBS/FDOORS/DOOR.CFG", false},
   };
   for (const Case& c : cases) {
     ScriptedCall call;
@@ -168,7 +167,7 @@ TEST(DoorStartTest, StartUpFailuresReportAndEnd) {
     int exitCode;
   };
   const Case cases[] = {
-      {"", "", "No Configuration file has been specified!", 20, "", door::kFatalExitCode},
+      {" /5", "", "No Configuration file has been specified!", 20, "", door::kFatalExitCode},
       {"MISSING.CFG", "", "File not found  Aborting.......", 20,
        "Portcullis: ERROR #  53  in Line 7  ON 12-22-2026 AT 14:00:02 (File not found): "
        "MISSING.CFG\r\n", 3},
@@ -196,6 +195,67 @@ TEST(DoorStartTest, StartUpFailuresReportAndEnd) {
   }
 }
 
+// No argument at all, or a word that is no switch ("/DF" for "/FD", which
+// would open the machine's serial port): the usage on standard error, exit
+// 2, before anything of the door starts: no banner, no error log, nothing
+// sent. The switches the door knows, in any case, run it.
+TEST(DoorStartTest, AWrongCommandLineGetsTheUsage) {
+  struct Case {
+    std::string commandLine;
+    std::string said;  // empty: the door runs
+  };
+  const Case cases[] = {
+      {"", "usage: test-door CONFIGURATION-FILE [/FD] [/n | *n] [LOCAL]"},
+      {"DOOR.CFG /DF", "test-door: unknown switch \"/DF\"\nusage: test-door "},
+      {"DOOR.CFG --bogus", "test-door: unknown switch \"--bogus\"\nusage: "},
+      {"bbs/fdoors/door.cfg /FDX", "test-door: unknown switch \"/FDX\""},
+      {"DOOR.CFG /FD LOCAL extra", "test-door: unknown switch \"extra\""},
+      {"DOOR.CFG /5 LOCAL", ""},
+      {"DOOR.CFG *7 /fd local", ""},
+      {"DOOR.CFG /%irq% %IRQ% LOCAL", ""},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    bool ran = false;
+    const int code = call.Run(c.commandLine, [&] {
+      door::State().programTitle = "TEST DOOR";
+      door::DoorStart();
+      ran = true;
+    });
+    const auto& reports = call.system.reports;
+    if (c.said.empty()) {
+      EXPECT_TRUE(ran) << c.commandLine;
+      EXPECT_EQ(code, 0) << c.commandLine;
+      EXPECT_TRUE(reports.empty()) << c.commandLine;
+      continue;
+    }
+    EXPECT_FALSE(ran) << c.commandLine;
+    EXPECT_EQ(code, 2) << c.commandLine;
+    ASSERT_EQ(reports.size(), 1u) << c.commandLine;
+    EXPECT_EQ(reports[0].rfind(c.said, 0), 0u) << reports[0];
+    EXPECT_NE(reports[0].find("README.md"), std::string::npos) << reports[0];
+    EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << c.commandLine;
+    EXPECT_EQ(call.ConsoleRow(20), "") << c.commandLine;
+    EXPECT_TRUE(call.sent().empty()) << c.commandLine;
+  }
+}
+
+// A configuration file that is not there is said on standard error in
+// plain words, besides the trap's panel and log line.
+TEST(DoorStartTest, AMissingConfigurationFileIsSaidOnStandardError) {
+  ScriptedCall call;
+  EXPECT_EQ(call.Run("Nowhere.cfg", [] {
+    door::State().programTitle = "TEST DOOR";
+    door::DoorStart();
+  }),
+            door::kFatalExitCode);
+  const auto& reports = call.system.reports;
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports[0], "test-door: no configuration file Nowhere.cfg (test-door --help tells "
+                        "how it is started)");
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("(File not found): Nowhere.cfg"), std::string::npos);
+}
+
 TEST(DoorStartTest, AnOldDosIsRefusedQuietly) {
   ScriptedCall call;
   call.system.dosVersion = 2;
@@ -213,7 +273,8 @@ TEST(DoorStartTest, TheConfigurationScreensClearTheConsoleFirst) {
     std::string text;
   };
   const Case cases[] = {
-      {"", "", 20, "                   No Configuration file has been specified!"},
+      // An empty first word (the BBS passed ""), switches after it.
+      {" /5", "", 20, "                   No Configuration file has been specified!"},
       {"DOOR.CFG", ConfigText("C:\\BBS\\CURRUSER.BBS"), 2,
        "Configuration error!  You must specify the path to one of the following:"},
   };

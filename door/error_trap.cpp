@@ -3,10 +3,12 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "door/door.h"
 #include "door/timing.h"
 #include "dropfile/number.h"
+#include "platform/files.h"
 #include "platform/font8x8.h"
 
 namespace door {
@@ -42,11 +44,44 @@ std::string OneLine(std::string_view detail) {
   return text;
 }
 
+// The sysop's spellings of the paths the door upper-cases; one door runs
+// at a time, and a handful are noted.
+std::vector<std::string>& Spellings() {
+  static std::vector<std::string> spellings;
+  return spellings;
+}
+
 bool IsReaderCheck(int location) {
   return location >= 10 && location <= 70 && location % 10 == 0;
 }
 
 }  // namespace
+
+void ForgetSpellings() { Spellings().clear(); }
+
+void NoteSpelling(std::string_view spelling) {
+  if (spelling.empty()) return;
+  const std::string upper = dropfile::Upper(spelling);
+  std::vector<std::string>& all = Spellings();
+  for (std::string& known : all)
+    if (dropfile::Upper(known) == upper) {
+      known = std::string(spelling);
+      return;
+    }
+  all.emplace_back(spelling);
+}
+
+std::string PathAsNamed(std::string_view path) {
+  if (path.empty()) return {};
+  const std::string upper = dropfile::Upper(path);
+  for (const std::string& known : Spellings())
+    if (known != path && dropfile::Upper(known) == upper) return known;
+  const std::string native = platform::NativePath(path);
+  // Only a path whose directory is here is one: a sentence is left alone.
+  const std::size_t slash = native.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+  return platform::DirectoryExists(dir) ? native : std::string(path);
+}
 
 std::string_view ErrorText(int code) {
   for (const auto& [number, text] : kErrorTexts)
@@ -88,8 +123,12 @@ void ShowErrorPanel() {
 void FatalError(int location, int code) { FatalError(location, code, ""); }
 
 // Anything that fails in here is not trapped again: the process ends.
-void FatalError(int location, int code, std::string_view detail) {
+void FatalError(int location, int code, std::string_view named) {
   Door& d = Current();
+  // A file the detail names is named as the sysop spelled it, or as it is
+  // on this machine.
+  const std::string detailText = PathAsNamed(named);
+  const std::string_view detail = detailText;
   d.port.ArmCarrierLost(false);  // the drop file is not handed back from here
   try {
     if (IsReaderCheck(location)) {

@@ -22,7 +22,8 @@ inline constexpr int kFatalExitCode = 3;
 
 // The same, with a line that says what was wrong (the file or the setting
 // at fault): shown under the error text, and added to the report and to
-// the log's line after its time, as " (" + error text + "): " + detail.
+// the log's line after its time, as " (" + error text + "): " + detail. A
+// file the detail is, is named as PathAsNamed names it.
 [[noreturn]] void FatalError(int location, int code, std::string_view detail);
 
 // The error log line: "Portcullis: ERROR # " code " in Line" location " ON "
@@ -37,6 +38,19 @@ void BigBanner(std::string_view text, char fillChar, int row, int col,
 
 // The large "ERROR!" panel: a cleared console, a bell and the banner.
 void ShowErrorPanel();
+
+// A file named as on this machine, for the console and the error log: a
+// path the sysop configured (the command line's configuration file, the
+// drop file of its line 1), which the door reads upper-cased, in the sysop's
+// own spelling; any other path with "\" as "/" and each existing directory
+// and file in its letter case on the disk. A text that names nothing here
+// (no such directory) is returned as it is.
+std::string PathAsNamed(std::string_view path);
+
+// Notes the sysop's spelling of a path the door upper-cases; a start-up
+// forgets those of an earlier door first.
+void NoteSpelling(std::string_view spelling);
+void ForgetSpellings();
 
 // Runs `step`, sending a file or format failure to the trap with `location`.
 template <typename Step>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -164,6 +165,53 @@ TEST_F(FatalErrorTest, AStrayExceptionEndsInTheTrap) {
     EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(c.log, 0), 0u) << call.ReadFile("PCULLIS.ERR");
     EXPECT_EQ(call.ConsoleRow(20), std::string(19, ' ') + c.console);
   }
+}
+
+// The console and the error log name a file as the sysop configured it,
+// in its own letter case, though the door reads the names upper-cased: the
+// configuration file of the command line, the drop file of its line 1. A
+// path the door made itself is named as it is on this machine.
+TEST(PathAsNamedTest, AFileIsNamedAsTheSysopConfiguredIt) {
+  struct Case {
+    std::string commandLine, dropFile, named;
+  };
+  const Case cases[] = {
+      {"Cfg/Door.cfg", "", "Cfg/Door.cfg"},
+      {"DOOR.CFG", "Srv/Bbs/node2/DOOR.SYS", "Srv/Bbs/node2/DOOR.SYS"},
+      {"DOOR.CFG", "Node2\\door.sys", "Node2\\door.sys"},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    if (!c.dropFile.empty()) call.WriteFile("DOOR.CFG", testing_fakes::ConfigText(c.dropFile));
+    EXPECT_EQ(call.Run(c.commandLine, [] {
+      State().programTitle = "T";
+      DoorStart();
+    }),
+              kFatalExitCode);
+    const std::string log = call.ReadFile("PCULLIS.ERR");
+    EXPECT_NE(log.find(" not found): " + c.named + "\r\n"), std::string::npos) << log;
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row)
+      shown = shown || call.ConsoleRow(row).find(c.named) != std::string::npos;
+    EXPECT_TRUE(shown) << c.named;
+  }
+}
+
+TEST(PathAsNamedTest, APathTheDoorMadeIsNamedAsOnThisMachine) {
+  ScriptedCall call;
+  std::filesystem::create_directories(call.dir() / "srv" / "Bbs");
+  call.WriteFile("srv/Bbs/Door.Sys", "x");
+  ForgetSpellings();
+  EXPECT_EQ(PathAsNamed("SRV\\BBS\\DOOR.SYS"), "srv/Bbs/Door.Sys");
+  EXPECT_EQ(PathAsNamed("SRV\\BBS\\SFUSERS.DAT"), "srv/Bbs/SFUSERS.DAT");  // a missing file
+  EXPECT_EQ(PathAsNamed(".\\SYSOP.PUB"), "./SYSOP.PUB");
+  // Not a path of this machine: left as it is.
+  EXPECT_EQ(PathAsNamed("NOWHERE\\NODE2\\DOOR.SYS"), "NOWHERE\\NODE2\\DOOR.SYS");
+  EXPECT_EQ(PathAsNamed("no DOOR.SYS (choose BBS\\DOOR.SYS)"),
+            "no DOOR.SYS (choose BBS\\DOOR.SYS)");
+  NoteSpelling("Srv\\bbs\\door.sys");
+  EXPECT_EQ(PathAsNamed("SRV\\BBS\\DOOR.SYS"), "Srv\\bbs\\door.sys");
+  ForgetSpellings();
 }
 
 TEST(BigBannerTest, ClearedBitsLeaveTheCellsUntouched) {

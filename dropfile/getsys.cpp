@@ -39,9 +39,28 @@ constexpr KeptLineSpec kUserInfoKept[] = {
     {18, KeptAs::N32},
 };
 
-// BBS programs write the last call date with slashes or a four-digit year;
-// the status line wants MM-DD-YY. A short date gives what it has.
+// BBS programs write the last call date with slashes or a four-digit year,
+// and month and day of one digit or two; the status line wants MM-DD-YY. A
+// text of another shape gives what it has.
 std::string HyphenDate(const std::string& date) {
+  std::string part[3];
+  std::size_t count = 0;
+  bool shaped = !date.empty();
+  for (char c : date) {
+    if (c >= '0' && c <= '9' && count < 3) {
+      part[count] += c;
+    } else if ((c == '/' || c == '-') && count < 2 && !part[count].empty()) {
+      ++count;
+    } else {
+      shaped = false;
+    }
+  }
+  shaped = shaped && count == 2 && part[0].size() <= 2 && part[1].size() <= 2 &&
+           (part[2].size() == 2 || part[2].size() == 4);
+  if (shaped) {
+    auto two = [](const std::string& p) { return p.size() == 1 ? "0" + p : p; };
+    return two(part[0]) + "-" + two(part[1]) + "-" + part[2].substr(part[2].size() - 2);
+  }
   return Mid(date, 0, 2) + "-" + Mid(date, 3, 2) + "-" + Right(date, 2);
 }
 

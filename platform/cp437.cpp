@@ -95,4 +95,42 @@ int UnicodeToCp437(char32_t cp) {
   return -1;
 }
 
+namespace {
+
+// Lower and upper case of each CP437 letter that has both.
+constexpr unsigned char kCasePairs[][2] = {
+    {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80},
+    {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8},
+};
+
+}  // namespace
+
+char Cp437Upper(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  for (const auto& pair : kCasePairs)
+    if (c == pair[0]) return static_cast<char>(pair[1]);
+  return ch;
+}
+
+char Cp437Lower(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  for (const auto& pair : kCasePairs)
+    if (c == pair[1]) return static_cast<char>(pair[0]);
+  return ch;
+}
+
+std::string Cp437Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Cp437Upper(c);
+  return out;
+}
+
+std::string Cp437Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Cp437Lower(c);
+  return out;
+}
+
 }  // namespace platform

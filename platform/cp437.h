@@ -22,4 +22,12 @@ std::string Cp437StringToUtf8(std::string_view cp437);
 // has none. ASCII maps to itself; a blank is 32, never 0.
 int UnicodeToCp437(char32_t cp);
 
+// Case in CP437: a-z and the letters the code page has in both cases
+// (ü/Ü, é/É, ä/Ä, å/Å, ç/Ç, æ/Æ, ö/Ö, ñ/Ñ, σ/Σ, φ/Φ). Every other byte
+// (box drawing, letters with one case only) stays as it is.
+char Cp437Upper(char ch);
+char Cp437Lower(char ch);
+std::string Cp437Upper(std::string_view text);
+std::string Cp437Lower(std::string_view text);
+
 }  // namespace platform

@@ -57,5 +57,33 @@ TEST(Cp437, Utf8Forms) {
   EXPECT_EQ(Cp437StringToUtf8(""), "");
 }
 
+// The letters CP437 has in both cases change case, as a-z do; nothing else
+// (box drawing, letters of one case only such as \xE1 or \xA0) moves.
+TEST(Cp437, CaseOfTheLettersThatHaveBoth) {
+  const std::pair<char32_t, char32_t> pairs[] = {
+      {U'ü', U'Ü'}, {U'é', U'É'}, {U'ä', U'Ä'}, {U'å', U'Å'}, {U'ç', U'Ç'},
+      {U'æ', U'Æ'}, {U'ö', U'Ö'}, {U'ñ', U'Ñ'}, {U'σ', U'Σ'}, {U'φ', U'Φ'},
+  };
+  std::set<int> paired;
+  for (const auto& [lower, upper] : pairs) {
+    const char l = static_cast<char>(UnicodeToCp437(lower));
+    const char u = static_cast<char>(UnicodeToCp437(upper));
+    EXPECT_EQ(Cp437Upper(l), u) << static_cast<int>(lower);
+    EXPECT_EQ(Cp437Lower(u), l) << static_cast<int>(upper);
+    EXPECT_EQ(Cp437Upper(u), u);
+    EXPECT_EQ(Cp437Lower(l), l);
+    paired.insert(static_cast<unsigned char>(l));
+    paired.insert(static_cast<unsigned char>(u));
+  }
+  for (int ch = 128; ch < 256; ++ch) {
+    if (paired.count(ch)) continue;
+    EXPECT_EQ(Cp437Upper(static_cast<char>(ch)), static_cast<char>(ch)) << ch;
+    EXPECT_EQ(Cp437Lower(static_cast<char>(ch)), static_cast<char>(ch)) << ch;
+  }
+  EXPECT_EQ(Cp437Upper("Ren\x82" "e Caller, Jos\x82 \x87\x81\xA4 \xC9\xCD"),
+            "REN\x90" "E CALLER, JOS\x90 \x80\x9A\xA5 \xC9\xCD");
+  EXPECT_EQ(Cp437Lower("REN\x90" "E"), "ren\x82" "e");
+}
+
 }  // namespace
 }  // namespace platform

@@ -59,8 +59,15 @@ bool AllowedByLevel(const PurchaseRun& run) {
 
 bool AllowedByWindow(const PurchaseRun& run) {
   if (run.item.anyTime == "YES") return true;
+  // A subscription that never expires is as far from its end as any: an
+  // item of days is refused, one of no days passes.
+  const bool never = run.item.subscriptionDays != 0 &&
+                     door::State().dropFileKind != dropfile::DropFileKind::PcboardSys &&
+                     door::State().dropFileKind != dropfile::DropFileKind::UsersSys &&
+                     IsNeverExpiryMark(door::Caller().expirationDate);
   const std::int32_t today = DaySerial(door::LocalNow());
-  if (static_cast<std::int64_t>(run.expiryDay) - today <= run.item.windowDays) return true;
+  if (!never && static_cast<std::int64_t>(run.expiryDay) - today <= run.item.windowDays)
+    return true;
   door::ClrEol(20, 1, 0);
   door::ClrEol(21, 1, 0);
   door::PrintText("Your not allowed to purchase that item until you are within" +
@@ -132,6 +139,9 @@ bool TryItem(PurchaseRun& run) {
     } catch (const CatalogueFault& e) {
       record = e.record;
       fault = e.what;
+      // A fault the catalogue handles itself: the exit logs it.
+      door::State().lastErrorCode = e.code;
+      door::State().lastErrorLocation = kCatalogueLocation;
     }
   }
   if (!fault.empty()) {
@@ -170,7 +180,7 @@ auto ReadValue(ListReader& in, long record, int value, Read read) {
     if (e.code == platform::kInputPastEnd) what += "is missing: the data file ends before it";
     else if (e.code == 6) what += "does not fit its field";
     else what += "is not a number";
-    throw CatalogueFault{record, what};
+    throw CatalogueFault{record, what, e.code};
   }
 }
 
@@ -201,8 +211,10 @@ void LoadItem(PurchaseRun& run, ListReader& in, long count) {
     item.anyTime = ReadValue(in, r, 8, text);
     item.packetCommand = ReadValue(in, r, 9, text);
     if (!in.EndedLine())
-      throw CatalogueFault{r, "the record does not end its line after 9 values "
-                              "(a value missing or one too many)"};
+      throw CatalogueFault{r,
+                           "the record does not end its line after 9 values "
+                           "(a value missing or one too many)",
+                           13};  // its values would not match their types
   }
 }
 

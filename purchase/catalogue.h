@@ -41,6 +41,7 @@ std::int32_t MaxGrantedLevel(dropfile::DropFileKind kind);
 struct CatalogueFault {
   long record;
   std::string what;
+  int code;  // the error code, kept for the exit's error-log line
 };
 void LoadItem(PurchaseRun& run, ListReader& in, long count);
 

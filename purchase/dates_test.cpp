@@ -81,16 +81,65 @@ TEST(Dates, TheExpiryAsReadFromDoorSys) {
   struct Case { const char* line; const char* kept; const char* effective; };
   const Case cases[] = {
       {"06-20-96", "06-20-96", "06-20-96"},
-      {"12-31-99", "00-00-00", "12-22-26"},  // never expires: today
+      {"12-31-99", "12-31-99", "12-22-26"},  // never expires: kept, today
       {"00-00-00", "00-00-00", "12-22-26"},
-      {"12/31/99", "00/00/00", "12-22-26"},
+      {"12/31/99", "12/31/99", "12-22-26"},
       {" 07-04-27 ", "07-04-27", "07-04-27"},
+      {"12-31-2027", "12-31-2027", "12-31-2027"},
+      {"1/15/27", "1/15/27", "1/15/27"},
+      {"13-01-27", "13-01-27", "12-22-26"},  // no date: today
   };
   for (const Case& c : cases) {
-    Expiry e = ExpiryOf(c.line, "12-22-26");
+    Expiry e = ExpiryOf(c.line, "12-22-26", 2026);
     EXPECT_EQ(e.expirationDate, c.kept) << c.line;
     EXPECT_EQ(e.effectiveText, c.effective) << c.line;
   }
+}
+
+// Every form a BBS writes a month-first date in is read, and a date is
+// written back in the form it came in.
+TEST(Dates, TheFormsBbsesWriteReadAndWrittenBack) {
+  struct Case {
+    const char* text;
+    std::int32_t serial;    // read in 2026
+    const char* writtenBack;  // 14 February 2028 in the text's form
+  };
+  const std::int32_t later = DaySerial(2028, 2, 14);
+  const Case cases[] = {
+      {"12-31-27", DaySerial(2027, 12, 31), "02-14-28"},
+      {"12/31/27", DaySerial(2027, 12, 31), "02/14/28"},
+      {"12-31-2027", DaySerial(2027, 12, 31), "02-14-2028"},
+      {"12/31/2027", DaySerial(2027, 12, 31), "02/14/2028"},
+      {"1/15/27", DaySerial(2027, 1, 15), "02/14/28"},
+      {"01/5/27", DaySerial(2027, 1, 5), "02/14/28"},
+      {"1-5-2027", DaySerial(2027, 1, 5), "02-14-2028"},
+      {"06.20.96", DaySerial(1996, 6, 20), "02.14.28"},
+      {"123127", DaySerial(2027, 12, 31), "021428"},
+      {"12312027", DaySerial(2027, 12, 31), "02142028"},
+      {" 7-4-27 ", DaySerial(2027, 7, 4), "02-14-28"},
+      {"12-31-1999", DaySerial(1999, 12, 31), "02-14-2028"},
+      // No date: refused (0), written back in the usual form.
+      {"13-01-27", 0, "02-14-28"},
+      {"02-30-2027", 0, "02-14-2028"},
+      {"12-31-202", 0, "02-14-28"},
+      {"12-31-20277", 0, "02-14-28"},
+      {"123-1-27", 0, "02-14-28"},
+      {"12-31", 0, "02-14-28"},
+      {"12-31-27-", 0, "02-14-28"},
+      {"12-31/27", 0, "02-14-28"},
+      {"12 31 27", 0, "02-14-28"},
+      {"1231", 0, "02-14-28"},
+      {"12a31a27", 0, "02-14-28"},
+      {"--", 0, "02-14-28"},
+      {"", 0, "02-14-28"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SerialOfExpiryText(c.text, 2026), c.serial) << c.text;
+    EXPECT_EQ(DateText(later, FormOfDateText(c.text)), c.writtenBack) << c.text;
+  }
+  EXPECT_EQ(NoDateText(FormOfDateText("1/5/2027")), "00/00/0000");
+  EXPECT_EQ(NoDateText(FormOfDateText("123127")), "000000");
+  EXPECT_EQ(NoDateText(FormOfDateText("no date")), "00-00-00");
 }
 
 TEST(PackDosDate, TheStampOfTheBbsUserFile) {

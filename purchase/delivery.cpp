@@ -126,7 +126,8 @@ void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
       platform::RemoveFile(from);
     }
   }
-  const std::string where = std::string(kUndeliveredDir) + "\\" + folder;
+  // Named as it is on this machine, for the sysop to find.
+  const std::string where = std::string(kUndeliveredDir) + "/" + folder;
   platform::AppendFile(
       InDir(run.homeDir, "ONLINE.LOG"),
       platform::JoinLines({"User " + ValueOf(lines, "caller") + ": the download of " +

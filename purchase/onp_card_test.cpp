@@ -32,7 +32,8 @@ TEST(AmountTextTest, CentsBecomeDollarsAndCents) {
     const char* shown;
   };
   const Case cases[] = {{"2500", "$25.00"}, {"500", "$5.00"}, {"50", "$.50"},
-                        {"1995", "$19.95"}, {"5", "$.5"},     {"", "$."}};
+                        {"1995", "$19.95"}, {"5", "$.05"},    {"05", "$.05"},
+                        {"", "$."}};
   for (const Case& c : cases) EXPECT_EQ(AmountText(c.amount), c.shown) << c.amount;
 }
 

@@ -213,13 +213,13 @@ void AskBankDetails(PurchaseRun& run) {
   }
 }
 
-// The first two digits say which Federal Reserve district the bank belongs
-// to and what it is: 01-12 for banks, 21-32 for thrift institutions, 61-72
-// for electronic transactions, 80 for traveller's cheques. Every other pair
-// is assigned to no one.
+// The first digit is at most 3 and the first two are not both 0; of the
+// pairs that leaves, 01-12 are banks and 21-32 thrift institutions, and
+// 13-20 and 33-39 are assigned to no one. (61-72 and 80, electronic
+// transactions and traveller's cheques, are no check's: the first digit
+// refuses them.)
 bool AssignedRoutingPrefix(int prefix) {
-  return (prefix >= 1 && prefix <= 12) || (prefix >= 21 && prefix <= 32) ||
-         (prefix >= 61 && prefix <= 72) || prefix == 80;
+  return (prefix >= 1 && prefix <= 12) || (prefix >= 21 && prefix <= 32);
 }
 
 bool RoutingNumberValid(std::string_view number) {
@@ -230,6 +230,7 @@ bool RoutingNumberValid(std::string_view number) {
     char ch = number[i];
     if (ch < '0' || ch > '9') return false;
     int digit = ch - '0';
+    if (i == 0 && digit > 3) return false;
     if (i == 1 && !AssignedRoutingPrefix((number[0] - '0') * 10 + digit)) return false;
     sum += kWeights[i % 3] * digit;
     digitSum += digit;

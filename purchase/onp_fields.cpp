@@ -6,6 +6,7 @@
 
 #include "door/clreol.h"
 #include "door/door_core.h"
+#include "platform/cp437.h"
 #include "purchase/onp_card.h"
 #include "purchase/onp_layout.h"
 
@@ -15,14 +16,12 @@ namespace {
 constexpr std::string_view kNameError = "YOU MUST ENTER A NAME!";
 constexpr std::string_view kCardError = "YOU ENTERED AN INVALID CREDIT CARD NUMBER!";
 
-// Where a value stands bounds how long it may be: each fits its place on
-// the picture (the neighbour on its row named) and so every record it goes
-// into. A key past the length is refused with a bell.
-constexpr int kFirstNameLength = 20;  // first + " " + last on row 7 from
-constexpr int kLastNameLength = 25;   // column 7, before the date at 55
-constexpr int kCompanyLength = 47;    // row 7 from column 7, before the date
-constexpr int kStreetLength = 23;     // row 10 from column 7, before "PH." at 31
-constexpr int kCityLength = 30;       // row 11 with state, country and zip
+// A name, a street or a city is stored whole: the lengths only stop a flood
+// of keys, and the picture shows what fits its box (FitOnPicture). A key
+// past the length is refused with a bell.
+constexpr int kNameLength = 60;
+constexpr int kStreetLength = 60;
+constexpr int kCityLength = 60;
 constexpr int kCountryLength = 3;
 constexpr int kZipLength = 10;        // "12345-6789"
 constexpr int kCardExpiryLength = 7;  // "04 / 27"
@@ -34,7 +33,7 @@ constexpr std::array<FieldRow, kFieldCount> kFields = {{
     // Field::Company
     {.example = "ABC Company, Inc",
      .prompt = "Please enter your Company name as it appears on the account: ",
-     .maxLen = kCompanyLength,
+     .maxLen = kNameLength,
      .check = FieldCheck::NotEmpty,
      .error = kNameError,
      .row = 7,
@@ -42,7 +41,7 @@ constexpr std::array<FieldRow, kFieldCount> kFields = {{
     // Field::FirstName
     {.example = "JOHN D",
      .prompt = "Please enter your first name as it appears on the account: ",
-     .maxLen = kFirstNameLength,
+     .maxLen = kNameLength,
      .check = FieldCheck::NotEmpty,
      .error = kNameError,
      .row = 7,
@@ -50,7 +49,7 @@ constexpr std::array<FieldRow, kFieldCount> kFields = {{
     // Field::LastName
     {.example = "DOE",
      .prompt = "Please enter your last name as it appears on the account: ",
-     .maxLen = kLastNameLength,
+     .maxLen = kNameLength,
      .check = FieldCheck::NotEmpty,
      .error = kNameError,
      .row = 7,
@@ -58,13 +57,13 @@ constexpr std::array<FieldRow, kFieldCount> kFields = {{
     // Field::JointFirstName
     {.example = "JOHN D",
      .prompt = "Please enter the first name of second person if a join account: ",
-     .maxLen = kFirstNameLength,
+     .maxLen = kNameLength,
      .row = 8,
      .col = 7},
     // Field::JointLastName
     {.example = "DOE",
      .prompt = "Please enter the last name of second person on the joint account: ",
-     .maxLen = kLastNameLength,
+     .maxLen = kNameLength,
      .check = FieldCheck::NotEmpty,
      .error = kNameError,
      .row = 8,
@@ -235,6 +234,10 @@ void ShowExample(std::string_view example) {
                   {.fg = 10, .row = 18, .newline = true, .centre = true, .markup = true});
 }
 
+std::string TrimUpper(std::string_view text) {
+  return platform::Cp437Upper(dropfile::Trim(text));
+}
+
 bool EndTimedOutLine() {
   if (!door::State().answerTimedOut) return false;
   door::NewLines(1);
@@ -280,7 +283,7 @@ Reply ConfirmOrClear(std::string_view value) {
 }
 
 void PutOnPicture(std::string_view text, int row, int col) {
-  door::PrintText(text, {.fg = 0, .bg = 3, .row = row, .col = col});
+  door::PrintText(FitOnPicture(text, row, col), {.fg = 0, .bg = 3, .row = row, .col = col});
 }
 
 Pass EnterOnce(Field field, std::string& value) {

@@ -63,9 +63,10 @@ const FieldRow& FieldOf(Field field);
 // whole line the value is part of ("city,state,country").
 void ShowOnPicture(std::string_view text, Field field, int rowsDown = 0);
 
-// Leading and trailing blanks removed, a-z upper-cased; every other byte
-// (commas, quotes, CP437 characters) stays as typed.
-using dropfile::TrimUpper;
+// Leading and trailing blanks removed, letters upper-cased: a-z and the
+// CP437 letters that have both cases (é to É, ñ to Ñ); every other byte
+// (commas, quotes, box drawing) stays as typed.
+std::string TrimUpper(std::string_view text);
 
 // Whether `value` passes `check`; UsaWhenEmpty fills in "USA".
 bool PassesCheck(FieldCheck check, std::string& value);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "purchase/onp_check.h"
 #include "purchase/onp_layout.h"
 #include "purchase/onp_test_fixture.h"
 #include "purchase/onp_test_support.h"
@@ -131,7 +132,8 @@ TEST_F(FieldTest, AStateOfOneLetterTakesEnterAndASecondLetterEndsTheEntry) {
 }
 
 TEST_F(FieldTest, ValuesArriveAsTypedWithCommasQuotesMarksUpToTheirLength) {
-  // 120 characters: what goes past the street's 23 is refused with a bell.
+  // 120 characters: what goes past the street's 60 is refused with a bell;
+  // the picture shows the 23 that fit before "PH." at column 31.
   std::string longStreet;
   for (int i = 0; i < 12; ++i) longStreet += "STREET " + std::to_string(100 + i) + " ";
   longStreet.resize(120, 'X');
@@ -143,38 +145,57 @@ TEST_F(FieldTest, ValuesArriveAsTypedWithCommasQuotesMarksUpToTheirLength) {
   fixture.TakeSent();
   Type(longStreet + "\ry" + "A,B\ry" + "OKy" + "c,a\ry" + "99999\ry");
   AskAddress(p);
-  EXPECT_EQ(p.street, longStreet.substr(0, 23));
-  EXPECT_GE(Count(fixture.TakeSent(), "\a"), 120 - 23);
+  EXPECT_EQ(p.street, longStreet.substr(0, 60));
+  EXPECT_GE(Count(fixture.TakeSent(), "\a"), 120 - 60);
+  EXPECT_EQ(Cells(10, 7, 30), longStreet.substr(0, 23) + " ");
   EXPECT_EQ(p.city, "A,B");
   EXPECT_EQ(p.country, "C,A");
   EXPECT_EQ(Cells(11, 7, 22), "A,B,OK,C,A  9999");
 }
 
-// Every field has a length, and the longest value of each fits its place
-// on the picture: it ends before the next text on its row (or the frame's
-// inside edge at column 74), with a blank between.
-TEST(FieldLengths, EveryFieldFitsItsPlaceOnThePicture) {
+// Every field has a length. Names, street and city are kept whole up to
+// at least 60 characters, and the picture shows of each what fits its box:
+// it ends before the next text on its row (or the frame's inside edge at
+// column 74), with a blank between. The number fields fit as they are.
+TEST(FieldLengths, ValuesAreKeptWholeAndThePictureShowsWhatFits) {
   for (int f = 0; f < kFieldCount; ++f)
     EXPECT_GT(FieldOf(static_cast<Field>(f)).maxLen, 0) << "field " << f;
   auto len = [](Field f) { return FieldOf(f).maxLen; };
+  for (Field f : {Field::Company, Field::FirstName, Field::LastName, Field::JointFirstName,
+                  Field::JointLastName, Field::Street, Field::City})
+    EXPECT_GE(len(f), 60) << "field " << static_cast<int>(f);
   struct Place {
     const char* what;
-    int from, length, before;  // starts at `from`, must end before `before` - 1
+    int row, from, length, before;  // starts at `from`, must end before `before` - 1
   };
-  const Place places[] = {
-      {"first + last name, row 7", 7, len(Field::FirstName) + 1 + len(Field::LastName), 55},
-      {"second person, row 8", 7, len(Field::JointFirstName) + 1 + len(Field::JointLastName), 75},
-      {"company, row 7", 7, len(Field::Company), 55},
-      {"street, row 10", 7, len(Field::Street), 31},
-      {"city line, row 11", 7,
+  const Place cut[] = {
+      {"first + last name, row 7", 7, 7, len(Field::FirstName) + 1 + len(Field::LastName), 55},
+      {"second person, row 8", 8, 7,
+       len(Field::JointFirstName) + 1 + len(Field::JointLastName), 55},
+      {"company, row 7", 7, 7, len(Field::Company), 55},
+      {"street, row 10", 10, 7, len(Field::Street), 31},
+      {"city line, row 11", 11, 7,
        len(Field::City) + 1 + len(Field::State) + 1 + len(Field::Country) + 2 + len(Field::Zip),
        75},
-      {"card number, row 16", 22, len(Field::CardNumber), 50},
-      {"check number, row 6", 40, 10 + len(Field::CheckNumber), 75},
-      {"account number, row 16", 22, len(Field::AccountNumber), 40},
+      {"item, row 14", 14, 7, 200, 60},
   };
-  for (const Place& p : places)
+  for (const Place& p : cut) {
+    const std::string shown = FitOnPicture(std::string(p.length, 'X'), p.row, p.from);
+    EXPECT_EQ(p.from + static_cast<int>(shown.size()) - 1, p.before - 2) << p.what;
+  }
+  EXPECT_EQ(FitOnPicture("SHORT", 10, 7), "SHORT");
+  EXPECT_EQ(FitOnPicture("PH. (217) 555-0100", 10, 31), "PH. (217) 555-0100");
+  const Place whole[] = {
+      {"card number, row 16", 16, 22, len(Field::CardNumber), 50},
+      {"check number, row 6", 6, 40, 10 + len(Field::CheckNumber), 75},
+      {"account number, row 16", 16, 22, len(Field::AccountNumber), 40},
+  };
+  for (const Place& p : whole) {
     EXPECT_LE(p.from + p.length - 1, p.before - 2) << p.what;
+    EXPECT_EQ(FitOnPicture(std::string(p.length, '9'), p.row, p.from).size(),
+              static_cast<std::size_t>(p.length))
+        << p.what;
+  }
   EXPECT_EQ(len(Field::CardNumber), 19);
   EXPECT_EQ(len(Field::State), 2);
 }
@@ -202,24 +223,45 @@ TEST(FieldPlaces, EachRowNamesWhereItsLineStartsOnThePicture) {
   }
 }
 
+// The longest value of each field, without a blank to wrap at, stays in
+// the prompt area below the picture while it is typed and confirmed: the
+// picture (rows 5 to 17) is left whole, and both screens agree.
+TEST_F(FieldTest, TheLongestValueStaysInThePromptArea) {
+  DrawCheckImage();
+  std::vector<std::string> picture;
+  for (int row = 1; row <= 17; ++row) picture.push_back(Row(row));
+  for (Field field : {Field::Company, Field::FirstName, Field::Street, Field::City}) {
+    Type(std::string(80, 'w') + "\r" + "n");  // typed whole, then not confirmed
+    fixture.TakeSent();
+    std::string value;
+    EXPECT_EQ(EnterOnce(field, value), Pass::Dropped);
+    EXPECT_EQ(value.size(), 60u);
+    for (int row = 1; row <= 17; ++row)
+      EXPECT_EQ(Row(row), picture[row - 1]) << "row " << row << ", field " << static_cast<int>(field);
+    ExpectScreensAgree();
+  }
+}
+
 // A paste of thousands of characters stays a value of the field's length.
 TEST_F(FieldTest, APasteStopsAtTheFieldsLength) {
   Type(std::string(5000, 'a') + "\ry");
-  EXPECT_EQ(EnterField(Field::FirstName), std::string(20, 'A'));
+  EXPECT_EQ(EnterField(Field::FirstName), std::string(60, 'A'));
   Type(std::string(3000, '7') + "\ry");
   EXPECT_EQ(EnterField(Field::AccountNumber), std::string(17, '7'));
 }
 
-TEST(TrimUpperTest, OnlyBlanksGoAndOnlyLettersAToZChange) {
+TEST(TrimUpperTest, OnlyBlanksGoAndOnlyLettersChange) {
   EXPECT_EQ(TrimUpper("  ab, \"c\"  "), "AB, \"C\"");
-  EXPECT_EQ(TrimUpper("\x82t\xe9 \x9a"), "\x82T\xe9 \x9a") << "CP437 letters stay as typed";
+  // \x82 (é) has its capital \x90 (É) in CP437; \xE9 (Θ) and \x9A (Ü) stay.
+  EXPECT_EQ(TrimUpper("\x82t\xe9 \x9a"), "\x90T\xe9 \x9a");
   EXPECT_EQ(TrimUpper("   "), "");
 }
 
-// CP437 letters (128-255) are typed and reach the value as typed.
+// CP437 letters (128-255) are typed and reach the value upper-cased as
+// a-z are, where the code page has the capital.
 TEST_F(FieldTest, CharactersAbove127AreTypedAndReachTheValue) {
   Type("Caf\x82\r" "y");
-  EXPECT_EQ(EnterField(Field::City), "CAF\x82");
+  EXPECT_EQ(EnterField(Field::City), "CAF\x90");
 }
 
 TEST_F(FieldTest, PersonalNamesOfACheckAskTheSecondPerson) {

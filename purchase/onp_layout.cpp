@@ -2,7 +2,18 @@
 // and tested as a table.
 #include "purchase/onp_layout.h"
 
+#include <algorithm>
+
 namespace purchase {
+
+std::string FitOnPicture(std::string_view text, int row, int col) {
+  int last = 73;  // a blank before the frame's inside edge at 74
+  if (row == 7 || row == 8) last = col < 55 ? 53 : last;  // names: the date at 55
+  if (row == 10 && col < 31) last = 29;                // the street: "PH." at 31
+  if (row >= 12 && row <= 14 && col < 60) last = 58;   // the amount box at 60
+  const int room = std::max(0, last - col + 1);
+  return std::string(text.substr(0, std::min(text.size(), static_cast<std::size_t>(room))));
+}
 
 std::string CityLine(const PaymentRecord& p) {
   return p.city + "," + p.state + "," + p.country + "  " + p.zip;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "purchase/purchase.h"
@@ -16,6 +17,12 @@ struct PictureText {
   std::string text;
   friend bool operator==(const PictureText&, const PictureText&) = default;
 };
+
+// What of `text` fits the picture at row `row`, column `col`: up to the
+// blank before the frame's inside edge (column 74), or the blank before
+// what stands to its right (the date at 55 on row 7, "PH." at 31 on row 10, the amount
+// box at 60 on rows 12 to 14). The value itself is kept whole.
+std::string FitOnPicture(std::string_view text, int row, int col);
 
 // city + "," + state + "," + country + "  " + zip.
 std::string CityLine(const PaymentRecord& p);

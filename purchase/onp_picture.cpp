@@ -25,8 +25,11 @@ void DrawServiceLine() {
 }
 
 std::string AmountText(std::string_view amount) {
-  std::size_t split = amount.size() >= 2 ? amount.size() - 2 : 0;
-  return "$" + std::string(amount.substr(0, split)) + "." + std::string(amount.substr(split));
+  // Always two cent digits: 5 cents is $.05, not $.5 (which reads as 50).
+  std::string digits(amount);
+  if (!digits.empty() && digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
+  const std::size_t split = digits.size() >= 2 ? digits.size() - 2 : 0;
+  return "$" + digits.substr(0, split) + "." + digits.substr(split);
 }
 
 void DrawAmountBox(std::string_view amount, std::string_view itemName) {

@@ -15,7 +15,8 @@ void DrawPictureFrame();
 // The service line above both pictures, at row 3.
 void DrawServiceLine();
 
-// "$" + dollars + "." + cents: 2500 shows as $25.00, 50 as $.50.
+// "$" + dollars + "." + two cent digits: 2500 shows as $25.00, 50 as $.50,
+// 5 as $.05.
 std::string AmountText(std::string_view amount);
 
 // The amount box and the item line on the picture.

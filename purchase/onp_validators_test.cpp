@@ -104,20 +104,23 @@ TEST(RoutingNumberTest, WorkedExamples) {
       {"121000358", true},
       {"421000359", false},  // starts with 4, the weighted sum holds
       {"001000012", false},  // starts with 00, the weighted sum holds
-      // The first two digits: a range the banking system assigns, every
-      // one with a right check digit.
+      // The first two digits, every one with a right check digit: a first
+      // digit of at most 3, and of those the unassigned 13-20 and 33-39
+      // refused.
+      // 01-12 (banks) above.
       {"211000080", true},   // 21-32: thrift institutions
       {"321075277", true},
-      {"611000033", true},   // 61-72: electronic transactions
-      {"720000005", true},
-      {"800000006", true},   // 80: traveller's cheques
-      {"131000005", false},  // 13-20, 33-60, 73-79, 81-99: assigned to none
+      {"131000005", false},  // 13-20: assigned to none
       {"201000003", false},
-      {"331000009", false},
+      {"331000009", false},  // 33-39: assigned to none
+      {"391000007", false},
+      {"611000033", false},  // 61-72 and 80: a first digit over 3
+      {"720000005", false},
+      {"800000006", false},
+      {"401000007", false},
       {"601000001", false},
       {"731000007", false},
       {"811000008", false},
-      {"401000007", false},
       {"000000000", false},  // digit sum 0 (the weighted sum holds)
       {"01100001:", false},  // a colon
       {"0110000 5", false},

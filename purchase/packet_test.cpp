@@ -416,7 +416,7 @@ TEST_F(PacketTest, ACallerWhoHangsUpDuringTheTransferLeavesHisPacketToTheSysop) 
   EXPECT_FALSE(fs::exists("CUSTOM.LST"));
   EXPECT_EQ(Slurp("ONLINE.LOG"),
             "User JOHN Q PUBLIC: the download of Registration, Pro did not complete.\r\n"
-            "Invoice Number: 35231 14:05:09  Kept for the sysop in UNDELIVERED\\35231-140509-N1\r\n"
+            "Invoice Number: 35231 14:05:09  Kept for the sysop in UNDELIVERED/35231-140509-N1\r\n"
             "\r\n");
   EXPECT_EQ(door.system.fakeLock().note, "");
   EXPECT_FALSE(door.system.fakeLock().Held());
@@ -486,7 +486,7 @@ TEST_F(PacketTest, AFailedTransferGivenUpIsKeptForTheSysop) {
     std::string console;
     for (int row = 1; row <= 25; ++row) console += door.console().shown.RowText(row) + "\n";
     EXPECT_NE(console.find("NOT DELIVERED: Registration, Pro for JOHN Q PUBLIC\n"
-                           "  kept for you in UNDELIVERED\\35231-140509-N1"),
+                           "  kept for you in UNDELIVERED/35231-140509-N1"),
               std::string::npos)
         << typed << ": " << console;
   }

@@ -336,6 +336,11 @@ TEST_F(PurchaseCall, AnItemNumberWithAnExponentReadsThatManyRecords) {
   EXPECT_EQ(call.CallerRow(21),
             Centred("You are unable to make that selection.  Please try another selection."));
   EXPECT_EQ(Count("You selected Item"), 0u);
+  // The fault the catalogue handled is logged by the exit: input past end.
+  EXPECT_EQ(Line("PCULLIS.ERR", 1).find("Portcullis: ERROR #  62  AT LINE  240  ON 12-22-2026 AT "),
+            0u)
+      << Line("PCULLIS.ERR", 1);
+  EXPECT_EQ(Line("PCULLIS.ERR", 2), "<none>");
 }
 
 // A record a value short would make the next item's name its packet
@@ -615,7 +620,7 @@ TEST_F(PurchaseCall, WhatADeadNodeLeftIsSetAsideAtTheNextStart) {
   EXPECT_FALSE(call.system.fakeLock().Held());
   EXPECT_EQ(call.ReadFile("ONLINE.LOG"),
             "User SOMEONE ELSE: the download of Registration, Pro did not complete.\r\n"
-            "Invoice Number: 46012 10:00:00  Kept for the sysop in UNDELIVERED\\46012-100000-N2\r\n"
+            "Invoice Number: 46012 10:00:00  Kept for the sysop in UNDELIVERED/46012-100000-N2\r\n"
             "\r\n");
 }
 
@@ -686,7 +691,7 @@ TEST_F(PurchaseCall, AFailingTransferIsReportedAndThePacketKept) {
             std::string::npos);
   EXPECT_FALSE(call.Exists("PACKET/REG.KEY"));
   EXPECT_FALSE(call.Exists("CUSTOM.LST"));
-  EXPECT_NE(call.ReadFile("ONLINE.LOG").find("Kept for the sysop in UNDELIVERED\\" +
+  EXPECT_NE(call.ReadFile("ONLINE.LOG").find("Kept for the sysop in UNDELIVERED/" +
                                              folders[0].filename().string()),
             std::string::npos);
 }
@@ -793,6 +798,10 @@ TEST_F(PurchaseCall, AnUnwritableChargeFileIsRefusedBeforeAnyGrant) {
   EXPECT_EQ(Count("You have NOT been charged."), 1u);
   EXPECT_TRUE(call.Exists("PCULLIS.ERR"));
   EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
+  // The file named as it is on this machine.
+  const std::string home = std::filesystem::canonical(call.dir()).string();
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find(" " + home + "/SYSOP.CHG\r\n"), std::string::npos)
+      << call.ReadFile("PCULLIS.ERR");
   EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
   EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
 }
@@ -1104,8 +1113,8 @@ TEST_F(PurchaseCall, WithPcboardTheExpiryGoesBackInTheUserRecord) {
 }
 
 // An item of no days moves no expiry: DOOR.SYS line 25 is written back as it
-// was, but for the never-expires mark, which becomes "00-00-00", and a
-// line that is no date, which counts as today; the user record is written
+// was (the never-expires mark included, in the form the BBS wrote it), but
+// for a line that is no date, which counts as today; the user record is written
 // back unchanged. A DOOR.SYS whose line 25 stays as it was is not rewritten
 // at all (the same file, not a copy renamed over it).
 TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
@@ -1113,8 +1122,10 @@ TEST_F(PurchaseCall, AnItemOfNoDaysLeavesTheExpiryAndTheUserRecord) {
     const char* line25;
     const char* after;
   };
-  for (const Case& c : {Case{"01-10-27", "01-10-27"}, Case{"12-31-99", "00-00-00"},
-                        Case{"00-00-00", "00-00-00"}, Case{"13-45-26", "12-22-26"}}) {
+  // The never mark stays as the BBS wrote it.
+  for (const Case& c : {Case{"01-10-27", "01-10-27"}, Case{"12-31-99", "12-31-99"},
+                        Case{"01/10/2027", "01/10/2027"}, Case{"00-00-00", "00-00-00"},
+                        Case{"13-45-26", "12-22-26"}}) {
     ScriptedCall one;
     std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
     one.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, c.line25}}));
@@ -1166,3 +1177,138 @@ TEST_F(PurchaseCall, ABbsDoorSysWithoutLine25EndsInTheTrap) {
 }
 
 }  // namespace
+
+// DOOR.SYS line 25 in each form a BBS writes it: read as the date it is (the
+// window rule on it), and written back a year on in the same form.
+TEST_F(PurchaseCall, TheExpiryIsReadAndWrittenBackInTheBbssForm) {
+  struct Case {
+    const char* line25;
+    const char* after;  // empty: refused by the window (over 30 days away)
+  };
+  for (const Case& c : {Case{"01-10-2027", "01-10-2028"}, Case{"1/15/27", "01/15/28"},
+                        Case{"01/5/27", "01/05/28"}, Case{"1/5/2027", "01/05/2028"},
+                        Case{"12-31-2027", ""}}) {
+    ScriptedCall one;
+    std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
+    one.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, c.line25}}));
+    KeyScript keys;
+    if (*c.after) {
+      keys = Choose("1");
+      PaymentKeys(keys, 'P');
+      Leave(keys);
+    } else {
+      keys.Then("x").Then("1\r").Then("0\r");  // refused: back at the list, leaves
+    }
+    keys.PlayOn(one);
+    EXPECT_EQ(one.Run("DOOR.CFG /FD", purchase::RunMercador), 0) << c.line25;
+    const std::string line25 = platform::SplitLines(one.ReadFile("BBS/DOOR.SYS"))[24];
+    EXPECT_EQ(line25, *c.after ? c.after : c.line25) << c.line25;
+    EXPECT_EQ(one.Exists("SYSOP.CHG"), *c.after != 0) << c.line25;
+    EXPECT_EQ(purchase_test::Count(one.sent(), "subscription expiration!") != 0, *c.after == 0)
+        << c.line25;
+  }
+}
+
+// A caller whose subscription never expires: an item of days is refused by
+// the window rule as for any caller far from expiry; an item sold at any
+// time grants its level and minutes, and the never mark stays in DOOR.SYS
+// and the user record as they were.
+TEST_F(PurchaseCall, ALifetimeCallerIsNeverShortened) {
+  SetExpiry("12-31-99");
+  call.WriteFile("ITEMS.DAT",
+                 "\"Gold Membership\",2500,30,50,365,10,30,NO,NO\r\n"
+                 "\"Booster\",1000,45,60,30,0,0,YES,NO\r\n");
+  const std::string users = call.ReadFile("BBS/SFUSERS.DAT");
+  KeyScript keys;
+  keys.Then("x").Then("1\r");  // refused: no confirmation, the list again
+  keys.Then("2\r").Then("y");  // the booster
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Count("subscription expiration!"), 1u);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_NE(Charges()[0].find("\"Booster\""), std::string::npos) << Charges()[0];
+  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "12-31-99");
+  EXPECT_TRUE(call.ReadFile("BBS/SFUSERS.DAT") == users) << "SFUSERS.DAT changed";
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "60");
+  EXPECT_EQ(Line("SFDOORS.DAT", 16), "6300");  // 60 minutes and the booster's 45
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+}
+
+// The same with DOOR.SYS as the drop file, its mark written with slashes.
+TEST_F(PurchaseCall, ALifetimeCallerOnDoorSysKeepsTheMark) {
+  call.WriteFile("DOOR.CFG", DoorCfg("DOOR.SYS"));
+  call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{25, "12/31/99"}, {15, "10"}}));
+  call.WriteFile("ITEMS.DAT", "\"Booster\",1000,45,60,30,0,0,YES,NO\r\n");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(Charges().size(), 1u);
+  EXPECT_EQ(Line("DOOR.SYS", 25), "12/31/99");
+  EXPECT_EQ(Line("DOOR.SYS", 15), "60");
+}
+
+// A 37-character street and a name with an accent: the confirmation and
+// SYSOP.CHG hold the whole street, the picture the 23 characters that fit
+// before "PH."; the name is upper-cased in CP437, é to É.
+TEST_F(PurchaseCall, ALongStreetIsKeptWholeAndAnAccentedNameUpperCased) {
+  const std::string street = "1600 PENNSYLVANIA AVENUE NW, SUITE 12";
+  ASSERT_EQ(street.size(), 37u);
+  purchase_test::TestPayment pay;
+  pay.firstName = "Ren\x82" "e";
+  pay.street = street;
+  bool confirmed = false, pictured = false;
+  call.system.fakeConsole().onShow = [&](const platform::VideoScreen& screen) {
+    for (int row = 18; row <= 22; ++row)
+      if (screen.RowText(row).find("Is " + street + " correct [Y/n]") != std::string::npos)
+        confirmed = true;
+    const std::string row10 = screen.RowText(10);
+    if (row10.size() >= 30 && row10.substr(6, 24) == street.substr(0, 23) + " ") pictured = true;
+  };
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P', pay);
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_NE(Charges()[0].find(",\"" + street + "\","), std::string::npos) << Charges()[0];
+  EXPECT_NE(Charges()[0].find(",\"REN\x90" "E\","), std::string::npos) << Charges()[0];
+  EXPECT_TRUE(confirmed) << "the confirmation shows the whole street";
+  EXPECT_TRUE(pictured) << "the picture shows what fits before PH.";
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+}
+
+// A caller of one name ("ALICE", SFDOORS.DAT line 4 empty, as the BBS
+// writes it): a call without a purchase hands the drop file back byte for
+// byte; after a purchase only the level and the time lines change, and line
+// 4 stays empty.
+TEST_F(PurchaseCall, AOneWordNameGoesBackAsTheBbsWroteIt) {
+  std::vector<std::string> lines = platform::SplitLines(SfDoorsDat());
+  lines[1] = "ALICE";
+  lines[3] = "";
+  const std::string sfDoors = Lines(lines);
+  call.WriteFile("SFDOORS.DAT", sfDoors);
+  SetExpiry("01-10-27");
+  call.WriteFile("BBS/DOOR.SYS", testing_fakes::DoorSysText({{25, "01-10-27"}, {10, "ALICE"}}));
+  ScriptedCall buyer;
+  std::filesystem::copy(call.dir(), buyer.dir(), std::filesystem::copy_options::recursive);
+
+  KeyScript leave;
+  leave.Then("x").Then("0\r");
+  EXPECT_EQ(Run(leave), 0);
+  EXPECT_TRUE(call.ReadFile("SFDOORS.DAT") == sfDoors) << call.ReadFile("SFDOORS.DAT");
+
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  keys.PlayOn(buyer);
+  EXPECT_EQ(buyer.Run("DOOR.CFG /FD", purchase::RunMercador), 0);
+  const std::vector<std::string> after = platform::SplitLines(buyer.ReadFile("SFDOORS.DAT"));
+  ASSERT_EQ(after.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 6 || i == 10 || i == 15) continue;  // minutes left, level, time credit
+    EXPECT_EQ(after[i], lines[i]) << "line " << i + 1;
+  }
+  EXPECT_EQ(after[10], "50");
+  EXPECT_NE(buyer.ReadFile("SYSOP.CHG").find("\"ALICE\""), std::string::npos);
+}

@@ -48,15 +48,8 @@ bool IsNoExpiry(std::string_view text) {
   if (text.empty()) return false;
   if (IsNeverExpiryMark(text)) return true;
   for (char c : text)
-    if (c != '0' && c != '-' && c != '/') return false;
+    if (c != '0' && c != '-' && c != '/' && c != '.') return false;
   return true;
-}
-
-std::string WithSeparator(std::string text, std::string_view like) {
-  if (like.find('/') != std::string_view::npos)
-    for (char& c : text)
-      if (c == '-') c = '/';
-  return text;
 }
 
 }  // namespace
@@ -102,19 +95,22 @@ std::string OnlineLogEntry(const PurchaseRun& run, const RecordContext& c) {
 
 NewExpiry ExpiryAfterPurchase(std::int32_t expiryDay, std::string_view expirationDate,
                               float subscriptionDays, double now, bool yearFirst) {
+  // A subscription that never expires is never shortened: the mark stays.
+  if (!yearFirst && IsNeverExpiryMark(expirationDate))
+    return {expiryDay, std::string(expirationDate)};
   double day = expiryDay;
   // Noon and after count as the next day: halves go up here, not to even.
   if (subscriptionDays > 0 && day < now) day = std::floor(now + 0.5);
   if (subscriptionDays == 0 && IsNoExpiry(expirationDate)) day = 0;
   const auto serial = static_cast<std::int32_t>(std::nearbyint(day + subscriptionDays));
+  // Written back in the form the BBS wrote: its separator, its year's digits.
+  const DateForm form = FormOfDateText(expirationDate);
   std::string text;
-  if (serial == 0 && IsNeverExpiryMark(expirationDate))
-    text = expirationDate;  // kept as the BBS wrote it
-  else if (serial == 0)
-    text = yearFirst ? "000000" : "00-00-00";
+  if (serial == 0)
+    text = yearFirst ? "000000" : NoDateText(form);
   else
-    text = yearFirst ? YearFirstDateText(serial) : ShortDateText(serial);
-  return {serial, yearFirst ? text : WithSeparator(text, expirationDate)};
+    text = yearFirst ? YearFirstDateText(serial) : DateText(serial, form);
+  return {serial, text};
 }
 
 namespace {
@@ -171,7 +167,9 @@ void PlanGrants(const PurchaseRun& run, Purchase& p) {
       s.dropFileKind == DropFileKind::PcboardSys || s.dropFileKind == DropFileKind::UsersSys;
   p.expiry = ExpiryAfterPurchase(run.expiryDay, caller.expirationDate, run.item.subscriptionDays,
                                  DaySerialWithTime(p.context.now), yearFirst);
-  p.movesExpiry = run.item.subscriptionDays != 0;
+  // Days move no expiry that never comes.
+  p.movesExpiry = run.item.subscriptionDays != 0 &&
+                  (yearFirst || !IsNeverExpiryMark(caller.expirationDate));
   p.level = std::max(caller.securityLevel, run.item.grantedSecurity);
   const double bonus = std::nearbyint(static_cast<double>(run.item.bonusMinutes));
   p.timeAdjust = static_cast<int>(std::clamp(s.purchaseTimeAdjust - bonus, -32768.0, 32767.0));
@@ -250,7 +248,7 @@ void PlanChecks(const PurchaseRun& run, Purchase& p, std::size_t recordBytes) {
 void LogFault(const platform::FileError& e) {
   const std::string line = door::FatalLogLine(kRecordsLocation, e.code, door::CurrentDateText(),
                                               door::CurrentTimeText()) +
-                           " " + e.path;
+                           " " + door::PathAsNamed(e.path);
   try {
     platform::AppendFile("PCULLIS.ERR", line + "\r\n");
   } catch (const platform::FileError&) {
@@ -259,7 +257,7 @@ void LogFault(const platform::FileError& e) {
 }
 
 std::string FaultText(const platform::FileError& e) {
-  return e.path + ": " + std::string(door::ErrorText(e.code));
+  return door::PathAsNamed(e.path) + ": " + std::string(door::ErrorText(e.code));
 }
 
 // Nothing was charged: one plain line for the caller, the reason for the

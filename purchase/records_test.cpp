@@ -164,8 +164,13 @@ TEST(ExpiryRules, TheDesignsCases) {
       {"slashes kept", "06/20/96", june20, 30, {1996, 6, 15, 9, 0, 0, 0}, "07/20/96"},
       {"never as a BBS writes it, 0 days", "12/31/99", june15, 0, {1996, 6, 15, 9, 0, 0, 0},
        "12/31/99"},
+      // A subscription that never expires is never shortened.
       {"never as a BBS writes it, 30 days", "12/31/99", june15, 30, {1996, 6, 15, 9, 0, 0, 0},
-       "07/15/96"},
+       "12/31/99"},
+      {"four-digit year kept", "06-20-1996", june20, 30, {1996, 6, 15, 9, 0, 0, 0},
+       "07-20-1996"},
+      {"one-digit month, slashes", "6/20/96", june20, 30, {1996, 6, 15, 9, 0, 0, 0},
+       "07/20/96"},
       {"into 2000", "12-20-99", DaySerial(1999, 12, 20), 30, {1999, 12, 1, 9, 0, 0, 0}, "01-19-00"},
   };
   for (const Case& c : cases) {

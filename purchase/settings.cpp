@@ -138,12 +138,12 @@ void ReadSettings(PurchaseRun& run) {
   });
 }
 
-Expiry ExpiryOf(std::string_view lineRead, std::string_view todayText) {
+Expiry ExpiryOf(std::string_view lineRead, std::string_view todayText, int currentYear) {
   Expiry e{dropfile::Trim(lineRead), {}};
-  const bool never = IsNeverExpiryMark(e.expirationDate);
-  if (never)
-    e.expirationDate = lineRead.find('/') != std::string_view::npos ? "00/00/00" : "00-00-00";
-  if (dropfile::NumberValue(std::string_view(e.expirationDate).substr(0, 2)) != 0 && !never)
+  // The never mark is kept as the BBS wrote it (a purchase never shortens
+  // it); as a day it counts as today, as no expiry does.
+  if (!IsNeverExpiryMark(e.expirationDate) &&
+      SerialOfExpiryText(e.expirationDate, currentYear) != 0)
     e.effectiveText = e.expirationDate;
   else
     e.effectiveText = std::string(todayText);
@@ -188,7 +188,7 @@ void ReadExpiry(PurchaseRun& run) {
     run.expiryDay = serial != 0 ? serial : DaySerial(door::LocalNow());
     return;
   }
-  Expiry e = ExpiryOf(read, ShortDateText(door::LocalNow()));
+  Expiry e = ExpiryOf(read, ShortDateText(door::LocalNow()), door::LocalNow().year);
   // A drop file's own expiry goes back to the BBS as it came unless a
   // purchase moves it; only the SFDOORS.DAT BBS's DOOR.SYS is read into it.
   if (s.dropFileKind == DropFileKind::SfDoorsDat) caller.expirationDate = e.expirationDate;

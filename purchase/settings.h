@@ -26,13 +26,14 @@ void ReadSettings(PurchaseRun& run);
 // drop file's own line for DOOR.SYS and the PCBoard kinds; none otherwise.
 void ReadExpiry(PurchaseRun& run);
 
-// The expiry text the window rules use for an expiry as read: "12-31-99"
-// stands for no expiry ("00-00-00"); a month of 0 gives today.
+// The expiry text the window rules use for an expiry as read: the never
+// mark "12-31-99" (kept as it is), a text that is no date and a month of 0
+// give today.
 struct Expiry {
   std::string expirationDate;  // what the caller's record keeps
   std::string effectiveText;   // what ExpiryDay is taken from
 };
-Expiry ExpiryOf(std::string_view lineRead, std::string_view todayText);
+Expiry ExpiryOf(std::string_view lineRead, std::string_view todayText, int currentYear);
 
 // Joins a DOS directory and a file name with one backslash.
 std::string InDir(std::string_view dir, std::string_view name);

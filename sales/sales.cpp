@@ -153,7 +153,8 @@ int Take(const CommandLine& c, std::ostream& out) {
 
 int KeyGen(const CommandLine& c, std::ostream& out) {
   WriteKeyPair(c.dir, c.operand);
-  out << "Public key written to " << VisibleText(purchase::InDir(c.dir, "SYSOP.PUB"))
+  out << "Public key written to "
+      << VisibleText(platform::NativePath(purchase::InDir(c.dir, "SYSOP.PUB")))
       << ": from now on the door seals every charge record to it.\n"
       << "Secret key written to " << VisibleText(c.operand)
       << ": keep it off the BBS machine; without it no sealed record can be opened.\n";

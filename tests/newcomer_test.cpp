@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +148,88 @@ TEST(MakeAlone, ChecksWhatIsMissingFirst) {
   std::size_t setup = plan.find("./setup.sh");
   ASSERT_NE(setup, std::string::npos) << plan;
   EXPECT_LT(setup, plan.find("cmake --build")) << plan;
+}
+
+}  // namespace
+
+namespace {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// Runs a door program of the build in a scratch directory with `arguments`
+// (as a shell reads them), its input /dev/null, its two outputs kept apart.
+ProgramRun RunProgram(const ScratchDir& dir, const std::string& program,
+                      const std::string& arguments) {
+  const std::string command = "cd " + dir.path() + " && /usr/bin/timeout 60 " BIN_DIR "/" +
+                              program + " " + arguments + " </dev/null >out.txt 2>err.txt";
+  ProgramRun run;
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  run.out = dir.Read("out.txt");
+  run.err = dir.Read("err.txt");
+  return run;
+}
+
+// Asked for help, both door programs print their usage on standard output
+// and end well; with no argument they print it on standard error and end
+// with 2. Neither writes the error log or shows the error banner.
+TEST(TheUsage, HelpOnStandardOutputAndNoArgumentOnStandardError) {
+  for (const char* program : {"mercador", "sample-door"}) {
+    for (const char* help : {"--help", "-h", "'/?'"}) {
+      ScratchDir dir;
+      const ProgramRun run = RunProgram(dir, program, help);
+      EXPECT_EQ(run.exitCode, 0) << program << " " << help << "\n" << run.err;
+      EXPECT_EQ(run.out.rfind(std::string("usage: ") + program + " CONFIGURATION-FILE", 0), 0u)
+          << program << " " << help << "\n" << run.out;
+      EXPECT_TRUE(Contains(run.out, "/FD") && Contains(run.out, "LOCAL")) << run.out;
+      EXPECT_TRUE(Contains(run.out, "README.md")) << run.out;
+      EXPECT_EQ(run.err, "") << program << " " << help;
+      EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << program << " " << help;
+    }
+    ScratchDir dir;
+    const ProgramRun run = RunProgram(dir, program, "");
+    EXPECT_EQ(run.exitCode, 2) << program;
+    EXPECT_EQ(run.err.rfind(std::string("usage: ") + program + " CONFIGURATION-FILE", 0), 0u)
+        << program << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << program;
+    EXPECT_FALSE(Contains(run.out + run.err, "ERROR")) << program;
+    EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << program;
+  }
+}
+
+// A switch the door does not know is refused by name before anything runs:
+// "/DF" for "/FD" would otherwise open the machine's serial port.
+TEST(TheUsage, AnUnknownSwitchIsRefusedByName) {
+  for (const char* program : {"mercador", "sample-door"}) {
+    for (const char* bad : {"--bogus", "/DF"}) {
+      ScratchDir dir;
+      dir.Write("DOOR.CFG", "DOOR.SYS\r\nTest BBS\r\nPat\r\nSysop\r\n");
+      const ProgramRun run = RunProgram(dir, program, std::string("DOOR.CFG ") + bad);
+      EXPECT_EQ(run.exitCode, 2) << program << " " << bad;
+      EXPECT_EQ(run.err.rfind(std::string(program) + ": unknown switch \"" + bad + "\"\n", 0),
+                0u)
+          << program << " " << bad << "\n" << run.err;
+      EXPECT_TRUE(Contains(run.err, "usage: ")) << run.err;
+      EXPECT_EQ(run.out, "") << program << " " << bad;
+      EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << program << " " << bad;
+    }
+  }
+}
+
+// A configuration file that is not there is said on standard error in
+// plain words, as well as on the console's banner and in the error log.
+TEST(TheUsage, AMissingConfigurationFileIsSaidOnStandardError) {
+  for (const char* program : {"mercador", "sample-door"}) {
+    ScratchDir dir;
+    const ProgramRun run = RunProgram(dir, program, "Missing.cfg");
+    EXPECT_EQ(run.exitCode, 3) << program;
+    EXPECT_TRUE(Contains(run.err, std::string(program) + ": no configuration file Missing.cfg"))
+        << program << "\n" << run.err;
+    EXPECT_TRUE(Contains(dir.Read("PCULLIS.ERR"), "(File not found): Missing.cfg")) << program;
+  }
 }
 
 }  // namespace

@@ -274,7 +274,8 @@ TEST_F(SampleDoorRun, TheFailureIsReportedOnAStandardErrorOfItsOwn) {
   std::string log = dir.Read("bbs.log");
   EXPECT_EQ(log.rfind("Portcullis: ERROR #  53  in Line 30  ON ", 0), 0u) << log;
   EXPECT_NE(log.find(" (File not found): "), std::string::npos) << log;
-  EXPECT_NE(log.find("DOOR.SYS\n"), std::string::npos) << log;
+  // Named as the sysop configured it, not upper-cased.
+  EXPECT_NE(log.find("): door.sys\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ inline void RunSampleDoor() {
   door::DetectTerminal();
   door::ClearScreen(0);
 
-  door::PrintText("Hello, " + door::Caller().userFirstName + "!",
+  door::PrintText("Hello, " + door::CallerFirstName() + "!",
                   {.fg = 11, .row = 2, .newline = true, .centre = true});
   door::PrintText("You have" + dropfile::PrintNumber(s.minutesLeft) +
                       "minutes left.",

@@ -6,8 +6,9 @@
 #
 # Columns: kind (card or routing), number, the stdnum verdict (1 valid),
 # and the verdict our door must give: a card number also needs 13 to 19
-# digits; a routing number also needs its first two digits in a range the
-# banking system assigns (01-12, 21-32, 61-72, 80) and a digit sum above 0.
+# digits; a routing number also needs a first digit of at most 3, its first
+# two digits outside the pairs assigned to no one (00, 13-20, 33-39) and a
+# digit sum above 0.
 import random
 
 from stdnum import luhn
@@ -37,8 +38,7 @@ def card(number):
 def routing(number):
     ok = rtn.is_valid(number)
     prefix = int(number[:2])
-    assigned = (1 <= prefix <= 12 or 21 <= prefix <= 32 or 61 <= prefix <= 72
-                or prefix == 80)
+    assigned = 1 <= prefix <= 12 or 21 <= prefix <= 32
     rest = assigned and sum(map(int, number)) > 0
     rows.append(('routing', number, ok, ok and rest))
 
@@ -66,8 +66,9 @@ for _ in range(12):
     body = '00' + digits(6)
     routing(body + rtn.calc_check_digit(body))
 routing('000000000')
-# Every two-digit prefix once with a right check digit: the assigned ranges
-# (thrifts 21-32, electronic 61-72, traveller's cheques 80) and the rest.
+# Every two-digit prefix once with a right check digit: banks 01-12,
+# thrifts 21-32, the unassigned pairs, and those of a first digit over 3
+# (electronic 61-72, traveller's cheques 80 among them).
 for prefix in range(100):
     body = '%02d' % prefix + digits(6)
     routing(body + rtn.calc_check_digit(body))
