@@ -824,8 +824,12 @@ TEST_F(PurchaseCall, AFileTheRecordsCannotTakeRefusesThePurchaseBeforeTheCharge)
       {"a read-only BBS directory",
        [](ScriptedCall& c) { chmod((c.dir() / "BBS").c_str(), 0555); }, true},
   };
+  std::string skipped;
   for (const Case& c : cases) {
-    if (c.needsNoRoot && geteuid() == 0) continue;
+    if (c.needsNoRoot && geteuid() == 0) {
+      skipped += skipped.empty() ? c.name : std::string(", ") + c.name;
+      continue;
+    }
     ScriptedCall one;
     std::filesystem::copy(call.dir(), one.dir(), std::filesystem::copy_options::recursive);
     c.spoil(one);
@@ -842,6 +846,8 @@ TEST_F(PurchaseCall, AFileTheRecordsCannotTakeRefusesThePurchaseBeforeTheCharge)
     EXPECT_EQ(one.ReadFile("BBS/SFUSERS.DAT").size(), users.size()) << c.name;
     EXPECT_EQ(one.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos) << c.name;
   }
+  // The other rows ran; these need a user whom permissions stop.
+  if (!skipped.empty()) GTEST_SKIP() << "as root, not tried: " << skipped;
 }
 
 // The transfer sends everything in the packet directory, so it must hold
