@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -41,13 +42,18 @@ std::vector<std::string> ReadmeLines() {
 }
 
 // The lines of the first code block at or after `from` that opens with
-// "```" + `kind`, up to its closing fence; `from` moves past it.
+// "```" + `kind` (blocks of other kinds passed over whole), up to its
+// closing fence; `from` moves past it.
 std::vector<std::string> CodeBlock(const std::vector<std::string>& readme, std::size_t& from,
                                    const std::string& kind) {
   std::vector<std::string> block;
-  while (from < readme.size() && readme[from] != "```" + kind) ++from;
-  for (++from; from < readme.size() && readme[from] != "```"; ++from)
-    block.push_back(readme[from]);
+  for (; from < readme.size(); ++from) {
+    if (readme[from].rfind("```", 0) != 0) continue;
+    const bool wanted = readme[from] == "```" + kind;
+    for (++from; from < readme.size() && readme[from] != "```"; ++from)
+      if (wanted) block.push_back(readme[from]);
+    if (wanted) break;
+  }
   ++from;
   return block;
 }
@@ -82,6 +88,14 @@ std::string Joined(const std::vector<std::string>& lines, const char* end) {
   std::string text;
   for (const std::string& line : lines) text += line + end;
   return text;
+}
+
+// The words of a command line.
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
 }
 
 using purchase_dates::Two;
@@ -158,16 +172,29 @@ TEST(BbsRecipes, SynchronetsEntryRunsAPurchase) {
   ASSERT_FALSE(entry.empty());
   EXPECT_EQ(entry[0], "[prog:MAIN:MERCADOR]");
   EXPECT_EQ(Value(entry, "type="), "3") << "DOOR.SYS";
-  const unsigned long settings = std::stoul(Value(entry, "settings="), nullptr, 16);
-  for (unsigned long bit : {0x4000ul, 0x0800ul, 0x0008ul, 0x0004ul})
-    EXPECT_EQ(settings & bit, bit) << "native, binary I/O, modify user data, standard I/O";
-  std::istringstream words(Value(entry, "cmd="));
-  std::vector<std::string> args;
-  for (std::string word; words >> word;) args.push_back(word);
+  // Native, binary I/O, "modify user data", standard I/O and multi-user;
+  // nothing else (0x0400 would be the QuickBBS style editor).
+  EXPECT_EQ(Value(entry, "settings="), "0x480d");
+  EXPECT_EQ(std::stoul(Value(entry, "settings="), nullptr, 16),
+            0x4000ul + 0x0800ul + 0x0008ul + 0x0004ul + 0x0001ul);
+  std::vector<std::string> args = Words(Value(entry, "cmd="));
   ASSERT_EQ(args.size(), 3u) << "cmd=program MERCADOR.CFG /FD";
   const std::vector<std::string> config = CodeBlock(readme, at, "");
   ASSERT_EQ(config.size(), 1u);
   EXPECT_EQ(config[0], "%SBBSNODE%door.sys");
+
+  // The socket variant: the same program and switch in the same start-up
+  // directory, DOOR32.SYS, and the settings without standard I/O.
+  const std::vector<std::string> socketEntry = CodeBlock(readme, at, "ini");
+  ASSERT_FALSE(socketEntry.empty());
+  EXPECT_EQ(Value(socketEntry, "type="), "12") << "DOOR32.SYS";
+  EXPECT_EQ(std::stoul(Value(socketEntry, "settings="), nullptr, 16),
+            0x4000ul + 0x0800ul + 0x0008ul + 0x0001ul);
+  EXPECT_EQ(Value(socketEntry, "startup_dir="), Value(entry, "startup_dir="));
+  const std::vector<std::string> socketArgs = Words(Value(socketEntry, "cmd="));
+  ASSERT_EQ(socketArgs.size(), 3u);
+  EXPECT_EQ(socketArgs[0], args[0]);
+  EXPECT_EQ(socketArgs[2], args[2]);
 
   ScratchDir sbbs;
   const fs::path ctrl = fs::path(sbbs.path()) / "ctrl";
@@ -216,6 +243,12 @@ TEST(BbsRecipes, EnigmasEntryRunsAPurchaseAndTheDownload) {
   const std::vector<std::string> env = Quoted(Value(entry, "env:"));
   ASSERT_EQ(env.size(), 1u);
   ASSERT_EQ(Value(entry, "env:").rfind("{ PATH:", 0), 0u);
+  // The doors menu's command leads to this entry.
+  ASSERT_FALSE(entry.empty());
+  const std::string name = entry[0].substr(0, entry[0].find(':'));
+  const std::vector<std::string> command = CodeBlock(readme, at, "hjson");
+  EXPECT_EQ(Value(command, "action:"), "@menu:" + name);
+  EXPECT_EQ(Value(command, "value:").rfind("{ command: ", 0), 0u);
 
   ScratchDir enigma;
   const fs::path home = fs::path(enigma.path()) / "doors/mercador";
@@ -247,6 +280,107 @@ TEST(BbsRecipes, EnigmasEntryRunsAPurchaseAndTheDownload) {
   EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
 }
 
+// `text` with every `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Envy's recipe from the README, run as Envy runs a door: the script given
+// in its doors.toml, with the node number as its one argument, on a
+// pseudo-terminal of 80 x 24, and the door.sys Envy wrote on a real run
+// (dropfile/testdata/hosts/captured/envy/: user 1, level 30, CR LF, no
+// expiry, logon time 00:00) in <temp path>/<node>/. The README's paths are
+// moved into a scratch directory. Alice buys the Gold Membership: the
+// level and the expiry counted from the purchase go back in door.sys, and
+// GRANT.BAT puts the level into Envy's user database, where sqlite3 is
+// there to run it.
+TEST(BbsRecipes, EnvysScriptRunsAPurchaseAndGrantBatGivesTheLevel) {
+  const std::vector<std::string> readme = ReadmeLines();
+  std::size_t at = HeadingAt(readme, "### Envy");
+  ASSERT_LT(at, readme.size());
+  const std::vector<std::string> config = CodeBlock(readme, at, "");
+  ASSERT_EQ(config.size(), 1u);
+  const std::vector<std::string> script = CodeBlock(readme, at, "sh");
+  const std::vector<std::string> entry = CodeBlock(readme, at, "toml");
+  const std::vector<std::string> grant = CodeBlock(readme, at, "sh");
+  ASSERT_FALSE(script.empty());
+  ASSERT_FALSE(grant.empty());
+  EXPECT_EQ(entry.at(0), "[[door]]");
+
+  // Where the README puts the door and Envy: the script's directory, and
+  // the run directory that line 1 names before its tmp/.
+  const std::string cd = Value(script, "cd ");
+  const std::string doorDir = cd.substr(0, cd.find(' '));
+  const std::string envyRun = config[0].substr(0, config[0].find("/tmp/%PCBNODE%/"));
+  ASSERT_FALSE(doorDir.empty());
+  ASSERT_LT(envyRun.size(), config[0].size()) << "line 1 is <run>/tmp/%PCBNODE%/door.sys";
+  std::string scriptPath = Value(entry, "script = ");
+  ASSERT_GE(scriptPath.size(), 2u);
+  scriptPath = scriptPath.substr(1, scriptPath.size() - 2);
+  EXPECT_EQ(fs::path(scriptPath).parent_path(), fs::path(doorDir)) << "the script is the door's";
+
+  ScratchDir scratch;
+  const auto moved = [&](const std::string& text) {
+    return Replaced(Replaced(text, doorDir, scratch.path() + "/door"), envyRun,
+                    scratch.path() + "/envy");
+  };
+  const fs::path home = scratch.path() + "/door";
+  StoreAt(home, "MERCADOR.CFG", moved(config[0]));
+  fs::create_symlink(kDoor, home / "mercador");
+  std::ofstream(home / "mercador.sh") << moved(Joined(script, "\n"));
+  std::ofstream(home / "GRANT.BAT") << moved(Joined(grant, "\n"));
+  fs::permissions(home / "GRANT.BAT", fs::perms::owner_all);
+  fs::create_directories(scratch.path() + "/envy/tmp/1");
+  fs::create_directories(scratch.path() + "/envy/data");
+  const std::string envyWrote =
+      FileText(SOURCE_DIR "/dropfile/testdata/hosts/captured/envy/door.sys");
+  ASSERT_EQ(Line(envyWrote, 15), "30");
+  ASSERT_EQ(Line(envyWrote, 25), "") << "Envy writes no expiry";
+  scratch.Write("envy/tmp/1/door.sys", envyWrote);
+  const bool haveSqlite = std::system("command -v sqlite3 >/dev/null 2>&1") == 0;
+  const std::string db = scratch.path() + "/envy/data/users.sqlite3";
+  if (haveSqlite) {
+    // Envy's table of user attributes, with Alice's level as Envy keeps it.
+    ASSERT_EQ(std::system(("sqlite3 '" + db +
+                           "' \"CREATE TABLE details(uid INTEGER, attrib TEXT COLLATE NOCASE, "
+                           "value TEXT COLLATE NOCASE); INSERT INTO details VALUES (1, "
+                           "'seclevel', '30'), (2, 'seclevel', '30');\"")
+                              .c_str()),
+              0);
+  }
+
+  PtyDoor door({"/bin/sh", (home / "mercador.sh").string(), "1"}, scratch.path() + "/envy", {},
+               scratch.path() + "/envy-stderr", 0, false, 24);
+  ASSERT_TRUE(door.started());
+  mercador_call::Caller<PtyDoor> caller(door, door.master(), false);
+  caller.BuyItem(1);
+  EXPECT_EQ(door.WaitExit(20000), 0);
+
+  const std::string handedBack = scratch.Read("envy/tmp/1/door.sys");
+  EXPECT_EQ(Lines(handedBack).size(), 52u);
+  EXPECT_EQ(mercador_call::Count(handedBack, "\r\n"), 52u) << "CR LF kept";
+  EXPECT_EQ(Line(handedBack, 15), "50") << "the Gold Membership's level";
+  EXPECT_EQ(Line(handedBack, 25), ExpiryAfter("01-01-80", FileText(home / "ONLINE.LOG"), 365))
+      << "no expiry before: counted from the purchase";
+  EXPECT_EQ(Line(handedBack, 44), "00:00") << "Envy's logon time goes back as it came";
+  EXPECT_NE(FileText(home / "SYSOP.CHG").find("\"Gold Membership\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
+  if (haveSqlite) {
+    const std::string levels = scratch.path() + "/levels";
+    ASSERT_EQ(std::system(("sqlite3 '" + db +
+                           "' \"SELECT uid, value FROM details WHERE attrib = 'seclevel' ORDER "
+                           "BY uid;\" > '" + levels + "'")
+                              .c_str()),
+              0);
+    EXPECT_EQ(FileText(levels), "1|50\n2|30\n") << "Alice's level, and only hers";
+    EXPECT_EQ(FileText(home / "ONLINE.LOG").find("GRANT.BAT"), std::string::npos);
+  } else {
+    std::cerr << "sqlite3 is not installed: GRANT.BAT's grant into Envy's users not run\n";
+  }
+}
+
 // The command of "any other BBS", with a DOOR32.SYS of a BBS that puts the
 // caller on standard input and output (comm type 2, no socket): Alice buys
 // the time bank; the file is read only, nothing goes back in it. (A socket
@@ -257,9 +391,7 @@ TEST(BbsRecipes, AnyOtherBbsRunsTheCommandWithDoor32Sys) {
   ASSERT_LT(at, readme.size());
   const std::vector<std::string> command = CodeBlock(readme, at, "");
   ASSERT_EQ(command.size(), 1u);
-  std::istringstream words(command[0]);
-  std::vector<std::string> args;
-  for (std::string word; words >> word;) args.push_back(word);
+  std::vector<std::string> args = Words(command[0]);
   ASSERT_EQ(args.size(), 3u) << "mercador MERCADOR.CFG /FD";
 
   ScratchDir bbs;
