@@ -215,6 +215,15 @@ int ForcedUtf8() {
   std::string value = Current().system.GetEnv(kUtf8Variable);
   if (value == "1") return 1;
   if (value == "0") return 0;
+  // A drop file that names the caller's character set (BBSDEV.DRP) settles
+  // it as well, unless the sysop did.
+  return Current().state.dropFileUtf8;
+}
+
+int ForcedAnsi() {
+  std::string value = Current().system.GetEnv(kAnsiVariable);
+  if (value == "1") return 1;
+  if (value == "0") return 0;
   return -1;
 }
 
@@ -239,6 +248,12 @@ void DetectTerminal() {
   // Unless settled, the question is asked in raw bytes.
   int forced = ForcedUtf8();
   SetCallerUtf8(forced == 1);
+  // DOOR_ANSI settles ANSI without a question, for a terminal that never
+  // answers one (nor, then, the UTF-8 question: DOOR_UTF8 settles that).
+  if (int ansi = ForcedAnsi(); ansi >= 0) {
+    s.ansiTerminal = ansi == 1;
+    return;
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     d.port.ComPurgeInput();
     d.port.ComSend("\x1b[6n");

@@ -68,15 +68,25 @@ class CallerHold {
 // two UTF-8 bytes is written at column 1 and the position asked again; a
 // terminal that moved one column reads UTF-8, one that moved two (a byte a
 // column) or did not answer reads CP437. The character is erased again. A
-// silent or plain terminal is CP437. DOOR_UTF8 settles it without asking.
+// silent or plain terminal is CP437. DOOR_UTF8 settles it without asking,
+// and DOOR_ANSI settles ANSI without asking anything.
 void DetectTerminal();
 
 // The environment variable that settles the caller's character set without
 // asking the terminal: "1" UTF-8, "0" CP437; unset or any other value asks.
 inline constexpr std::string_view kUtf8Variable = "DOOR_UTF8";
 
-// 1 or 0 when kUtf8Variable settles the character set, -1 when it does not.
+// 1 or 0 when kUtf8Variable settles the character set (or, without it, the
+// drop file names it: DoorState::dropFileUtf8), -1 when neither does.
 int ForcedUtf8();
+
+// The environment variable that settles ANSI without asking the terminal,
+// for a node whose callers' terminals never answer the cursor-position
+// request: "1" ANSI, "0" plain text; unset or any other value asks.
+inline constexpr std::string_view kAnsiVariable = "DOOR_ANSI";
+
+// 1 or 0 when kAnsiVariable settles ANSI, -1 when it does not.
+int ForcedAnsi();
 
 // Sets the caller's character set: DoorState.utf8Terminal and the line's
 // translation both ways.

@@ -153,6 +153,26 @@ bool ConfigNamesDoor32(const std::string& configPath) {
   }
 }
 
+// "/SOCKET:n": the caller is on socket descriptor n, inherited from the BBS
+// (WWIV hands its socket so, as %H), speaking telnet as on a DOOR32.SYS
+// socket. -1 when the command line names none; a word that holds no
+// descriptor names none either.
+int InheritedSocket(const std::string& line) {
+  constexpr std::string_view kSwitch = "/SOCKET:";
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    const std::string_view word = std::string_view(line).substr(at, end - at);
+    if (word.starts_with(kSwitch) && word.size() > kSwitch.size() &&
+        word.substr(kSwitch.size()).find_first_not_of("0123456789") ==
+            std::string_view::npos && word.size() - kSwitch.size() <= 9)
+      return std::stoi(std::string(word.substr(kSwitch.size())));
+    at = end + 1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void OpenPort() {
@@ -179,7 +199,8 @@ void DoorStart() {
   DoorState& s = d.state;
   s.commandLine = Upper(s.commandLine);
   const std::string& line = s.commandLine;
-  bool channel = CommandLineHas("/FD");
+  const int socket = InheritedSocket(line);
+  bool channel = CommandLineHas("/FD") || socket >= 0;
   const bool door32 =
       !CommandLineHas("LOCAL") &&
       ConfigNamesDoor32(Trim(line.substr(0, line.find(' '))));
@@ -204,7 +225,17 @@ void DoorStart() {
     readDropFile();
   }
   CompleteFirstName(d.caller);
-  s.localMode = s.baudText == "LOCAL";
+  if (socket >= 0) {
+    s.useFossil = true;
+    s.lineHandle = socket;
+    s.linePassThrough = false;
+  }
+  // With "/FD" (or a socket) the caller is on the line the BBS gave the
+  // door, whatever the drop file says of its port or speed: Envy and a
+  // current ENiGMA½ write "COM0:" and "LOCAL" for every caller they run on
+  // standard input and output. A local call is the LOCAL switch, or a local
+  // drop file read without "/FD".
+  s.localMode = !channel && s.baudText == "LOCAL";
   d.entrySecurityLevel = d.caller.securityLevel;
   // DOOR32.SYS names the line itself, channel or serial port.
   channel = s.useFossil;

@@ -41,6 +41,14 @@ struct DoorState {
   bool ansiTerminal = false;
   // The caller's terminal reads UTF-8: the line translates both ways.
   bool utf8Terminal = false;
+  // The caller's character set as the drop file names it (BBSDEV.DRP): 1
+  // UTF-8, 0 CP437, -1 not named (the terminal is asked).
+  int dropFileUtf8 = -1;
+  // The caller's screen as the drop file gives it (BBSDEV.DRP, CHAIN.TXT),
+  // in columns and rows; 0 when it gives none. CallerScreenSize() is the
+  // framework's answer.
+  int screenColumns = 0;
+  int screenRows = 0;
   bool colourAllowed = false;
 
   // The caller's cursor: row 1-23, column 1-80.
@@ -99,5 +107,18 @@ struct DoorState {
   int lastErrorCode = 0;
   int lastErrorLocation = 0;
 };
+
+// The caller's screen: what the drop file gave, each size it did not give
+// taken as the framework's 80 columns and 24 rows.
+struct ScreenSize {
+  int columns = 80;
+  int rows = 24;
+};
+inline ScreenSize CallerScreenSize(const DoorState& state) {
+  ScreenSize size;
+  if (state.screenColumns > 0) size.columns = state.screenColumns;
+  if (state.screenRows > 0) size.rows = state.screenRows;
+  return size;
+}
 
 }  // namespace door

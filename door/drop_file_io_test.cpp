@@ -447,8 +447,9 @@ class PcboardCall : public ::testing::Test {
     into.WriteFile("CALLER3", callerLog);
   }
 
-  int Run(const std::string& mode, std::function<void()> look = {}) {
-    return call.Run("DOOR.CFG /FD", Door(mode, std::move(look)));
+  int Run(const std::string& mode, std::function<void()> look = {},
+          const std::string& commandLine = "DOOR.CFG /FD") {
+    return call.Run(commandLine, Door(mode, std::move(look)));
   }
 
   void ExpectNothingWritten() {
@@ -701,10 +702,12 @@ TEST_F(UsersSysCall, OnSynchronetOnlyPcboardSysAndUsersSysGoBack) {
   EXPECT_EQ(call.ReadFile("pcboard.sys").substr(0, 9), "-1 0-1 0 ");
 }
 
+// Local as the design has it: a local drop file read without "/FD" (with
+// it the caller is on the door's standard input and output).
 TEST_F(UsersSysCall, ALocalCallLeavesTheCallerLogAlone) {
   Put(pcbSys, 18, "Local");
   call.WriteFile("pcboard.sys", pcbSys);
-  EXPECT_EQ(Run("G"), 62);
+  EXPECT_EQ(Run("G", {}, "DOOR.CFG"), 62);
   EXPECT_EQ(call.ReadFile("CALLER3"), callerLog);
   EXPECT_EQ(call.ReadFile("users.sys")[39], 1);
 }

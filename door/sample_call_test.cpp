@@ -167,16 +167,67 @@ TEST_F(SampleCall, ATerminalThatDoesNotAnswerGetsPlainText) {
   EXPECT_NE(after.find("Hello, JOHN!\r\n"), std::string::npos);
 }
 
+// Without "/FD" a local drop file is a local call, as the design has it.
+// DOOR_ANSI settles the terminal for a node whose callers' terminals never
+// answer: no question is asked, and the screens are ANSI ("1") or plain
+// ("0") whatever the terminal would have said.
+TEST_F(SampleCall, DoorAnsiSettlesTheTerminalWithoutAQuestion) {
+  for (const bool ansi : {true, false}) {
+    ScriptedCall fresh;
+    fresh.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
+    fresh.WriteFile("DOOR.SYS", DoorSysText());
+    fresh.system.env["DOOR_ANSI"] = ansi ? "1" : "0";
+    fresh.system.fakeLine().answersCursorRequest = !ansi;
+    fresh.CallerTypes(3000, "x");
+    EXPECT_EQ(fresh.Run("DOOR.CFG /FD", examples::RunSampleDoor), 0);
+    const std::string sent = fresh.sent();
+    EXPECT_EQ(sent.find("\x1b[6n"), std::string::npos) << "no question";
+    EXPECT_EQ(sent.find("\x1b[") != std::string::npos, ansi);
+    EXPECT_NE(sent.find("Hello, JOHN!"), std::string::npos);
+    EXPECT_LT(fresh.elapsed(), 3500) << "no 4 s of waiting for an answer";
+  }
+}
+
 TEST_F(SampleCall, ALocalDropFileOpensNoLineAndGoesBackAsLocal) {
   call.WriteFile("DOOR.SYS", DoorSysText({{1, "local"}}));
   call.SysopPresses(4000, 'q');
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run("DOOR.CFG"), 0);
   EXPECT_TRUE(call.system.lineChannels.empty());
   EXPECT_TRUE(call.sent().empty());
   EXPECT_EQ(call.ConsoleRow(5), "Press a key (G = goodbye): q");
   EXPECT_EQ(DropLine(1), "COM0:");
   EXPECT_EQ(DropLine(2), "LOCAL");
   EXPECT_EQ(call.system.consoleRoles.back(), platform::ConsoleRole::kLocalCall);
+}
+
+// Envy and a current ENiGMA½ write "COM0:" and "LOCAL" for a caller they
+// run on the door's standard input and output: with "/FD" he is a caller on
+// the line, who gets the door's screens and whose G hangs up, and the two
+// lines go back as the BBS wrote them.
+TEST_F(SampleCall, WithTheChannelSwitchACom0DropFileIsACallerOnTheLine) {
+  call.WriteFile("DOOR.SYS", DoorSysText({{1, "COM0:"}, {2, "LOCAL"}}));
+  call.CallerTypes(6000, "G");
+  EXPECT_EQ(Run(), 62);
+  EXPECT_FALSE(call.system.lineChannels.empty());
+  EXPECT_NE(call.sent().find("Hello, JOHN!"), std::string::npos);
+  EXPECT_EQ(call.system.consoleRoles.back(), platform::ConsoleRole::kRemoteCall);
+  EXPECT_EQ(DropLine(1), "COM0:");
+  EXPECT_EQ(DropLine(2), "LOCAL");
+}
+
+// Envy writes "00:00" as the logon time: the time on counts from the door's
+// start, not from midnight, and the line goes back as it came.
+TEST_F(SampleCall, ALogonTimeOfMidnightCountsFromTheDoorsStart) {
+  for (const std::string logon : {"00:00", ""}) {
+    ScriptedCall fresh;
+    fresh.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
+    fresh.WriteFile("DOOR.SYS", DoorSysText({{44, logon}}));
+    fresh.CallerTypes(6000, "x");
+    EXPECT_EQ(fresh.Run("DOOR.CFG /FD", examples::RunSampleDoor), 0);
+    // The status line's minutes on, right-aligned at columns 71-73.
+    EXPECT_EQ(fresh.ConsoleRow(24).substr(70, 3), "  0") << fresh.ConsoleRow(24);
+    EXPECT_EQ(platform::SplitLines(fresh.ReadFile("DOOR.SYS"))[43], logon);
+  }
 }
 
 TEST_F(SampleCall, TheLocalSwitchNeedsNoFilesAndWritesNone) {

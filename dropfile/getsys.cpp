@@ -16,17 +16,18 @@ namespace {
 constexpr int kDoorSysLines = 52;
 constexpr int kUserInfoLines = 19;
 
-// DOOR.SYS lines the door hands back untouched (1, 2 and 20 are kept by the
-// port and colour rules, which may change them).
+// DOOR.SYS lines the door hands back untouched, byte for byte: a BBS reads
+// some of them again after the door by its own rules (Synchronet takes line
+// 23, its 26 blanks included, as the caller's flags), so none is trimmed or
+// rewritten. Lines 1, 2 and 20 are kept by the port and colour rules, which
+// may change them.
 constexpr KeptLineSpec kDoorSysKept[] = {
-    {3, KeptAs::N16},   {14, KeptAs::Text}, {18, KeptAs::Text},
-    {23, KeptAs::Text}, {24, KeptAs::Text}, {30, KeptAs::N32},
-    {31, KeptAs::N32},  {32, KeptAs::Text}, {33, KeptAs::Text},
-    {34, KeptAs::Text}, {35, KeptAs::Text}, {37, KeptAs::Text},
-    {39, KeptAs::Text}, {40, KeptAs::Text}, {41, KeptAs::N16},
-    {42, KeptAs::N16},  {45, KeptAs::Text}, {46, KeptAs::N32},
-    {47, KeptAs::N32},  {48, KeptAs::N32},  {49, KeptAs::N32},
-    {51, KeptAs::N16},  {52, KeptAs::N32},
+    {3, KeptAs::Raw},  {14, KeptAs::Raw}, {18, KeptAs::Raw}, {23, KeptAs::Raw},
+    {24, KeptAs::Raw}, {30, KeptAs::Raw}, {31, KeptAs::Raw}, {32, KeptAs::Raw},
+    {33, KeptAs::Raw}, {34, KeptAs::Raw}, {35, KeptAs::Raw}, {37, KeptAs::Raw},
+    {39, KeptAs::Raw}, {40, KeptAs::Raw}, {41, KeptAs::Raw}, {42, KeptAs::Raw},
+    {45, KeptAs::Raw}, {46, KeptAs::Raw}, {47, KeptAs::Raw}, {48, KeptAs::Raw},
+    {49, KeptAs::Raw}, {51, KeptAs::Raw}, {52, KeptAs::Raw},
 };
 
 // USERINFO.DAT lines the door hands back untouched.
@@ -170,9 +171,17 @@ void ReadDoorSys(const std::vector<std::string>& lines, door::DoorState& door,
   ReadDoorSysCallerFields(in, caller);
   ReadDoorSysScreenMode(in, door, caller);
   ReadDoorSysPort(in, door, caller);
-  // A BBS that leaves out the logon time gets the door's start as one.
-  if (caller.logonTime.empty()) caller.logonTime = ClockText(now);
-  door.logonMinute = RecentLogonMinute(caller.logonTime, now.MinuteOfDay());
+  door.logonMinute = LogonMinuteOrNow(caller.logonTime, now);
+}
+
+bool NoLogonTime(std::string_view logonTime) {
+  const std::string text = Trim(std::string(logonTime));
+  return text.empty() || text == "00:00";
+}
+
+int LogonMinuteOrNow(std::string_view logonTime, const platform::CivilTime& now) {
+  if (NoLogonTime(logonTime)) return now.MinuteOfDay();
+  return RecentLogonMinute(logonTime, now.MinuteOfDay());
 }
 
 int RecentLogonMinute(std::string_view logonTime, int nowMinute) {

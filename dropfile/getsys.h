@@ -78,6 +78,15 @@ void ReadGtUserBbs(const std::vector<std::string>& lines,
 // afternoon; a 24-hour time past 12 is taken as it stands.
 int RecentLogonMinute(std::string_view logonTime, int nowMinute);
 
+// A logon time a BBS leaves empty or at "00:00" (Envy writes that for every
+// call) is no logon time: the time on counts from the door's start, and the
+// line goes back as it was written.
+bool NoLogonTime(std::string_view logonTime);
+
+// The minute of day the caller's time on counts from: that of `logonTime`
+// (read as RecentLogonMinute does), or `now` when there is no logon time.
+int LogonMinuteOrNow(std::string_view logonTime, const platform::CivilTime& now);
+
 // DOOR32.SYS (11 lines): the caller's names, level, minutes and emulation,
 // and the line the BBS connected him on (door.useFossil for a channel,
 // door.lineHandle for a socket, door.comPort for a serial port). What the

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "dropfile/door32.h"
 #include "dropfile/getsys.h"
@@ -27,11 +28,21 @@ std::int16_t Clamped16(std::int32_t value) {
 // loopback connection carrying bytes it has already taken out of telnet
 // (the door's own offers reached its callers as text). Other BBSes (Mystic)
 // hand over the caller's own connection, telnet and all.
-bool RelaysThroughPassThrough(const std::string& bbsSoftware) {
+bool Names(const std::string& bbsSoftware, std::string_view name) {
   std::string upper = bbsSoftware;
   for (char& ch : upper)
     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return upper.find("SYNCHRONET") != std::string::npos;
+  return upper.find(name) != std::string::npos;
+}
+
+bool RelaysThroughPassThrough(const std::string& bbsSoftware) {
+  return Names(bbsSoftware, "SYNCHRONET");
+}
+
+// Line 9 is the minutes left, but WWIV (line 4 "WWIV <version>") writes
+// seconds there: 60 times its minutes.
+std::int32_t MinutesLeft(const Door32Info& info) {
+  return Names(info.bbsName, "WWIV") ? info.minutesLeft / 60 : info.minutesLeft;
 }
 
 // Lines 1 and 2: type 1 names the serial port of device mode; types 0 and 2
@@ -78,7 +89,7 @@ void ReadDoor32Sys(const std::vector<std::string>& lines,
   caller.userFullName = info.realName;                        // 6
   caller.alias = info.alias;                                  // 7
   caller.securityLevel = info.securityLevel;                  // 8
-  door.timeLimit = Clamped16(info.minutesLeft);               // 9
+  door.timeLimit = Clamped16(MinutesLeft(info));              // 9
   door.ansiTerminal = info.Ansi();                            // 10
   door.colourAllowed = info.Ansi();                           // 10
   door.node = Clamped16(info.node);                           // 11

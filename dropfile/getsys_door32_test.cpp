@@ -61,6 +61,24 @@ TEST(ReadDoor32Sys, SynchronetsStdioDoorIsAChannelCallOnStandardIo) {
   });
 }
 
+// WWIV writes line 9 in seconds (60 times its minutes) and names itself on
+// line 4; every other BBS writes minutes there.
+TEST(ReadDoor32Sys, WwivGivesSecondsOnLineNine) {
+  const struct {
+    const char* software;
+    const char* line9;
+    const char* minutes;
+  } cases[] = {{"WWIV 5.9.0.3620", "3600", "60"},
+               {"wwiv 5.7", "3570", "59"},
+               {"Mystic BBS 1.12", "3600", "3600"},
+               {"Synchronet BBS for Linux  Version 3.22a", "60", "60"}};
+  for (const auto& c : cases) {
+    const Read r = Door32(std::string("0\n0\n38400\n") + c.software +
+                          "\n1\nAl Ray\nal\n20\n" + c.line9 + "\n1\n1\n");
+    EXPECT_EQ(Num(r.door.timeLimit), c.minutes) << c.software;
+  }
+}
+
 TEST(ReadDoor32Sys, TheLineEachBbsNames) {
   struct LineCase {
     const char* name;

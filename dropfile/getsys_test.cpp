@@ -96,19 +96,21 @@ TEST(ReadDoorSys, FillsEveryMappedField) {
   for (const FieldCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
-TEST(ReadDoorSys, KeepsThePassThroughLinesInTheirWidths) {
+// Every line the door does not own goes back as the BBS wrote it: numbers
+// are not rewritten in their canonical form, blanks are not trimmed.
+TEST(ReadDoorSys, KeepsThePassThroughLinesByteForByte) {
   const Read r = ReadDoor(FixtureLines("DOOR.SYS"));
   const std::map<int, KeptLine> expected = {
       {1, std::string("COM2:")},
       {2, std::string("38400")},
-      {3, std::int16_t{8}},
+      {3, std::string("8")},
       {14, std::string("SECRET")},
       {18, std::string("5400")},
       {20, std::string("GR")},
       {23, std::string("1,2,3,7")},
       {24, std::string("7")},
-      {30, std::int32_t{2048}},
-      {31, std::int32_t{8192}},
+      {30, std::string("2048")},
+      {31, std::string("8192")},
       {32, std::string("1-24-ALL")},
       {33, std::string("C:\\BBS\\FILES")},
       {34, std::string("SYSOP NOTE")},
@@ -116,15 +118,15 @@ TEST(ReadDoorSys, KeepsThePassThroughLinesInTheirWidths) {
       {37, std::string("00:05")},
       {39, std::string("N")},
       {40, std::string("Y")},
-      {41, std::int16_t{7}},
-      {42, std::int16_t{0}},
+      {41, std::string("7")},
+      {42, std::string("0")},
       {45, std::string("10:15")},
-      {46, std::int32_t{4}},
-      {47, std::int32_t{6}},
-      {48, std::int32_t{100}},
-      {49, std::int32_t{200}},
-      {51, std::int16_t{1}},
-      {52, std::int32_t{1024}},
+      {46, std::string("4")},
+      {47, std::string("6")},
+      {48, std::string("100")},
+      {49, std::string("200")},
+      {51, std::string("1")},
+      {52, std::string("1024")},
   };
   EXPECT_EQ(r.caller.keptLines, expected);
 }
@@ -132,11 +134,13 @@ TEST(ReadDoorSys, KeepsThePassThroughLinesInTheirWidths) {
 TEST(ReadDoorSys, TrimsLinesAndReadsNumbersWithTrailingText) {
   std::vector<std::string> lines = DoorWith(10, "  JOHN Q PUBLIC  ");
   lines[14] = " 110 points";
-  lines[2] = "\t8";  // a tab is not a blank: no number
+  lines[2] = "\t8";
+  lines[22] = std::string(26, ' ');  // Synchronet's flags line, no flag set
   const Read r = ReadDoor(lines);
   EXPECT_EQ(r.caller.userFullName, "JOHN Q PUBLIC");
   EXPECT_EQ(r.caller.securityLevel, 110);
-  EXPECT_EQ(r.caller.keptLines.at(3), KeptLine(std::int16_t{0}));
+  EXPECT_EQ(r.caller.keptLines.at(3), KeptLine(std::string("\t8")));
+  EXPECT_EQ(r.caller.keptLines.at(23), KeptLine(std::string(26, ' ')));
 }
 
 TEST(ReadDoorSys, LocalInAnyCaseMakesTheCallLocal) {
@@ -242,11 +246,18 @@ TEST(ReadDoorSys, OnlyCapitalYTurnsAFlagOn) {
   }
 }
 
-TEST(ReadDoorSys, MissingLogonTimeIsTheTimeNow) {
-  for (const Read& r :
-       {ReadDoor(DoorWith(44, "  ")), ReadDoor(DoorFirst(43))}) {
-    EXPECT_EQ(r.caller.logonTime, "09:07");
-    EXPECT_EQ(r.door.logonMinute, 9 * 60 + 7);
+// A logon time left empty or at 00:00 (Envy's) is none: the time on counts
+// from the door's start, and the line goes back as the BBS wrote it.
+TEST(ReadDoorSys, MissingOrMidnightLogonTimeCountsFromTheDoorsStart) {
+  const struct {
+    Read read;
+    const char* kept;
+  } cases[] = {{ReadDoor(DoorWith(44, "  ")), ""},
+               {ReadDoor(DoorFirst(43)), ""},
+               {ReadDoor(DoorWith(44, "00:00")), "00:00"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.read.caller.logonTime, c.kept);
+    EXPECT_EQ(c.read.door.logonMinute, 9 * 60 + 7) << c.kept;
   }
 }
 
@@ -292,7 +303,7 @@ TEST(ReadDoorSys, ATwelveHourLogonTimeIsTakenAsTheAfternoon) {
 TEST(ReadDoorSys, ShortFileLeavesTheLaterLinesEmpty) {
   const Read r = ReadDoor(DoorFirst(31));
   EXPECT_EQ(r.caller.downloads, 345);
-  EXPECT_EQ(r.caller.keptLines.at(31), KeptLine(std::int32_t{8192}));
+  EXPECT_EQ(r.caller.keptLines.at(31), KeptLine(std::string("8192")));
   EXPECT_EQ(r.caller.alias, "");
   EXPECT_EQ(r.caller.lastScanDate, "");
   EXPECT_EQ(r.caller.comment, "");
@@ -300,11 +311,8 @@ TEST(ReadDoorSys, ShortFileLeavesTheLaterLinesEmpty) {
   for (int n : {32, 33, 34, 35, 37, 39, 40, 45}) {
     EXPECT_EQ(r.caller.keptLines.at(n), KeptLine(std::string())) << n;
   }
-  for (int n : {41, 42, 51}) {
-    EXPECT_EQ(r.caller.keptLines.at(n), KeptLine(std::int16_t{0})) << n;
-  }
-  for (int n : {46, 47, 48, 49, 52}) {
-    EXPECT_EQ(r.caller.keptLines.at(n), KeptLine(std::int32_t{0})) << n;
+  for (int n : {41, 42, 46, 47, 48, 49, 51, 52}) {
+    EXPECT_EQ(r.caller.keptLines.at(n), KeptLine(std::string())) << n;
   }
 }
 

@@ -17,10 +17,6 @@ namespace {
 constexpr int kDoorSysLines = 52;
 constexpr int kUserInfoLines = 19;
 
-std::string LeftTrimmed(const std::string& text) {
-  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
-}
-
 // A BBS that wrote the short form of DOOR.SYS gets the short form back, as
 // far as the kept lines 33 and 34 tell. A file with anything after line 33
 // gets all 52 even when line 33 or 34 is empty, so none of its later lines is
@@ -28,8 +24,8 @@ std::string LeftTrimmed(const std::string& text) {
 std::size_t DoorSysLength(const CallerRecord& caller) {
   if (HasLinesBeyond(caller, kDoorSysLines) || caller.lastFilledLine > 33)
     return kDoorSysLines;
-  if (KeptText(caller, 33).empty()) return 32;
-  if (KeptText(caller, 34).empty()) return 33;
+  if (Trim(KeptText(caller, 33)).empty()) return 32;
+  if (Trim(KeptText(caller, 34)).empty()) return 33;
   return kDoorSysLines;
 }
 
@@ -58,8 +54,8 @@ void AppendDoorSysLines1To26(const door::DoorState& door,
   out.push_back(KeptText(caller, 20));              // 20 upper-cased when read
   out.push_back(NumberText(caller.pageLength));     // 21
   out.push_back(caller.expertMode);                 // 22
-  out.push_back(KeptText(caller, 23));              // 23
-  out.push_back(LeftTrimmed(KeptText(caller, 24)));    // 24
+  out.push_back(KeptText(caller, 23));              // 23 flags, blanks and all
+  out.push_back(KeptText(caller, 24));                 // 24
   out.push_back(caller.expirationDate);                // 25 moved by a purchase
   out.push_back(NumberText(caller.userRecordNumber));  // 26
 }
@@ -127,8 +123,10 @@ std::vector<std::string> WriteModUserDat(const door::DoorState& door,
   // 1 credits, 3 unused, 4 to 7 flags: never a purchase's.
   if (door.levelGranted) out[1] = NumberText(caller.securityLevel);  // 2
   if (expiry) {                                                      // 8
+    // Synchronet's hex reader stops only at a blank or the string's end, so
+    // the line end would be read as one more digit: a blank ends the value.
     char hex[24];
-    std::snprintf(hex, sizeof hex, "%08llX",
+    std::snprintf(hex, sizeof hex, "%08llX ",
                   static_cast<unsigned long long>(std::max<std::int64_t>(0, expiryTime)));
     out[7] = hex;
   }

@@ -28,8 +28,9 @@ bool ReadsModUserDat(DropFileKind kind);
 
 // MODUSER.DAT, the nine lines Synchronet reads: 2 the level when a purchase
 // raised it, 8 the expiry a purchase set (`expiryTime`, the Unix time of
-// that day, in eight hexadecimal digits), 9 the minutes bought this call;
-// every other line empty, which changes nothing. No lines when nothing was
+// that day, in eight hexadecimal digits and a blank that ends them for
+// Synchronet's reader), 9 the minutes bought this call; every other line
+// empty, which changes nothing. No lines when nothing was
 // bought. Written whole each time, so it can be written again.
 std::vector<std::string> WriteModUserDat(const door::DoorState& door,
                                          const CallerRecord& caller,

@@ -12,6 +12,7 @@
 #include "dropfile/getsys.h"
 #include "dropfile/number.h"
 #include "dropfile/testdata/fixture_lines.h"
+#include "testing/synchronet_reader.h"
 
 namespace dropfile {
 namespace {
@@ -67,7 +68,10 @@ TEST(WriteDoorSys, DoorOwnedValuesComeFromTheRecords) {
       {38, [](Read& r) { r.door.errorCorrecting = false; }, "N"},
       {5, [](Read& r) { r.door.lockedBaudText = "LOCAL"; }, "LOCAL"},
       {36, [](Read& r) { r.caller.alias = "NEW"; }, "NEW"},
-      {24, [](Read& r) { r.caller.keptLines[24] = std::string("  7 "); }, "7 "},
+      // A line the door does not own goes back byte for byte.
+      {24, [](Read& r) { r.caller.keptLines[24] = std::string("  7 "); }, "  7 "},
+      {23, [](Read& r) { r.caller.keptLines[23] = std::string(26, ' '); },
+       std::string(26, ' ')},
       // The time limit at start is not written: 18 and 19 stay as they were.
       {18, [](Read& r) { r.door.timeLimit = 5; }, "5400"},
   };
@@ -127,7 +131,7 @@ TEST(WriteDoorSys, WritesTheFormItWasReadIn) {
     const std::vector<std::string> out = WriteDoorSys(r.door, r.caller);
     ASSERT_EQ(out.size(), c.written) << c.name;
     for (std::size_t i = 0; i < std::min(c.lines.size(), out.size()); ++i) {
-      EXPECT_EQ(out[i], Trim(c.lines[i])) << c.name << " line " << i + 1;
+      EXPECT_EQ(out[i], c.lines[i]) << c.name << " line " << i + 1;
     }
   }
 }
@@ -156,7 +160,7 @@ TEST(WriteDoorSys, LinesBeyondFiftyTwoForceTheFullForm) {
   const std::vector<std::string> out = WriteDoorSys(r.door, r.caller);
   ASSERT_EQ(out.size(), 55u);
   EXPECT_EQ(out[32], "");
-  EXPECT_EQ(out[51], "0");
+  EXPECT_EQ(out[51], "") << "line 52 as the short file had it: none";
   EXPECT_EQ(out[52], " AFTER ");
   EXPECT_EQ(out[53], "");
   EXPECT_EQ(out[54], "LAST");
@@ -205,11 +209,11 @@ TEST(WriteModUserDat, OnlyWhatAPurchaseChangedIsWritten) {
   const ModUserCase cases[] = {
       {"nothing bought", false, 0, 0, none},
       {"level, expiry and minutes", true, 46021, -45,
-       {"", "50", "", "", "", "", "", "69546780", "45"}},
+       {"", "50", "", "", "", "", "", "69546780 ", "45"}},
       {"minutes only", false, 0, -10, {"", "", "", "", "", "", "", "", "10"}},
       {"level only", true, 0, 0, {"", "50", "", "", "", "", "", "", ""}},
       {"expiry only", false, 46021, 0,
-       {"", "", "", "", "", "", "", "69546780", ""}},
+       {"", "", "", "", "", "", "", "69546780 ", ""}},
       {"minutes taken", false, 0, 15, {"", "", "", "", "", "", "", "", "-15"}},
   };
   for (const ModUserCase& c : cases) {
@@ -222,6 +226,25 @@ TEST(WriteModUserDat, OnlyWhatAPurchaseChangedIsWritten) {
     // 31 December 2025, 00:00 UTC: the day's start as the I/O layer gives it.
     EXPECT_EQ(WriteModUserDat(door, caller, 1767139200), c.lines) << c.name;
   }
+}
+
+// Synchronet's reader takes the line end as one more hex digit unless a
+// blank ends the value (6C282F00 and a LF were once read as 1937).
+TEST(WriteModUserDat, SynchronetsHexReaderReadsTheExpiryAsWritten) {
+  EXPECT_EQ(synchronet_reader::Ahtoul("6C282F00\n") & 0xFFFFFFFFu, 0xC282F00Au);
+  door::DoorState door;
+  door.expiryGranted = 46021;
+  door.levelGranted = true;
+  door.purchaseTimeAdjust = -45;
+  CallerRecord caller;
+  caller.securityLevel = 50;
+  std::string file;
+  for (const std::string& line : WriteModUserDat(door, caller, 0x6C282F00)) file += line + "\n";
+  const synchronet_reader::ModUser taken = synchronet_reader::ReadModUserDat(file);
+  EXPECT_EQ(taken.expiry, 0x6C282F00u);
+  EXPECT_EQ(taken.level, 50);
+  EXPECT_EQ(taken.minutes, 45);
+  EXPECT_EQ(taken.credits, 0);
 }
 
 // Written again later in the call, the file says the same about a purchase:

@@ -54,9 +54,10 @@ class GrantCall : public purchase_test::ScratchBbs {
   }
 };
 
+// MODUSER.DAT's expiry: a blank ends it for Synchronet's hex reader.
 std::string Hex8(std::int64_t value) {
   char text[24];
-  std::snprintf(text, sizeof text, "%08llX", static_cast<unsigned long long>(value));
+  std::snprintf(text, sizeof text, "%08llX ", static_cast<unsigned long long>(value));
   return text;
 }
 

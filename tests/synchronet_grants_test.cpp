@@ -17,6 +17,7 @@
 #include "tests/mercador_call.h"
 #include "tests/pty_harness.h"
 #include "tests/purchase_dates.h"
+#include "testing/synchronet_reader.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ std::string SynchronetDoorSys() {
   std::vector<std::string> lines =
       Lines(pty_harness::RemoteDoorSys());
   lines[14] = "10";        // 15: security level
+  lines[22] = std::string(26, ' ');  // 23: the caller's flags, none set
   lines[24] = "01/15/26";  // 25: expiry, lapsed
   lines[41] = "120";       // 42: time credits
   std::string text;
@@ -100,6 +102,15 @@ TEST_F(SynchronetGrants, ADoorSysPurchaseGivesLines15And25And42AsSynchronetReads
   EXPECT_EQ(Line("node1/door.sys", 25),
             Two(expiry.month) + "/" + Two(expiry.day) + "/" + Two(expiry.year % 100));
   EXPECT_EQ(Line("node1/door.sys", 42), "150") << "120 in the bank and 30 bought";
+  EXPECT_EQ(Line("node1/door.sys", 23), std::string(26, ' ')) << "byte for byte";
+  // What Synchronet's own reader takes from it.
+  const synchronet_reader::DoorSysBack back =
+      synchronet_reader::ReadDoorSys(dir.Read("node1/door.sys"));
+  EXPECT_EQ(back.level, 50);
+  EXPECT_EQ(back.flags, 0u);
+  EXPECT_EQ(back.expiry,
+            Two(expiry.month) + "/" + Two(expiry.day) + "/" + Two(expiry.year % 100));
+  EXPECT_EQ(back.creditMinutes, 150);
   EXPECT_EQ(dir.Read("node1/door.sys").find('\r'), std::string::npos) << "bare LF still";
   EXPECT_EQ(Lines(dir.Read("node1/door.sys")).size(), Lines(before).size());
   EXPECT_FALSE(dir.Exists("node1/MODUSER.DAT")) << "Synchronet reads DOOR.SYS itself";
@@ -130,11 +141,19 @@ TEST_F(SynchronetGrants, ADoor32SysPurchaseWritesModUserDatAndRunsGrantBat) {
   midnight.tm_mon = expiry.month - 1;
   midnight.tm_mday = expiry.day;
   midnight.tm_isdst = -1;
+  const auto expiryTime = static_cast<unsigned long long>(std::mktime(&midnight));
   char hex[24];
-  std::snprintf(hex, sizeof hex, "%08llX",
-                static_cast<unsigned long long>(std::mktime(&midnight)));
+  std::snprintf(hex, sizeof hex, "%08llX ", expiryTime);
   const std::vector<std::string> modUser = {"", "50", "", "", "", "", "", hex, "30"};
   EXPECT_EQ(Lines(dir.Read("node1/MODUSER.DAT")), modUser);
+  // Synchronet's hex reader stops only at a blank: the expiry must be read
+  // as that day, not with the line end as one more digit.
+  const synchronet_reader::ModUser taken =
+      synchronet_reader::ReadModUserDat(dir.Read("node1/MODUSER.DAT"));
+  EXPECT_EQ(taken.level, 50);
+  EXPECT_EQ(taken.expiry, expiryTime);
+  EXPECT_EQ(taken.minutes, 30);
+  EXPECT_EQ(taken.credits, 0);
   EXPECT_EQ(dir.Read("node1/door32.sys"), door32) << "not handed back";
 
   const std::string iso = std::to_string(expiry.year) + "-" + Two(expiry.month) + "-" +
