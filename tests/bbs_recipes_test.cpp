@@ -223,10 +223,12 @@ TEST(BbsRecipes, SynchronetsEntryRunsAPurchase) {
 // ENiGMA½'s door entry from the README, run as ENiGMA runs it: `cmd` with
 // `args` ({node} substituted) in `cwd`, the environment `env` and nothing
 // else (but ENiGMA's TERM), a pseudo-terminal of 80 x 24, and the DOOR.SYS
-// it writes: CR LF, COM1:, the logon time in 12-hour form. Alice buys the
-// key, and its packet reaches her by Zmodem through ONP.BAT, which finds its
-// sender on the entry's PATH.
-TEST(BbsRecipes, EnigmasEntryRunsAPurchaseAndTheDownload) {
+// it writes: CR LF, the logon time in 12-hour form, and on line 1 `port`:
+// COM1: before its drop-file change of September 2026, COM0: (the door's
+// comm fields as it has them: standard I/O) from then on. Either way /FD
+// makes it a call on the line. Alice buys the key, and its packet reaches
+// her by Zmodem through ONP.BAT, which finds its sender on the entry's PATH.
+void RunEnigmasEntry(const std::string& port) {
   const std::vector<std::string> readme = ReadmeLines();
   std::size_t at = HeadingAt(readme, "### ENiGMA½");
   ASSERT_LT(at, readme.size());
@@ -256,7 +258,7 @@ TEST(BbsRecipes, EnigmasEntryRunsAPurchaseAndTheDownload) {
   StoreAt(home, args[0], dropFile);
   fs::create_directories(fs::path(dropFile).parent_path());
   const std::string logon = TwelveHourNow();
-  enigma.Write("drop/node1/DOOR.SYS", CallerDoorSys("\r\n", {{44, logon}}));
+  enigma.Write("drop/node1/DOOR.SYS", CallerDoorSys("\r\n", {{1, port}, {44, logon}}));
   fs::create_directory(home / "received");
 
   std::vector<std::string> argv{kDoor};
@@ -277,7 +279,17 @@ TEST(BbsRecipes, EnigmasEntryRunsAPurchaseAndTheDownload) {
   const std::string handedBack = enigma.Read("drop/node1/DOOR.SYS");
   EXPECT_EQ(Line(handedBack, 15), "25") << "written back as anywhere, though ENiGMA reads none";
   EXPECT_EQ(Line(handedBack, 44), logon) << "the BBS's logon time as it came";
+  EXPECT_EQ(Line(handedBack, 1), port);
+  EXPECT_EQ(door.output().find("\x1b[?1049h"), std::string::npos)
+      << "the sysop's console (its alternate screen) never reached the caller";
   EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
+}
+
+TEST(BbsRecipes, EnigmasEntryRunsAPurchaseAndTheDownload) {
+  for (const char* port : {"COM1:", "COM0:"}) {
+    SCOPED_TRACE(port);
+    RunEnigmasEntry(port);
+  }
 }
 
 // `text` with every `from` replaced by `to`.
