@@ -268,3 +268,33 @@ TEST(Door32SocketRun, SynchronetsPassThroughGetsNoTelnet) {
 }
 
 }  // namespace
+
+namespace {
+
+// WWIV hands a door its socket on the command line (%H) and writes comm type
+// 0 in DOOR32.SYS: "/SOCKET:n" names the descriptor, and the door speaks
+// telnet on it as on a socket DOOR32.SYS names.
+TEST(InheritedSocketRun, TheSocketSwitchPutsTheCallerOnTheSocket) {
+  ScratchDir dir;
+  dir.Write("DOOR.CFG", "door32.sys\nTest BBS\nPat\nSysop\n");
+  const std::string sys = "0\n0\n38400\nWWIV 5.9.0.3620\n1\nAlice Smith\nalice\n50\n3600\n1\n1\n";
+  dir.Write("door32.sys", sys);
+  LineDoor door(LineKind::kTcp,
+                {kDoor, "DOOR.CFG", "/SOCKET:" + std::to_string(kTcpHandle)}, dir.path(),
+                {{"DOOR_TELNET", ""}});
+  ASSERT_TRUE(door.started());
+  ASSERT_TRUE(door.WaitFor("\x1b[6n")) << door.output();
+  EXPECT_EQ(door.output().rfind("\xff\xfb\x01\xff\xfb\x03", 0), 0u) << "telnet offers first";
+  door.Type("\xff\xfd\x01\xff\xfd\x03\x1b[12;1R");
+  ASSERT_TRUE(door.WaitFor("\xC3\xA9\x1b[6n")) << door.output();
+  door.Type("\x1b[12;3R");  // a CP437 terminal
+  ASSERT_TRUE(door.WaitFor(kPrompt)) << door.output();
+  EXPECT_NE(door.output().find("Hello, Alice!"), std::string::npos);
+  door.Type("g");
+  ASSERT_TRUE(door.WaitFor("Thanks for calling, Alice!")) << door.output();
+  EXPECT_EQ(door.WaitExit(15000), 62);
+  EXPECT_EQ(dir.Read("door32.sys"), sys) << "not handed back";
+  EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
+}
+
+}  // namespace
