@@ -100,8 +100,9 @@ void ReadFrameworkLines(ConfigFile& config, DoorState& s) {
   config.Open(platform::SplitLines(platform::ReadFile(s.configPath)));
   std::string line = TrimUpper(config.ReadLine());
   // SBBSNODE is Synchronet's node directory (with its trailing slash); it
-  // sets no PCBNODE for native doors.
-  for (const char* name : {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE"})
+  // sets no PCBNODE for native doors. BBSDEV_DRP names a BBSDEV.DRP.
+  for (const char* name :
+       {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE", "BBSDEV_DRP"})
     Substitute(line, name);
   s.dropFilePath = line;
   s.bbsName = Trim(config.ReadLine());

@@ -175,7 +175,7 @@ TEST(DoorStartTest, StartUpFailuresReportAndEnd) {
       {"DOOR.CFG", "DOOR.SYS\r\nTwo lines only\r\n", "Input Past End  Aborting.......", 20,
        "Portcullis: ERROR #  62  in Line 7  ON 12-22-2026 AT 14:00:02 (Input Past End): "
        "door configuration file DOOR.CFG: line 3 is missing\r\n", 3},
-      {"DOOR.CFG", ConfigText("C:\\BBS\\EXITINFO.BBS"),
+      {"DOOR.CFG", ConfigText("C:\\BBS\\CURRUSER.BBS"),
        "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.", 4, "", door::kFatalExitCode},
       {"DOOR.CFG", ConfigText("NODE1\\DOOR.SYS"), "File not found  Aborting.......", 20,
        "Portcullis: ERROR #  53  in Line 30  ON 12-22-2026 AT 14:00:05 (File not found): "
@@ -214,7 +214,7 @@ TEST(DoorStartTest, TheConfigurationScreensClearTheConsoleFirst) {
   };
   const Case cases[] = {
       {"", "", 20, "                   No Configuration file has been specified!"},
-      {"DOOR.CFG", ConfigText("C:\\BBS\\EXITINFO.BBS"), 2,
+      {"DOOR.CFG", ConfigText("C:\\BBS\\CURRUSER.BBS"), 2,
        "Configuration error!  You must specify the path to one of the following:"},
   };
   for (const Case& c : cases) {

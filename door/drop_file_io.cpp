@@ -11,6 +11,7 @@
 
 #include "door/door_core.h"
 #include "door/error_locations.h"
+#include "dropfile/exitinfo.h"
 #include "dropfile/getsys.h"
 #include "dropfile/line_table.h"
 #include "dropfile/pcboard.h"
@@ -55,6 +56,7 @@ constexpr TextFormat kTextFormats[] = {
      dropfile::WriteTriBbsSys},
     {DropFileKind::Door32Sys, kDoor32SysLocation, dropfile::ReadDoor32Sys,
      nullptr},
+    {DropFileKind::ChainTxt, kChainTxtLocation, dropfile::ReadChainTxt, nullptr},
 };
 
 const TextFormat* TextFormatOf(DropFileKind kind) {
@@ -112,6 +114,53 @@ void ReadDoor32Sys(const std::string& path) {
     dropfile::ReadDoor32Sys(lines, s, Caller(), TheClock().Local());
   } catch (const dropfile::FormatError& e) {
     FatalError(kDoor32SysLocation, e.code, e.what);
+  }
+}
+
+// Now as a Unix time, for a drop file that gives the caller's logoff as one.
+std::int64_t NowUnixTime() {
+  const platform::CivilTime now = TheClock().Local();
+  return platform::LocalDayStartUnixTime(now.year, now.month, now.day) + now.hour * 3600 +
+         now.minute * 60 + now.second;
+}
+
+// EXITINFO.BBS is a byte image, read whole.
+void ReadExitInfoBbs(const std::string& path) {
+  DoorState& s = State();
+  s.dropFileKind = DropFileKind::ExitInfoBbs;
+  checkDropFileExists(path, kExitInfoLocation);
+  const std::string bytes = ReadBytes(path, kExitInfoLocation);
+  Trapped(kExitInfoLocation,
+          [&] { dropfile::ReadExitInfoBbs(bytes, s, Caller(), TheClock().Local()); });
+}
+
+void ReadBbsDevDrp(const std::string& path) {
+  DoorState& s = State();
+  s.dropFileKind = DropFileKind::BbsDevDrp;
+  checkDropFileExists(path, kBbsDevLocation);
+  const std::vector<std::string> lines = ReadLines(path, kBbsDevLocation);
+  try {
+    dropfile::ReadBbsDevDrp(lines, s, Caller(), TheClock().Local(), NowUnixTime());
+  } catch (const dropfile::FormatError& e) {
+    FatalError(kBbsDevLocation, e.code, e.what);
+  }
+}
+
+// The BBSDEV.DRP a BBS names in BBSDEV_DRP beside another drop file says
+// what the other cannot: the encoding, the logoff time and the screen size.
+// One the door cannot use is left out, and the sysop told why: the drop
+// file read already describes the caller.
+void TakeBbsDevDrpBeside() {
+  const std::string path = Current().system.GetEnv("BBSDEV_DRP");
+  if (path.empty() || State().dropFileKind == DropFileKind::BbsDevDrp) return;
+  try {
+    if (!platform::FileExists(path)) return;
+    const std::vector<std::string> lines = dropfile::DropFileLines(platform::ReadFile(path));
+    dropfile::TakeBbsDevDrp(lines, State(), NowUnixTime());
+  } catch (const dropfile::FormatError& e) {
+    Current().system.ReportFailure(e.what + " (" + path + " not used)", State().useFossil);
+  } catch (const platform::FileError& e) {
+    Current().system.ReportFailure("BBSDEV.DRP not read: " + e.path, State().useFossil);
   }
 }
 
@@ -362,18 +411,48 @@ void WriteModUserDat(platform::Durability durability) {
           platform::JoinLines(lines, Caller().lineEnd), durability);
 }
 
-// Kind 5 is never set by a reader and has no writer; GTUSER.BBS and
-// DOOR32.SYS are not read back by their BBSes. False for any other kind
-// without a writer: no drop file was read. A hand-back that must survive a
-// power cut leaves no grant unsaved.
+// The EXITINFO.BBS a BBS reads the level back from: the drop file itself,
+// or one beside the drop file (Synchronet's, beside DORINFOx.DEF). "" when
+// there is none.
+std::string ExitInfoPath() {
+  const DoorState& s = State();
+  if (s.dropFileKind == DropFileKind::ExitInfoBbs) return s.dropFilePath;
+  const std::string beside = DirectoryOf(s.dropFilePath) + "EXITINFO.BBS";
+  return platform::FileExists(beside) ? beside : "";
+}
+
+// A raised level goes into EXITINFO.BBS at its layout's place, every other
+// byte as the BBS wrote it, by the same atomic replace as the drop files.
+void WriteExitInfoLevel(platform::Durability durability) {
+  if (!State().levelGranted) return;
+  const std::string path = ExitInfoPath();
+  if (path.empty()) return;
+  AtLocation(kWriteLocation, [&] {
+    const std::string bytes = platform::ReadFile(path);
+    Replace(path, dropfile::ExitInfoWithLevel(bytes, Caller().securityLevel), durability);
+  });
+}
+
+// The kinds no BBS reads back: GTUSER.BBS, DOOR32.SYS, CHAIN.TXT and
+// BBSDEV.DRP (kind 5 is never set by a reader). EXITINFO.BBS goes back only
+// as its level.
+bool NotHandedBack(DropFileKind kind) {
+  return kind == DropFileKind::GtUserBbs || kind == DropFileKind::Door32Sys ||
+         kind == DropFileKind::ChainTxt || kind == DropFileKind::BbsDevDrp ||
+         kind == DropFileKind::ExitInfoBbs || static_cast<int>(kind) == 5;
+}
+
+// False for a kind without a writer that is handed back: no drop file was
+// read. A hand-back that must survive a power cut leaves no grant unsaved.
 bool WriteAnyDropFile(platform::Durability durability) {
   DoorState& s = State();
   const DropFileKind kind = s.dropFileKind;
+  if (kind == DropFileKind::None) return false;
   WriteModUserDat(durability);
+  WriteExitInfoLevel(durability);
   if (kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys) {
     WritePcboardFiles(durability);
-  } else if (kind != DropFileKind::GtUserBbs && kind != DropFileKind::Door32Sys &&
-             static_cast<int>(kind) != 5) {
+  } else if (!NotHandedBack(kind)) {
     const TextFormat* format = TextFormatOf(kind);
     if (format == nullptr || format->write == nullptr) return false;
     Replace(s.dropFilePath,
@@ -406,19 +485,26 @@ void readDropFile() {
       ConfigurationError();
     case DropFileKind::PcboardSys:
       ReadPcboardSys();
-      return;
+      break;
     case DropFileKind::UsersSys:
       ReadUsersSys();
-      return;
+      break;
     case DropFileKind::UserInfoDat:
       ReadUserInfoDat();
-      return;
+      break;
     case DropFileKind::Door32Sys:
       ReadDoor32Sys(path);
-      return;
+      break;
+    case DropFileKind::ExitInfoBbs:
+      ReadExitInfoBbs(path);
+      break;
+    case DropFileKind::BbsDevDrp:
+      ReadBbsDevDrp(path);
+      break;
     default:
       ReadTextFormat(*TextFormatOf(kind), path);
   }
+  TakeBbsDevDrpBeside();
 }
 
 // A drop file that no reader read is reported to the sysop, and the exit
@@ -441,6 +527,12 @@ DropFileTargets DropFilesWritten() {
     targets.replaced.push_back(d.pcboard.pcbSysPath);
     if (s.dropFileKind == DropFileKind::UsersSys) targets.replaced.push_back(s.dropFilePath);
     return targets;
+  }
+  // The EXITINFO.BBS a raised level goes into comes first: the last is the
+  // drop file itself.
+  if (s.levelGranted || s.dropFileKind == DropFileKind::ExitInfoBbs) {
+    if (const std::string exitInfo = ExitInfoPath(); !exitInfo.empty())
+      targets.replaced.push_back(exitInfo);
   }
   const TextFormat* format = TextFormatOf(s.dropFileKind);
   if (format != nullptr && format->write != nullptr) targets.replaced.push_back(s.dropFilePath);

@@ -325,17 +325,18 @@ TEST(DropFileCall, GtUserBbsTakesPortAndNodeFromTheConfigurationFile) {
   }
 }
 
-// Kind 5 is never read and has no writer, GTUSER.BBS (9) and DOOR32.SYS
-// (11) are not handed back; a kind no reader set (none read) shows the sysop
-// the write error, and the exit goes on.
+// Kind 5 is never read and has no writer, GTUSER.BBS (9), DOOR32.SYS (11),
+// CHAIN.TXT (12) and BBSDEV.DRP (14) are not handed back; a kind no reader
+// set (none read) shows the sysop the write error, and the exit goes on.
 TEST(DropFileCall, KindsWithoutAWriterLeaveTheFileAlone) {
   struct KindCase {
     int kind;
     bool error;
   };
   for (const KindCase& c : {KindCase{5, false}, KindCase{9, false},
-                            KindCase{11, false}, KindCase{0, true},
-                            KindCase{12, true}}) {
+                            KindCase{11, false}, KindCase{12, false},
+                            KindCase{14, false}, KindCase{0, true},
+                            KindCase{15, true}}) {
     ScriptedCall call;
     call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
     call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{19, "7"}}));

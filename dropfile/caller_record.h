@@ -11,8 +11,8 @@
 namespace dropfile {
 
 // The format in use. The numbers are fixed: other parts store and compare
-// them (1 and 2 are the PCBoard kinds; 5 is never used). DOOR32.SYS came
-// later and has a number after the others.
+// them (1 and 2 are the PCBoard kinds; 5 is never used). DOOR32.SYS and the
+// files of today's hosts came later and have numbers after the others.
 enum class DropFileKind : int {
   None = 0,
   PcboardSys = 1,
@@ -25,6 +25,9 @@ enum class DropFileKind : int {
   GtUserBbs = 9,
   TriBbsSys = 10,
   Door32Sys = 11,
+  ChainTxt = 12,     // WWIV's, also written by Synchronet and Envy
+  ExitInfoBbs = 13,  // QuickBBS 2.90 and RemoteAccess 2 binary record
+  BbsDevDrp = 14,    // 19 UTF-8 lines, named by BBSDEV_DRP
 };
 
 // A line the door does not interpret but must write back: the trimmed text,

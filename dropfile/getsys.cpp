@@ -124,6 +124,9 @@ constexpr EndingRule kEndingRules[] = {
     {"GTUSER.BBS", DropFileKind::GtUserBbs, false},
     {"TRIBBS.SYS", DropFileKind::TriBbsSys, false},
     {"DOOR32.SYS", DropFileKind::Door32Sys, false},
+    {"CHAIN.TXT", DropFileKind::ChainTxt, false},
+    {"EXITINFO.BBS", DropFileKind::ExitInfoBbs, false},
+    {"BBSDEV.DRP", DropFileKind::BbsDevDrp, false},
 };
 
 bool Matches(std::string_view path, const EndingRule& rule) {
@@ -179,9 +182,13 @@ bool NoLogonTime(std::string_view logonTime) {
   return text.empty() || text == "00:00";
 }
 
+// WWIV writes the time of the call as "hh:mm:ss": its minutes are the
+// first five characters', not the last two.
 int LogonMinuteOrNow(std::string_view logonTime, const platform::CivilTime& now) {
-  if (NoLogonTime(logonTime)) return now.MinuteOfDay();
-  return RecentLogonMinute(logonTime, now.MinuteOfDay());
+  const std::string text = Trim(std::string(logonTime));
+  if (NoLogonTime(text)) return now.MinuteOfDay();
+  return RecentLogonMinute(text.size() == 8 && text[5] == ':' ? text.substr(0, 5) : text,
+                           now.MinuteOfDay());
 }
 
 int RecentLogonMinute(std::string_view logonTime, int nowMinute) {

@@ -2,6 +2,7 @@
 // door's line, screen and time fields out. The file I/O sits around them.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -96,5 +97,29 @@ int LogonMinuteOrNow(std::string_view logonTime, const platform::CivilTime& now)
 void ReadDoor32Sys(const std::vector<std::string>& lines,
                    door::DoorState& door, CallerRecord& caller,
                    const platform::CivilTime& now);
+
+// CHAIN.TXT (WWIV's; Synchronet and Envy write its 30-line form, WWIV 5
+// writes 37): user number, alias, real name, screen size, level (11), ANSI
+// (14), seconds left (16), speed and port (20, 21), logon time in seconds
+// after midnight (24) and seconds used (25). A call at the keyboard (line
+// 15 0, or "KB" for the speed) or on no port from 1 to 15 is local unless
+// "/FD" puts the caller on the line. Never handed back.
+void ReadChainTxt(const std::vector<std::string>& lines, door::DoorState& door,
+                  CallerRecord& caller, const platform::CivilTime& now);
+
+// BBSDEV.DRP (19 lines, version 1) read as the drop file: the alias (the
+// format has no real name), the line of lines 2 and 3 (local, stdio, socket
+// or serial), the screen size, ANSI, the logoff time as the time left
+// (`nowUnixTime` is now), the encoding, the access level and the node. A
+// version, comm type or logoff time the door cannot use is a FormatError.
+void ReadBbsDevDrp(const std::vector<std::string>& lines, door::DoorState& door,
+                   CallerRecord& caller, const platform::CivilTime& now,
+                   std::int64_t nowUnixTime);
+
+// What a BBSDEV.DRP found beside another drop file adds to it: the screen
+// size, the logoff time as the time left, and the caller's encoding in
+// place of asking the terminal.
+void TakeBbsDevDrp(const std::vector<std::string>& lines, door::DoorState& door,
+                   std::int64_t nowUnixTime);
 
 }  // namespace dropfile

@@ -398,8 +398,10 @@ TEST(KindForPath, FirstMatchingEndingWins) {
       {"C:\\WC\\USERINFO.DAT", DropFileKind::UserInfoDat},
       {"C:\\GT\\GTUSER.BBS", DropFileKind::GtUserBbs},
       {"C:\\TRI\\TRIBBS.SYS", DropFileKind::TriBbsSys},
-      {"C:\\DORINFO\\CHAIN.TXT", DropFileKind::None},
-      {"C:\\BBS\\CHAIN.TXT", DropFileKind::None},
+      {"C:\\DORINFO\\USERS.TXT", DropFileKind::None},
+      {"C:\\BBS\\CHAIN.TXT", DropFileKind::ChainTxt},
+      {"/BBS/NODE1/EXITINFO.BBS", DropFileKind::ExitInfoBbs},
+      {"/ENIGMA/DROP/NODE1/BBSDEV.DRP", DropFileKind::BbsDevDrp},
       {"C:\\BBS\\DOOR.SYS.BAK", DropFileKind::None},
       {"", DropFileKind::None},
   };

@@ -105,6 +105,7 @@ bool ReadsModUserDat(DropFileKind kind) {
     case DropFileKind::DoorSys:
     case DropFileKind::PcboardSys:
     case DropFileKind::UsersSys:
+    case DropFileKind::ExitInfoBbs:  // the level goes back in it
       return false;
     default:
       return true;

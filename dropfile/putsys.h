@@ -23,7 +23,7 @@ std::string DoorSysTimeCredits(const door::DoorState& door,
 
 // Whether Synchronet takes a purchase's grants back from MODUSER.DAT after
 // a door of this kind: every drop file but those it reads back itself
-// (DOOR.SYS; PCBOARD.SYS and USERS.SYS, through USERS.SYS).
+// (DOOR.SYS; PCBOARD.SYS and USERS.SYS, through USERS.SYS; EXITINFO.BBS).
 bool ReadsModUserDat(DropFileKind kind);
 
 // MODUSER.DAT, the nine lines Synchronet reads: 2 the level when a purchase

@@ -1,0 +1,177 @@
+// The drop files of today's Linux hosts, each as its host writes it (made
+// from the hosts' public writers: dropfile/testdata/hosts/<host>/), taken
+// through the door's whole start-up in virtual time with the command line
+// the host's recipe gives: the caller, his time, level, line and encoding
+// as the door then has them. 14:00 on 22 December 2026 at the door's start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "door/display.h"
+#include "door/door_core.h"
+#include "dropfile/exitinfo.h"
+#include "platform/local_time.h"
+#include "testing/scripted_call.h"
+
+namespace {
+
+using testing_fakes::ConfigText;
+using testing_fakes::ScriptedCall;
+
+std::string HostFile(const std::string& path) {
+  std::ifstream in(std::string(SOURCE_DIR) + "/dropfile/testdata/hosts/" + path,
+                   std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// What start-up made of the caller and his line.
+struct Taken {
+  std::string name;
+  std::string alias;
+  int level = 0;
+  int minutesLeft = 0;
+  int minutesOn = 0;
+  std::string line;  // "local", "stdio", "socket n" or "COMn"
+  int utf8 = -1;     // as settled without asking: 1 UTF-8, 0 CP437, -1 asked
+  int columns = 0;
+  int rows = 0;
+};
+
+std::string LineOf(const door::DoorState& s) {
+  if (s.localMode) return "local";
+  if (!s.useFossil) return "COM" + std::to_string(s.comPort);
+  return s.lineHandle >= 0 ? "socket " + std::to_string(s.lineHandle) : "stdio";
+}
+
+struct HostCase {
+  const char* name;
+  const char* file;     // under hosts/, copied into the node as its last name
+  const char* switches;  // after the configuration file
+  const char* bbsDevDrp;  // a BBSDEV.DRP named in BBSDEV_DRP beside it, or null
+  Taken expected;
+};
+
+// Minutes from the door's start (14:00 local) to 15:30 UTC that day, as the
+// machine's zone makes it.
+int MinutesToHalfPastThreeUtc() {
+  const std::int64_t start = platform::LocalDayStartUnixTime(2026, 12, 22) + 14 * 3600;
+  const std::int64_t logoff = 1797953400;  // 2026-12-22T15:30:00Z
+  return static_cast<int>(std::max<std::int64_t>(0, (logoff - start) / 60));
+}
+
+Taken Start(const HostCase& c) {
+  ScriptedCall call;
+  const std::string file = c.file;
+  const std::string name = file.substr(file.find('/') + 1);
+  call.WriteFile(name, HostFile(file));
+  // What lies beside it in the host's directory (DORINFO1.DEF's EXITINFO.BBS).
+  const std::string dir = file.substr(0, file.find('/'));
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(SOURCE_DIR) + "/dropfile/testdata/hosts/" + dir))
+    if (entry.path().filename() != name)
+      call.WriteFile(entry.path().filename().string(), HostFile(dir + "/" + entry.path().filename().string()));
+  if (c.bbsDevDrp != nullptr) {
+    call.WriteFile("BBSDEV.DRP", HostFile(c.bbsDevDrp));
+    call.system.env["BBSDEV_DRP"] = "BBSDEV.DRP";
+  }
+  call.WriteFile("DOOR.CFG", ConfigText(name));
+  Taken t;
+  const std::string switches = c.switches;
+  call.Run("DOOR.CFG" + (switches.empty() ? "" : " " + switches),
+           testing_fakes::DoorEndingIn("N", [&t] {
+             const door::DoorState& s = door::State();
+             const dropfile::CallerRecord& caller = door::Caller();
+             t.name = caller.userFullName;
+             t.alias = caller.alias;
+             t.level = caller.securityLevel;
+             t.minutesLeft = s.minutesLeft;
+             t.minutesOn = s.timeOnMinutes;
+             t.line = LineOf(s);
+             t.utf8 = door::ForcedUtf8();
+             t.columns = s.screenColumns;
+             t.rows = s.screenRows;
+           }));
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << c.name << ": " << call.ReadFile("PCULLIS.ERR");
+  return t;
+}
+
+TEST(HostDropFiles, EachIsReadToTheRightCallerTimeLevelLineAndEncoding) {
+  const int toLogoff = MinutesToHalfPastThreeUtc();
+  const HostCase cases[] = {
+      // Synchronet 3.22a, native standard-I/O doors.
+      {"Synchronet DOOR.SYS", "synchronet/door.sys", "/FD", nullptr,
+       {"ALICE", "alice", 10, 59, 10, "stdio", -1, 0, 0}},
+      {"Synchronet DOOR32.SYS", "synchronet/door32.sys", "", nullptr,
+       {"Alice Caller", "alice", 10, 59, 0, "stdio", -1, 0, 0}},
+      {"Synchronet CHAIN.TXT", "synchronet/chain.txt", "/FD", nullptr,
+       {"ALICE CALLER", "ALICE", 10, 59, 10, "stdio", -1, 80, 24}},
+      {"Synchronet DORINFO1.DEF with EXITINFO.BBS", "synchronet-rbbs/DORINFO1.DEF", "/FD",
+       nullptr, {"ALICE ", "", 10, 59, 0, "stdio", -1, 0, 0}},
+      {"Synchronet's EXITINFO.BBS read alone", "synchronet-rbbs/EXITINFO.BBS", "/FD", nullptr,
+       {"ALICE", "", 10, 59, 10, "stdio", -1, 0, 24}},
+      {"RemoteAccess 2 EXITINFO.BBS", "remoteaccess2/EXITINFO.BBS", "/FD", nullptr,
+       {"Frank Real", "frank", 40, 75, 40, "stdio", -1, 100, 30}},
+      // ENiGMA½ 0.5: COM1: in DOOR.SYS, comm type 2 and no handle in DOOR32.SYS.
+      {"ENiGMA 0.5 DOOR.SYS", "enigma-0.5/DOOR.SYS", "/FD", nullptr,
+       {"Bob Real", "bob", 30, 256, 10, "stdio", -1, 0, 0}},
+      {"ENiGMA 0.5 DOOR32.SYS", "enigma-0.5/door32.sys", "", nullptr,
+       {"Bob Real", "bob", 30, 546, 0, "stdio", -1, 0, 0}},
+      // ENiGMA½ since its change: COM0: and comm type 0 for a caller on the
+      // door's standard I/O, and BBSDEV.DRP.
+      {"ENiGMA 2026 DOOR.SYS", "enigma-2026/DOOR.SYS", "/FD", nullptr,
+       {"Bob Real", "bob", 30, 256, 10, "stdio", -1, 0, 0}},
+      {"ENiGMA 2026 DOOR32.SYS", "enigma-2026/door32.sys", "", nullptr,
+       {"Bob Real", "bob", 30, 546, 0, "stdio", -1, 0, 0}},
+      {"ENiGMA 2026 BBSDEV.DRP", "enigma-2026/BBSDEV.DRP", "", nullptr,
+       {"bob", "bob", 30, toLogoff, 0, "stdio", 1, 132, 50}},
+      {"ENiGMA 2026 DOOR.SYS with BBSDEV.DRP beside", "enigma-2026/DOOR.SYS", "/FD",
+       "enigma-2026/BBSDEV.DRP", {"Bob Real", "bob", 30, toLogoff, 10, "stdio", 1, 132, 50}},
+      // WWIV 5: lower-case names, bare LF, seconds in DOOR32.SYS, its socket
+      // on the command line.
+      {"WWIV door.sys", "wwiv/door.sys", "/FD", nullptr,
+       {"Carol Real", "CAROL", 20, 59, 10, "stdio", -1, 0, 0}},
+      {"WWIV door32.sys with its socket", "wwiv/door32.sys", "/SOCKET:7", nullptr,
+       {"Carol Real", "CAROL", 20, 59, 0, "socket 7", -1, 0, 0}},
+      {"WWIV chain.txt", "wwiv/chain.txt", "/FD", nullptr,
+       {"Carol Real", "CAROL", 20, 59, 10, "stdio", -1, 80, 25}},
+      // Envy: COM0:, LOCAL and 00:00 for a remote caller; a 30-line CHAIN.TXT
+      // of placeholders.
+      {"Envy door.sys", "envy/door.sys", "/FD", nullptr,
+       {"Dave Real", "dave", 25, 60, 0, "stdio", -1, 0, 0}},
+      {"Envy door32.sys", "envy/door32.sys", "", nullptr,
+       {"Dave Real", "dave", 25, 60, 0, "stdio", -1, 0, 0}},
+      {"Envy chain.txt", "envy/chain.txt", "/FD", nullptr,
+       {"Dave Real", "dave", 25, 60, 0, "stdio", -1, 80, 24}},
+      // Magicka: COM1: in DOOR.SYS, its telnet socket in DOOR32.SYS.
+      {"Magicka door.sys", "magicka/door.sys", "/FD", nullptr,
+       {"Erin Real", "erin", 20, 45, 0, "stdio", -1, 0, 0}},
+      {"Magicka door32.sys", "magicka/door32.sys", "", nullptr,
+       {"Erin Real", "erin", 20, 45, 0, "socket 9", -1, 0, 0}},
+      // Without "/FD" a local drop file is a local call.
+      {"ENiGMA 2026 DOOR.SYS without /FD", "enigma-2026/DOOR.SYS", "", nullptr,
+       {"Bob Real", "bob", 30, 256, 10, "local", -1, 0, 0}},
+      {"Synchronet CHAIN.TXT without /FD (no port)", "synchronet/chain.txt", "", nullptr,
+       {"ALICE CALLER", "ALICE", 10, 59, 10, "local", -1, 80, 24}},
+  };
+  for (const HostCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Taken t = Start(c);
+    const Taken& e = c.expected;
+    EXPECT_EQ(t.name, e.name);
+    EXPECT_EQ(t.alias, e.alias);
+    EXPECT_EQ(t.level, e.level);
+    EXPECT_EQ(t.minutesLeft, e.minutesLeft);
+    EXPECT_EQ(t.minutesOn, e.minutesOn);
+    EXPECT_EQ(t.line, e.line);
+    EXPECT_EQ(t.utf8, e.utf8);
+    EXPECT_EQ(t.columns, e.columns);
+    EXPECT_EQ(t.rows, e.rows);
+  }
+}
+
+}  // namespace
