@@ -301,14 +301,15 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 // Envy's recipe from the README, run as Envy runs a door: the script given
 // in its doors.toml, with the node number as its one argument, on a
-// pseudo-terminal of 80 x 24, and the door.sys Envy wrote on a real run
-// (dropfile/testdata/hosts/captured/envy/: user 1, level 30, CR LF, no
-// expiry, logon time 00:00) in <temp path>/<node>/. The README's paths are
-// moved into a scratch directory. Alice buys the Gold Membership: the
-// level and the expiry counted from the purchase go back in door.sys, and
-// GRANT.BAT puts the level into Envy's user database, where sqlite3 is
-// there to run it.
-TEST(BbsRecipes, EnvysScriptRunsAPurchaseAndGrantBatGivesTheLevel) {
+// pseudo-terminal of 80 x 24, and the drop files Envy wrote on a real run
+// (dropfile/testdata/hosts/captured/envy/: user 1, level 30, CR LF; in
+// door.sys no expiry and the logon time 00:00) in <temp path>/<node>/, line
+// 1 naming `dropName` of them. The README's paths are moved into a scratch
+// directory. Alice buys the Gold Membership: with door.sys the level and
+// the expiry counted from the purchase go back in it; door32.sys and
+// chain.txt stay as Envy wrote them; and GRANT.BAT puts the level into
+// Envy's user database, where sqlite3 is there to run it.
+void RunEnvysRecipe(const std::string& dropName) {
   const std::vector<std::string> readme = ReadmeLines();
   std::size_t at = HeadingAt(readme, "### Envy");
   ASSERT_LT(at, readme.size());
@@ -339,18 +340,19 @@ TEST(BbsRecipes, EnvysScriptRunsAPurchaseAndGrantBatGivesTheLevel) {
                     scratch.path() + "/envy");
   };
   const fs::path home = scratch.path() + "/door";
-  StoreAt(home, "MERCADOR.CFG", moved(config[0]));
+  StoreAt(home, "MERCADOR.CFG", Replaced(moved(config[0]), "/door.sys", "/" + dropName));
   fs::create_symlink(kDoor, home / "mercador");
   std::ofstream(home / "mercador.sh") << moved(Joined(script, "\n"));
   std::ofstream(home / "GRANT.BAT") << moved(Joined(grant, "\n"));
   fs::permissions(home / "GRANT.BAT", fs::perms::owner_all);
   fs::create_directories(scratch.path() + "/envy/tmp/1");
   fs::create_directories(scratch.path() + "/envy/data");
-  const std::string envyWrote =
-      FileText(SOURCE_DIR "/dropfile/testdata/hosts/captured/envy/door.sys");
-  ASSERT_EQ(Line(envyWrote, 15), "30");
-  ASSERT_EQ(Line(envyWrote, 25), "") << "Envy writes no expiry";
-  scratch.Write("envy/tmp/1/door.sys", envyWrote);
+  // Envy writes all four for every door.
+  for (const char* name : {"door.sys", "door32.sys", "chain.txt", "dorinfo1.def"})
+    scratch.Write(std::string("envy/tmp/1/") + name,
+                  FileText(std::string(SOURCE_DIR "/dropfile/testdata/hosts/captured/envy/") + name));
+  const std::string envyWrote = scratch.Read("envy/tmp/1/" + dropName);
+  ASSERT_FALSE(envyWrote.empty());
   const bool haveSqlite = std::system("command -v sqlite3 >/dev/null 2>&1") == 0;
   const std::string db = scratch.path() + "/envy/data/users.sqlite3";
   if (haveSqlite) {
@@ -370,13 +372,19 @@ TEST(BbsRecipes, EnvysScriptRunsAPurchaseAndGrantBatGivesTheLevel) {
   caller.BuyItem(1);
   EXPECT_EQ(door.WaitExit(20000), 0);
 
-  const std::string handedBack = scratch.Read("envy/tmp/1/door.sys");
-  EXPECT_EQ(Lines(handedBack).size(), 52u);
-  EXPECT_EQ(mercador_call::Count(handedBack, "\r\n"), 52u) << "CR LF kept";
-  EXPECT_EQ(Line(handedBack, 15), "50") << "the Gold Membership's level";
-  EXPECT_EQ(Line(handedBack, 25), ExpiryAfter("01-01-80", FileText(home / "ONLINE.LOG"), 365))
-      << "no expiry before: counted from the purchase";
-  EXPECT_EQ(Line(handedBack, 44), "00:00") << "Envy's logon time goes back as it came";
+  const std::string handedBack = scratch.Read("envy/tmp/1/" + dropName);
+  if (dropName == "door.sys") {
+    ASSERT_EQ(Line(envyWrote, 15), "30");
+    ASSERT_EQ(Line(envyWrote, 25), "") << "Envy writes no expiry";
+    EXPECT_EQ(Lines(handedBack).size(), 52u);
+    EXPECT_EQ(mercador_call::Count(handedBack, "\r\n"), 52u) << "CR LF kept";
+    EXPECT_EQ(Line(handedBack, 15), "50") << "the Gold Membership's level";
+    EXPECT_EQ(Line(handedBack, 25), ExpiryAfter("01-01-80", FileText(home / "ONLINE.LOG"), 365))
+        << "no expiry before: counted from the purchase";
+    EXPECT_EQ(Line(handedBack, 44), "00:00") << "Envy's logon time goes back as it came";
+  } else {
+    EXPECT_EQ(handedBack, envyWrote) << "read only";
+  }
   EXPECT_NE(FileText(home / "SYSOP.CHG").find("\"Gold Membership\""), std::string::npos);
   EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
   if (haveSqlite) {
@@ -390,6 +398,13 @@ TEST(BbsRecipes, EnvysScriptRunsAPurchaseAndGrantBatGivesTheLevel) {
     EXPECT_EQ(FileText(home / "ONLINE.LOG").find("GRANT.BAT"), std::string::npos);
   } else {
     std::cerr << "sqlite3 is not installed: GRANT.BAT's grant into Envy's users not run\n";
+  }
+}
+
+TEST(BbsRecipes, EnvysScriptRunsAPurchaseAndGrantBatGivesTheLevel) {
+  for (const char* dropName : {"door.sys", "door32.sys", "chain.txt"}) {
+    SCOPED_TRACE(dropName);
+    RunEnvysRecipe(dropName);
   }
 }
 
