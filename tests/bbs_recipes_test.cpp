@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/synchronet_reader.h"
+#include "tests/line_harness.h"
 #include "tests/mercador_call.h"
 #include "tests/pty_harness.h"
 #include "tests/purchase_dates.h"
@@ -220,6 +222,69 @@ TEST(BbsRecipes, SynchronetsEntryRunsAPurchase) {
   EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
 }
 
+// Synchronet's socket entry from the README, run as Synchronet runs it: the
+// command in the start-up directory with a configuration naming
+// %SBBSNODE%door32.sys, and the DOOR32.SYS it writes for a socket door
+// (comm type 2, its pass-through's descriptor, its own name on line 4) on a
+// loopback connection that carries no telnet. Alice buys the Gold
+// Membership: the grants reach Synchronet in MODUSER.DAT, read as its
+// reader reads it, and not one telnet byte reaches her.
+TEST(BbsRecipes, SynchronetsSocketEntryRunsAPurchase) {
+  const std::vector<std::string> readme = ReadmeLines();
+  std::size_t at = HeadingAt(readme, "### Synchronet");
+  ASSERT_LT(at, readme.size());
+  CodeBlock(readme, at, "ini");  // the standard-I/O entry
+  const std::vector<std::string> entry = CodeBlock(readme, at, "ini");
+  ASSERT_EQ(Value(entry, "type="), "12");
+  std::vector<std::string> args = Words(Value(entry, "cmd="));
+  ASSERT_EQ(args.size(), 3u);
+  const std::string line1 = "%SBBSNODE%door32.sys";
+  bool named = false;
+  for (const std::string& line : readme)
+    named = named || line.find("`" + line1 + "`") != std::string::npos;
+  EXPECT_TRUE(named) << "the README names the socket configuration's line 1";
+
+  ScratchDir sbbs;
+  const fs::path ctrl = fs::path(sbbs.path()) / "ctrl";
+  fs::create_directories(ctrl);
+  const fs::path home = fs::weakly_canonical(ctrl / Value(entry, "startup_dir="));
+  StoreAt(home, args[1], line1);
+  fs::create_directories(fs::path(sbbs.path()) / "node1");
+  const std::string door32 = "2\n" + std::to_string(line_harness::kTcpHandle) +
+                             "\n38400\nSynchronet BBS for Linux  Version 3.22a\n3\nALICE "
+                             "CALLER\nalice\n20\n60\n1\n1\n";
+  sbbs.Write("node1/door32.sys", door32);
+  args[0] = kDoor;
+  line_harness::LineDoor door(line_harness::LineKind::kTcp, args, home.string(),
+                              {{"SBBSNODE", sbbs.path() + "/node1/"},
+                               {"SBBSNNUM", "1"},
+                               {"DOOR_TELNET", ""}});
+  ASSERT_TRUE(door.started());
+  mercador_call::Caller<line_harness::LineDoor> caller(door, door.callerOutput(), false);
+  caller.BuyItem(1);
+  EXPECT_EQ(door.WaitExit(20000), 0);
+
+  EXPECT_EQ(door.output().find('\xff'), std::string::npos) << "no telnet on the pass-through";
+  EXPECT_EQ(sbbs.Read("node1/door32.sys"), door32) << "not handed back";
+  const std::optional<purchase_dates::Moment> bought =
+      purchase_dates::FirstInvoiceMoment(FileText(home / "ONLINE.LOG"));
+  ASSERT_TRUE(bought);
+  const purchase_dates::Date expiry =
+      purchase_dates::ExpiryAfter({1980, 1, 1}, 365, *bought);  // DOOR32.SYS gives none
+  std::tm midnight{};
+  midnight.tm_year = expiry.year - 1900;
+  midnight.tm_mon = expiry.month - 1;
+  midnight.tm_mday = expiry.day;
+  midnight.tm_isdst = -1;
+  const synchronet_reader::ModUser taken =
+      synchronet_reader::ReadModUserDat(sbbs.Read("node1/MODUSER.DAT"));
+  EXPECT_EQ(taken.level, 50);
+  EXPECT_EQ(taken.expiry, static_cast<unsigned long long>(std::mktime(&midnight)));
+  EXPECT_EQ(taken.minutes, 30);
+  EXPECT_NE(FileText(home / "SYSOP.CHG").find("\"Gold Membership\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(home / "PCULLIS.ERR"));
+}
+
 // ENiGMA½'s door entry from the README, run as ENiGMA runs it: `cmd` with
 // `args` ({node} substituted) in `cwd`, the environment `env` and nothing
 // else (but ENiGMA's TERM), a pseudo-terminal of 80 x 24, and the DOOR.SYS
@@ -294,7 +359,8 @@ TEST(BbsRecipes, EnigmasEntryRunsAPurchaseAndTheDownload) {
 
 // `text` with every `from` replaced by `to`.
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
 }
@@ -348,9 +414,9 @@ void RunEnvysRecipe(const std::string& dropName) {
   fs::create_directories(scratch.path() + "/envy/tmp/1");
   fs::create_directories(scratch.path() + "/envy/data");
   // Envy writes all four for every door.
+  const std::string captured = SOURCE_DIR "/dropfile/testdata/hosts/captured/envy/";
   for (const char* name : {"door.sys", "door32.sys", "chain.txt", "dorinfo1.def"})
-    scratch.Write(std::string("envy/tmp/1/") + name,
-                  FileText(std::string(SOURCE_DIR "/dropfile/testdata/hosts/captured/envy/") + name));
+    scratch.Write(std::string("envy/tmp/1/") + name, FileText(captured + name));
   const std::string envyWrote = scratch.Read("envy/tmp/1/" + dropName);
   ASSERT_FALSE(envyWrote.empty());
   const bool haveSqlite = std::system("command -v sqlite3 >/dev/null 2>&1") == 0;
