@@ -174,4 +174,115 @@ TEST(HostDropFiles, EachIsReadToTheRightCallerTimeLevelLineAndEncoding) {
   }
 }
 
+// A purchase's grants go where each host reads them: Synchronet reads the
+// level of its RBBS drop types back from EXITINFO.BBS (offset 373, 16 bits),
+// so a raised level goes in there with every other byte as it wrote them;
+// nothing reads CHAIN.TXT back, so its grants go to MODUSER.DAT.
+TEST(HostDropFiles, ARaisedLevelGoesIntoTheExitInfoBbsBesideTheDropFile) {
+  for (const bool raised : {true, false}) {
+    ScriptedCall call;
+    const std::string exitInfo = HostFile("synchronet-rbbs/EXITINFO.BBS");
+    ASSERT_EQ(exitInfo.size(), 903u);
+    call.WriteFile("dorinfo1.def", HostFile("synchronet-rbbs/DORINFO1.DEF"));
+    call.WriteFile("exitinfo.bbs", exitInfo);
+    call.WriteFile("DOOR.CFG", ConfigText("DORINFO1.DEF"));
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", testing_fakes::DoorEndingIn("Y", [raised] {
+                if (!raised) return;
+                door::State().levelGranted = true;
+                door::Caller().securityLevel = 50;
+              })),
+              0);
+    const std::string out = call.ReadFile("exitinfo.bbs");
+    ASSERT_EQ(out.size(), exitInfo.size());
+    const int level = static_cast<unsigned char>(out[373]) | static_cast<unsigned char>(out[374]) << 8;
+    EXPECT_EQ(level, raised ? 50 : 10);
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (i != 373 && i != 374) ASSERT_EQ(out[i], exitInfo[i]) << "byte " << i;
+    EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << call.ReadFile("PCULLIS.ERR");
+  }
+}
+
+// EXITINFO.BBS read as the drop file goes back as its level alone; its
+// RemoteAccess 2 form keeps the level at 691.
+TEST(HostDropFiles, AnExitInfoBbsDropFileGoesBackAsItsLevelAlone) {
+  const struct {
+    const char* file;
+    std::size_t at;
+  } cases[] = {{"synchronet-rbbs/EXITINFO.BBS", 373}, {"remoteaccess2/EXITINFO.BBS", 691}};
+  for (const auto& c : cases) {
+    ScriptedCall call;
+    const std::string before = HostFile(c.file);
+    call.WriteFile("EXITINFO.BBS", before);
+    call.WriteFile("DOOR.CFG", ConfigText("EXITINFO.BBS"));
+    EXPECT_EQ(call.Run("DOOR.CFG /FD", testing_fakes::DoorEndingIn("G", [] {
+                door::State().levelGranted = true;
+                door::Caller().securityLevel = 77;
+              })),
+              62);
+    std::string expected = before;
+    expected[c.at] = 77;
+    expected[c.at + 1] = 0;
+    EXPECT_EQ(call.ReadFile("EXITINFO.BBS"), expected) << c.file;
+    EXPECT_FALSE(call.Exists("MODUSER.DAT")) << "the BBS reads the level from EXITINFO.BBS";
+  }
+}
+
+TEST(HostDropFiles, ChainTxtIsNotHandedBackItsGrantsGoToModUserDatOnSynchronet) {
+  ScriptedCall call;
+  std::filesystem::create_directory(call.dir() / "node1");
+  call.system.env["SBBSNODE"] = (call.dir() / "node1").string() + "/";
+  const std::string chain = HostFile("synchronet/chain.txt");
+  call.WriteFile("node1/chain.txt", chain);
+  call.WriteFile("DOOR.CFG", ConfigText("%SBBSNODE%CHAIN.TXT"));
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", testing_fakes::DoorEndingIn("G", [] {
+              door::State().levelGranted = true;
+              door::Caller().securityLevel = 50;
+              door::State().purchaseTimeAdjust = -30;
+            })),
+            62);
+  EXPECT_EQ(call.ReadFile("node1/chain.txt"), chain) << "not handed back";
+  EXPECT_EQ(call.ReadFile("node1/MODUSER.DAT"), "\n50\n\n\n\n\n\n\n30\n");
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << call.ReadFile("PCULLIS.ERR");
+}
+
+// A door whose only drop file is BBSDEV.DRP finds it where BBSDEV_DRP says,
+// named so on the configuration file's first line.
+TEST(HostDropFiles, TheConfigurationMayNameBbsDevDrpByItsVariable) {
+  ScriptedCall call;
+  std::filesystem::create_directory(call.dir() / "node1");
+  call.WriteFile("node1/BBSDEV.DRP", HostFile("enigma-2026/BBSDEV.DRP"));
+  call.system.env["BBSDEV_DRP"] = (call.dir() / "node1" / "BBSDEV.DRP").string();
+  call.WriteFile("DOOR.CFG", ConfigText("%BBSDEV_DRP%"));
+  std::string alias;
+  int kind = 0;
+  EXPECT_EQ(call.Run("DOOR.CFG", testing_fakes::DoorEndingIn("N", [&] {
+              alias = door::Caller().alias;
+              kind = static_cast<int>(door::State().dropFileKind);
+            })),
+            0);
+  EXPECT_EQ(alias, "bob");
+  EXPECT_EQ(kind, 14);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << call.ReadFile("PCULLIS.ERR");
+}
+
+// A BBSDEV.DRP the door cannot use is told to the sysop and left out; the
+// drop file beside it still describes the caller.
+TEST(HostDropFiles, AnUnusableBbsDevDrpBesideIsLeftOut) {
+  ScriptedCall call;
+  call.WriteFile("DOOR.SYS", HostFile("enigma-2026/DOOR.SYS"));
+  call.WriteFile("BBSDEV.DRP", "2.0\r\nstdio\r\n\r\nbob\r\n");
+  call.system.env["BBSDEV_DRP"] = "BBSDEV.DRP";
+  call.WriteFile("DOOR.CFG", ConfigText("DOOR.SYS"));
+  int utf8 = 7;
+  int left = 0;
+  EXPECT_EQ(call.Run("DOOR.CFG /FD", testing_fakes::DoorEndingIn("N", [&] {
+              utf8 = door::ForcedUtf8();
+              left = door::State().minutesLeft;
+            })),
+            0);
+  EXPECT_EQ(utf8, -1);
+  EXPECT_EQ(left, 256);
+  EXPECT_FALSE(call.Exists("PCULLIS.ERR"));
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// Fuzz target for the drop-file readers and writers (DOOR32.SYS as the
-// door takes it among them). The first byte picks a format, the rest is the file as the BBS wrote it. A reader may refuse a
+// Fuzz target for the drop-file readers and writers (DOOR32.SYS, CHAIN.TXT,
+// BBSDEV.DRP and EXITINFO.BBS as the door takes them among them). The first byte picks a format, the rest is the file as the BBS wrote it. A reader may refuse a
 // file only with FormatError. What a writer makes of a file must read back
 // to the same writing, and the PCBoard writers, with nothing changed, may
 // touch no byte outside the fields the door owns. Built by fuzz/ with
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dropfile/exitinfo.h"
 #include "dropfile/getsys.h"
 #include "dropfile/line_table.h"
 #include "dropfile/pcboard.h"
@@ -228,6 +229,56 @@ void FuzzDoor32(std::string_view file) {
   Require(r.caller.keptLines.empty());
 }
 
+// CHAIN.TXT takes any text and keeps nothing; a call it reads is local or on
+// a port the door can drive.
+void FuzzChain(std::string_view file) {
+  Read r;
+  dropfile::ReadChainTxt(dropfile::DropFileLines(file), r.door, r.caller, kNow);
+  Require(r.door.dropFileKind == DropFileKind::ChainTxt);
+  Require(r.caller.keptLines.empty());
+  Require(r.door.localMode ? r.door.comPort == 0 : r.door.comPort >= 1 && r.door.comPort <= 15);
+  Require(r.door.logonMinute >= 0 && r.door.logonMinute < 24 * 60);
+  Require(r.door.screenColumns >= 0 && r.door.screenRows >= 0);
+}
+
+// BBSDEV.DRP is refused only with FormatError; one it reads names a line,
+// a character set the door knows or none, and a screen of no negative size.
+void FuzzBbsDev(std::string_view file) {
+  Read r;
+  try {
+    dropfile::ReadBbsDevDrp(dropfile::DropFileLines(file), r.door, r.caller, kNow,
+                            1710584405);
+  } catch (const dropfile::FormatError& e) {
+    Require(!e.what.empty());
+    return;
+  }
+  Require(r.door.dropFileKind == DropFileKind::BbsDevDrp);
+  Require(r.door.dropFileUtf8 >= -1 && r.door.dropFileUtf8 <= 1);
+  Require(r.door.screenColumns >= 0 && r.door.screenRows >= 0);
+  Require(r.door.timeLimit >= 0);
+  Require(r.door.localMode || r.door.useFossil ||
+          (r.door.comPort >= 1 && r.door.comPort <= 15));
+}
+
+// EXITINFO.BBS is refused only with FormatError, and its level write-back
+// changes its two bytes alone, readable again as the level written.
+void FuzzExitInfo(std::string_view file, std::int32_t level) {
+  Read r;
+  const std::string bytes(file);
+  try {
+    dropfile::ReadExitInfoBbs(bytes, r.door, r.caller, kNow);
+  } catch (const dropfile::FormatError&) {
+    Require(dropfile::ExitInfoWithLevel(bytes, level) == bytes);
+    return;
+  }
+  const std::string out = dropfile::ExitInfoWithLevel(bytes, level);
+  const std::size_t at = dropfile::ExitInfoLevelOffset(dropfile::ExitInfoLayoutOf(bytes.size()));
+  RequireOnlyOwnedChanged(bytes, out, bytes.size(), {at, at + 1});
+  Read again;
+  dropfile::ReadExitInfoBbs(out, again.door, again.caller, kNow);
+  Require(again.caller.securityLevel == level);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -236,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view file(reinterpret_cast<const char*>(data + 1),
                               size - 1);
   const int formats = static_cast<int>(std::size(kTextFormats));
-  const int pick = data[0] % (formats + 7);
+  const int pick = data[0] % (formats + 10);
   if (pick < formats) {
     FuzzText(kTextFormats[pick], file);
   } else if (pick == formats) {
@@ -251,8 +302,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FuzzUsersSys(file);
   } else if (pick == formats + 5) {
     FuzzPcboardDat(file);
-  } else {
+  } else if (pick == formats + 6) {
     FuzzDoor32(file);
+  } else if (pick == formats + 7) {
+    FuzzChain(file);
+  } else if (pick == formats + 8) {
+    FuzzBbsDev(file);
+  } else {
+    FuzzExitInfo(file, data[0]);
   }
   return 0;
 }

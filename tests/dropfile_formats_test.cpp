@@ -1,7 +1,8 @@
 // The sample door run for real in channel mode on a pseudo-terminal, started
 // from the drop files of other BBS families: a DORINFO1.DEF, a Spitfire
 // SFDOORS.DAT of 39 lines and a PCBoard PCBOARD.SYS with its user file,
-// all written the way Linux BBS programs write them.
+// all written the way Linux BBS programs write them, and the files of
+// today's hosts (Envy's DOOR.SYS, WWIV's CHAIN.TXT).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -124,6 +125,42 @@ TEST_F(FormatRun, PcboardSysComesBackWithOnlyTheDoorsFieldsChanged) {
   }
   EXPECT_EQ(dir.Read("users"), users);
   EXPECT_EQ(dir.Read("caller3"), std::string(70, 'L'));
+}
+
+// Envy writes COM0:, LOCAL and a logon time of 00:00 for the caller it
+// runs on the door's standard input and output: with "/FD" he gets the
+// door (its terminal check first), his G hangs up, and the lines the door
+// does not own go back as Envy wrote them.
+TEST_F(FormatRun, EnvysCom0DoorSysIsACallerOnTheLine) {
+  const std::string envy = Sample("hosts/envy/door.sys");
+  dir.Write("door.sys", envy);
+  auto door = Start("DOOR.SYS");
+  EXPECT_NE(door->output().find("Hello, Dave!"), std::string::npos);
+  EXPECT_EQ(door->output().find("\x1b[?1049h"), std::string::npos) << "no sysop screen";
+  door->Type("G");
+  EXPECT_TRUE(door->WaitFor("Thanks for calling, Dave!"));
+  EXPECT_EQ(door->WaitExit(20000), 62);
+  std::vector<std::string> out = Lines(dir.Read("door.sys"));
+  std::vector<std::string> in = Lines(envy);
+  ASSERT_EQ(out.size(), in.size());
+  ExpectMinutesLeft(out[18]);
+  out[18] = in[18];
+  EXPECT_EQ(out[16], "12-22-26") << "the last call's date, which the door owns";
+  out[16] = in[16];
+  EXPECT_EQ(out, in) << "COM0:, LOCAL and 00:00 as written";
+  EXPECT_NE(dir.Read("door.sys").find("\r\n"), std::string::npos) << "CR LF kept";
+}
+
+// WWIV's CHAIN.TXT of 37 lines: its caller, and the file left as it was.
+TEST_F(FormatRun, WwivsChainTxtIsReadAndLeftAlone) {
+  const std::string chain = Sample("hosts/wwiv/chain.txt");
+  dir.Write("chain.txt", chain);
+  auto door = Start("CHAIN.TXT");
+  EXPECT_NE(door->output().find("Hello, Carol!"), std::string::npos);
+  door->Type("x");
+  EXPECT_TRUE(door->WaitFor("Please wait while "));
+  EXPECT_EQ(door->WaitExit(), 0);
+  EXPECT_EQ(dir.Read("chain.txt"), chain);
 }
 
 }  // namespace
