@@ -1,5 +1,6 @@
 // The drop files of today's Linux hosts, each as its host writes it (made
-// from the hosts' public writers: dropfile/testdata/hosts/<host>/), taken
+// from the hosts' public writers: dropfile/testdata/hosts/<host>/; or
+// captured on a real run: hosts/captured/<host>/), taken
 // through the door's whole start-up in virtual time with the command line
 // the host's recipe gives: the caller, his time, level, line and encoding
 // as the door then has them. 14:00 on 22 December 2026 at the door's start.
@@ -67,10 +68,10 @@ int MinutesToHalfPastThreeUtc() {
 Taken Start(const HostCase& c) {
   ScriptedCall call;
   const std::string file = c.file;
-  const std::string name = file.substr(file.find('/') + 1);
+  const std::string name = file.substr(file.rfind('/') + 1);
   call.WriteFile(name, HostFile(file));
   // What lies beside it in the host's directory (DORINFO1.DEF's EXITINFO.BBS).
-  const std::string dir = file.substr(0, file.find('/'));
+  const std::string dir = file.substr(0, file.rfind('/'));
   for (const auto& entry :
        std::filesystem::directory_iterator(std::string(SOURCE_DIR) + "/dropfile/testdata/hosts/" + dir))
     if (entry.path().filename() != name)
@@ -147,6 +148,17 @@ TEST(HostDropFiles, EachIsReadToTheRightCallerTimeLevelLineAndEncoding) {
        {"Dave Real", "dave", 25, 60, 0, "stdio", -1, 0, 0}},
       {"Envy chain.txt", "envy/chain.txt", "/FD", nullptr,
        {"Dave Real", "dave", 25, 60, 0, "stdio", -1, 80, 24}},
+      // Envy 0.1 as it wrote them on a real call (captured/envy/README.md):
+      // COM1: and 38400 for the caller on its pseudo-terminal, 00:00 and a
+      // CHAIN.TXT logon time of 0, DOOR32.SYS comm type 0 naming its socket.
+      {"Envy door.sys, captured", "captured/envy/door.sys", "/FD", nullptr,
+       {"Alice Caller", "alice", 30, 120, 0, "stdio", -1, 0, 0}},
+      {"Envy door32.sys, captured", "captured/envy/door32.sys", "/FD", nullptr,
+       {"Alice Caller", "alice", 30, 120, 0, "stdio", -1, 0, 0}},
+      {"Envy chain.txt, captured", "captured/envy/chain.txt", "/FD", nullptr,
+       {"Alice Caller", "alice", 30, 120, 0, "stdio", -1, 80, 25}},
+      {"Envy dorinfo1.def, captured", "captured/envy/dorinfo1.def", "/FD", nullptr,
+       {"Alice Caller", "", 30, 120, 0, "stdio", -1, 0, 0}},
       // Magicka: COM1: in DOOR.SYS, its telnet socket in DOOR32.SYS.
       {"Magicka door.sys", "magicka/door.sys", "/FD", nullptr,
        {"Erin Real", "erin", 20, 45, 0, "stdio", -1, 0, 0}},
