@@ -9,9 +9,14 @@
 
 namespace platform::posix {
 
+// Whether the program a command line names is found, by the rule Run
+// follows; the search path is the command's own PATH, else the door's.
+bool FindsProgram(const Command& command);
+
 class PosixProcessRunner final : public platform::ProcessRunner {
  public:
   int Run(const Command& command) override;
+  bool Finds(const Command& command) override;
 
   // The terminal an interactive shell runs on (the console's descriptors);
   // -1 when there is none, and then no shell is started.
@@ -23,6 +28,8 @@ class PosixProcessRunner final : public platform::ProcessRunner {
   void SetErrorOutput(int fd) { errorOut_ = fd; }
 
  private:
+  void NotFound(const Command& command, const std::string& word);
+
   int consoleIn_ = 0;
   int consoleOut_ = 1;
   int errorOut_ = -1;
