@@ -131,10 +131,20 @@ struct ScreenCursor {
   int savedRow = 1;
   int savedCol = 1;
 
-  void Put() {
-    if (full) NextRow();
-    full = col == 80;
-    if (!full) ++col;
+  // `n` characters put in a row: each goes where the cursor is and moves
+  // it on, or leaves it full at column 80, the next one wrapping first.
+  void Put(std::size_t n) {
+    while (n > 0) {
+      if (full) NextRow();
+      const auto room = static_cast<std::size_t>(80 - col);  // before column 80
+      if (n <= room) {
+        col += static_cast<int>(n);
+        return;
+      }
+      col = 80;
+      full = true;  // the one at column 80
+      n -= room + 1;
+    }
   }
   void NextRow() {
     if (row >= 24) rowKnown = false;  // 24 or 25 rows: it may scroll
@@ -148,6 +158,9 @@ struct ScreenCursor {
     full = false;
   }
   void Sequence(char final, std::string_view params) {
+    // Colours, by far the most of a drawing, move nothing: their numbers
+    // are not read.
+    if (final == 'm') return;
     std::size_t semi = params.find(';');
     int first = static_cast<int>(dropfile::NumberValue(params.substr(0, semi)));
     int second = semi == std::string_view::npos
@@ -186,7 +199,10 @@ struct ScreenCursor {
       } else if (ch == '\t') {
         MoveTo(row, (col - 1) / 8 * 8 + 9);
       } else if (ch >= 32) {
-        Put();
+        std::size_t end = i + 1;
+        while (end < line.size() && static_cast<unsigned char>(line[end]) >= 32) ++end;
+        Put(end - i);
+        i = end - 1;
       }
     }
   }
