@@ -224,7 +224,13 @@ void SetForeground(int fd, pid_t group) {
     int programOut = relayEnd >= 0 ? relayEnd : caller.out;
     if (programIn >= 0) dup2(programIn, 0);
     if (programOut >= 0) dup2(programOut, 1);
-    if (errorOut >= 0) dup2(errorOut, 2);
+    if (errorOut == PosixProcessRunner::kNowhere) {
+      int nothing = open("/dev/null", O_WRONLY);
+      if (nothing >= 0) dup2(nothing, 2);
+      if (nothing > 2) close(nothing);
+    } else if (errorOut >= 0) {
+      dup2(errorOut, 2);
+    }
     // The caller's socket is the program's only as its standard input and
     // output (and not at all behind a relay).
     for (int fd : {caller.in, caller.out, relayEnd}) {
@@ -572,7 +578,7 @@ bool PosixProcessRunner::Finds(const Command& command) { return FindsProgram(com
 // A missing program is said where its own complaint would have gone (the
 // shell's "not found" before), and nothing is started for it.
 void PosixProcessRunner::NotFound(const Command& command, const std::string& word) {
-  const int fd = command.offLine ? consoleOut_ : errorOut_ >= 0 ? errorOut_ : 2;
+  const int fd = command.offLine ? consoleOut_ : errorOut_ == -1 ? 2 : errorOut_;
   if (fd < 0) return;
   const std::string text = word + ": not found\n";
   [[maybe_unused]] ssize_t n = write(fd, text.data(), text.size());

@@ -24,7 +24,9 @@ class PosixProcessRunner final : public platform::ProcessRunner {
 
   // Where a command's standard error goes: `fd` (the sysop's terminal, or
   // /dev/null) when the door's own standard error is the caller's line and
-  // must not carry a program's messages; -1: the door's own.
+  // must not carry a program's messages; -1: the door's own; kNowhere:
+  // /dev/null, opened only in the program's process.
+  static constexpr int kNowhere = -2;
   void SetErrorOutput(int fd) { errorOut_ = fd; }
 
  private:
