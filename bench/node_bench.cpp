@@ -82,17 +82,28 @@ void Type(int fd, const std::string& bytes) {
   if (write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
 }
 
-// A door started on a pseudo-terminal in channel mode and brought to its
-// prompt, answering the terminal check as a CP437 ANSI terminal.
-Child DoorAtPrompt(const std::vector<std::string>& argv, const std::string& dir,
-                   const std::string& prompt) {
+// A door started on a pseudo-terminal in channel mode, its terminal check
+// answered as a CP437 ANSI terminal's; what it sent so far in `seen`.
+Child DoorChecked(const std::vector<std::string>& argv, const std::string& dir,
+                  std::string& seen) {
   Child child = Spawn(argv, dir);
-  std::string seen;
   if (!ReadUntil(child.master, "\x1b[6n", seen)) std::fprintf(stderr, "no terminal check\n");
   Type(child.master, "\x1b[1;1R");
   if (!ReadUntil(child.master, "\xC3\xA9\x1b[6n", seen)) std::fprintf(stderr, "no UTF-8 question\n");
   Type(child.master, "\x1b[1;3R");
+  return child;
+}
+
+void AwaitPrompt(const Child& child, const std::string& prompt, std::string& seen) {
   if (!ReadUntil(child.master, prompt, seen)) std::fprintf(stderr, "no prompt \"%s\"\n", prompt.c_str());
+}
+
+// The same, brought to its prompt.
+Child DoorAtPrompt(const std::vector<std::string>& argv, const std::string& dir,
+                   const std::string& prompt) {
+  std::string seen;
+  Child child = DoorChecked(argv, dir, seen);
+  AwaitPrompt(child, prompt, seen);
   return child;
 }
 
@@ -152,11 +163,16 @@ struct Memory {
   double heap = 0;
 };
 
-// RSS and PSS of `count` copies side by side, each its median.
-template <typename Start>
-Memory MemoryOf(int count, Start&& start) {
+// RSS and PSS of `count` copies side by side, each its median. All are
+// started (`start`) before any is awaited at its prompt (`ready`), so that
+// a door's pauses on the way pass for all at once.
+template <typename Start, typename Ready>
+Memory MemoryOf(int count, Start&& start, Ready&& ready) {
   std::vector<Child> children;
-  for (int i = 0; i < count; ++i) children.push_back(start());
+  std::vector<std::string> seen(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) children.push_back(start(seen[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < count; ++i)
+    ready(children[static_cast<std::size_t>(i)], seen[static_cast<std::size_t>(i)]);
   std::vector<double> rss, pss, own, heap;
   for (Child& child : children) {
     rss.push_back(static_cast<double>(KbOf(child.pid, "smaps_rollup", "Rss")));
@@ -174,19 +190,28 @@ void NodeMemory(const std::string& bin, const std::string& bbs, const std::strin
               "the caller, median of %d copies running side by side (PSS shares each page "
               "among its users; anonymous memory is each node's own)\n",
               kCopies);
-  Memory sample = MemoryOf(kCopies, [&] {
-    return DoorAtPrompt({bin + "/sample-door", "DOOR.CFG", "/FD"}, bbs, "Press a key (G = goodbye): ");
-  });
+  Memory sample = MemoryOf(
+      kCopies,
+      [&](std::string& seen) { return DoorChecked({bin + "/sample-door", "DOOR.CFG", "/FD"}, bbs, seen); },
+      [](const Child& child, std::string& seen) {
+        AwaitPrompt(child, "Press a key (G = goodbye): ", seen);
+      });
   // Each shop node its own drop file, as on a BBS: one node's lock never
   // keeps another waiting.
   std::vector<std::string> shops;
-  Memory shopping = MemoryOf(kCopies, [&] {
-    shops.push_back(ShopCopy(example));
-    return DoorAtPrompt({bin + "/mercador", "MERCADOR.CFG", "/FD"}, shops.back(),
-                        "Press Any Key to Continue");
-  });
+  for (int i = 0; i < kCopies; ++i) shops.push_back(ShopCopy(example));
+  std::size_t next = 0;
+  Memory shopping = MemoryOf(
+      kCopies,
+      [&](std::string& seen) {
+        return DoorChecked({bin + "/mercador", "MERCADOR.CFG", "/FD"}, shops[next++], seen);
+      },
+      [](const Child& child, std::string& seen) {
+        AwaitPrompt(child, "Press Any Key to Continue", seen);
+      });
   for (const std::string& dir : shops) fs::remove_all(dir);
-  Memory bare = MemoryOf(kCopies, [&] { return BareAtPrompt(bin); });
+  Memory bare = MemoryOf(
+      kCopies, [&](std::string&) { return BareAtPrompt(bin); }, [](const Child&, std::string&) {});
   std::printf("  sample-door %.0f / %.0f / %.0f / %.0f   mercador %.0f / %.0f / %.0f / %.0f   "
               "floor (bare echo loop) %.0f / %.0f / %.0f / %.0f   mercador / floor RSS %.2f, "
               "PSS %.2f\n",
