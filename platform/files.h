@@ -143,6 +143,8 @@ class FileReader {
 
   // Up to `length` more bytes: fewer at the end of the file, none after it.
   std::string Read(std::size_t length);
+  // Back to the first byte.
+  void Rewind();
 
  private:
   int fd_ = -1;

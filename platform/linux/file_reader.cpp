@@ -32,4 +32,8 @@ std::string FileReader::Read(std::size_t length) {
   return bytes;
 }
 
+void FileReader::Rewind() {
+  if (lseek(fd_, 0, SEEK_SET) != 0) throw files_internal::ErrorFor(errno, path_);
+}
+
 }  // namespace platform
