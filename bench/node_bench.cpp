@@ -1,9 +1,12 @@
 // What a node costs and how the door meets the moments a BBS cares about,
-// each beside the floor (bench/bare_echo.cpp: a bare raw echo loop) or the
-// system's own tool, measured side by side in one run: the memory of a door
-// waiting at its prompt, the start-up to its first question, many lines
-// closed at once, a whole purchase on a pseudo-terminal, and a large screen
-// file sent to the caller.
+// each beside the floor (bench/bare_echo.cpp: a bare raw echo loop;
+// bench/bare_show.cpp: a bare loop writing a file to a raw terminal),
+// measured side by side in one run, and beside the other door kit's figures
+// as the README quotes them (that kit is not built here): the memory of a
+// door waiting at its prompt, the start-up to its first question, many
+// lines closed at once, a whole purchase on a pseudo-terminal, and a large
+// screen file sent to the caller. Each line ends with the ratio the README
+// aims at.
 //
 //   node-bench BIN_DIR EXAMPLE_BBS_DIR MERCADOR_EXAMPLE_DIR [nodes] [runs]
 #include <fcntl.h>
@@ -26,6 +29,16 @@
 #include "bench/bench_door.h"
 
 namespace {
+
+// The other door kit's figures, measured beside this door on one machine
+// and quoted in the README ("What a node costs"); only ratios carry over to
+// another run.
+constexpr double kPeerPssKb = 126;       // a node's PSS, 100 nodes at their prompts
+constexpr double kPeerHeapKb = 16;       // of it, the heap
+// 500 lines closed at once, the drop files already handed back: the other
+// kit's time, and this door's in the same run.
+constexpr double kPeerClosedMs = 19.5;
+constexpr double kDoorClosedThenMs = 19.9;
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
@@ -69,17 +82,28 @@ void Type(int fd, const std::string& bytes) {
   if (write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
 }
 
-// A door started on a pseudo-terminal in channel mode and brought to its
-// prompt, answering the terminal check as a CP437 ANSI terminal.
-Child DoorAtPrompt(const std::vector<std::string>& argv, const std::string& dir,
-                   const std::string& prompt) {
+// A door started on a pseudo-terminal in channel mode, its terminal check
+// answered as a CP437 ANSI terminal's; what it sent so far in `seen`.
+Child DoorChecked(const std::vector<std::string>& argv, const std::string& dir,
+                  std::string& seen) {
   Child child = Spawn(argv, dir);
-  std::string seen;
   if (!ReadUntil(child.master, "\x1b[6n", seen)) std::fprintf(stderr, "no terminal check\n");
   Type(child.master, "\x1b[1;1R");
   if (!ReadUntil(child.master, "\xC3\xA9\x1b[6n", seen)) std::fprintf(stderr, "no UTF-8 question\n");
   Type(child.master, "\x1b[1;3R");
+  return child;
+}
+
+void AwaitPrompt(const Child& child, const std::string& prompt, std::string& seen) {
   if (!ReadUntil(child.master, prompt, seen)) std::fprintf(stderr, "no prompt \"%s\"\n", prompt.c_str());
+}
+
+// The same, brought to its prompt.
+Child DoorAtPrompt(const std::vector<std::string>& argv, const std::string& dir,
+                   const std::string& prompt) {
+  std::string seen;
+  Child child = DoorChecked(argv, dir, seen);
+  AwaitPrompt(child, prompt, seen);
   return child;
 }
 
@@ -116,44 +140,88 @@ long KbOf(pid_t pid, const char* file, const std::string& field) {
   return -1;
 }
 
+// The resident size of the process's heap, in kB.
+long HeapKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+  std::string line;
+  bool heap = false;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    if (line.find("[heap]") != std::string::npos) {
+      heap = true;
+    } else if (heap && line.rfind("Rss:", 0) == 0) {
+      return std::atol(line.c_str() + 4);
+    }
+  }
+  return 0;
+}
+
 struct Memory {
   double rss = 0;
   double pss = 0;
   double own = 0;  // anonymous: what no other process shares, one more node's cost
+  double heap = 0;
 };
 
-// RSS and PSS of `count` copies side by side, each its median.
-template <typename Start>
-Memory MemoryOf(int count, Start&& start) {
+// RSS and PSS of `count` copies side by side, each its median. All are
+// started (`start`) before any is awaited at its prompt (`ready`), so that
+// a door's pauses on the way pass for all at once.
+template <typename Start, typename Ready>
+Memory MemoryOf(int count, Start&& start, Ready&& ready) {
   std::vector<Child> children;
-  for (int i = 0; i < count; ++i) children.push_back(start());
-  std::vector<double> rss, pss, own;
+  std::vector<std::string> seen(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) children.push_back(start(seen[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < count; ++i)
+    ready(children[static_cast<std::size_t>(i)], seen[static_cast<std::size_t>(i)]);
+  std::vector<double> rss, pss, own, heap;
   for (Child& child : children) {
     rss.push_back(static_cast<double>(KbOf(child.pid, "smaps_rollup", "Rss")));
     pss.push_back(static_cast<double>(KbOf(child.pid, "smaps_rollup", "Pss")));
     own.push_back(static_cast<double>(KbOf(child.pid, "smaps_rollup", "Anonymous")));
+    heap.push_back(static_cast<double>(HeapKb(child.pid)));
   }
   for (Child& child : children) bench::Finish(child);
-  return {Median(rss), Median(pss), Median(own)};
+  return {Median(rss), Median(pss), Median(own), Median(heap)};
 }
 
-void NodeMemory(const std::string& bin, const std::string& bbs, const std::string& shop) {
-  constexpr int kCopies = 10;
-  std::printf("memory per node: RSS / PSS / anonymous in kB of a program waiting for the "
-              "caller, median of %d copies running side by side (PSS shares each page among "
-              "its users; anonymous memory is each node's own)\n",
+void NodeMemory(const std::string& bin, const std::string& bbs, const std::string& example) {
+  constexpr int kCopies = 100;
+  std::printf("memory per node: RSS / PSS / anonymous / heap in kB of a program waiting for "
+              "the caller, median of %d copies running side by side (PSS shares each page "
+              "among its users; anonymous memory is each node's own)\n",
               kCopies);
-  Memory sample = MemoryOf(kCopies, [&] {
-    return DoorAtPrompt({bin + "/sample-door", "DOOR.CFG", "/FD"}, bbs, "Press a key (G = goodbye): ");
-  });
-  Memory shopping = MemoryOf(kCopies, [&] {
-    return DoorAtPrompt({bin + "/mercador", "MERCADOR.CFG", "/FD"}, shop, "Press Any Key to Continue");
-  });
-  Memory bare = MemoryOf(kCopies, [&] { return BareAtPrompt(bin); });
-  std::printf("  sample-door %.0f / %.0f / %.0f   mercador %.0f / %.0f / %.0f   floor (bare "
-              "echo loop) %.0f / %.0f / %.0f   mercador / floor RSS %.2f, PSS %.2f\n",
-              sample.rss, sample.pss, sample.own, shopping.rss, shopping.pss, shopping.own,
-              bare.rss, bare.pss, bare.own, shopping.rss / bare.rss, shopping.pss / bare.pss);
+  Memory sample = MemoryOf(
+      kCopies,
+      [&](std::string& seen) { return DoorChecked({bin + "/sample-door", "DOOR.CFG", "/FD"}, bbs, seen); },
+      [](const Child& child, std::string& seen) {
+        AwaitPrompt(child, "Press a key (G = goodbye): ", seen);
+      });
+  // Each shop node its own drop file, as on a BBS: one node's lock never
+  // keeps another waiting.
+  std::vector<std::string> shops;
+  for (int i = 0; i < kCopies; ++i) shops.push_back(ShopCopy(example));
+  std::size_t next = 0;
+  Memory shopping = MemoryOf(
+      kCopies,
+      [&](std::string& seen) {
+        return DoorChecked({bin + "/mercador", "MERCADOR.CFG", "/FD"}, shops[next++], seen);
+      },
+      [](const Child& child, std::string& seen) {
+        AwaitPrompt(child, "Press Any Key to Continue", seen);
+      });
+  for (const std::string& dir : shops) fs::remove_all(dir);
+  Memory bare = MemoryOf(
+      kCopies, [&](std::string&) { return BareAtPrompt(bin); }, [](const Child&, std::string&) {});
+  std::printf("  sample-door %.0f / %.0f / %.0f / %.0f   mercador %.0f / %.0f / %.0f / %.0f   "
+              "floor (bare echo loop) %.0f / %.0f / %.0f / %.0f   mercador / floor RSS %.2f, "
+              "PSS %.2f\n",
+              sample.rss, sample.pss, sample.own, sample.heap, shopping.rss, shopping.pss,
+              shopping.own, shopping.heap, bare.rss, bare.pss, bare.own, bare.heap,
+              shopping.rss / bare.rss, shopping.pss / bare.pss);
+  std::printf("  beside the other kit as quoted (PSS %.0f kB, heap %.0f kB): sample-door PSS "
+              "%.2f, mercador PSS %.2f, heap %.2f (aim: 1 or less)\n",
+              kPeerPssKb, kPeerHeapKb, sample.pss / kPeerPssKb, shopping.pss / kPeerPssKb,
+              shopping.heap / kPeerHeapKb);
 }
 
 void StartUp(const std::string& bin, const std::string& bbs, const std::string& shop, int runs) {
@@ -175,8 +243,10 @@ void StartUp(const std::string& bin, const std::string& bbs, const std::string& 
     if (ReadUntil(floor.master, "> ")) bare.push_back(MsSince(start));
     bench::Finish(floor);
   }
-  std::printf("  sample-door %.2f ms   mercador %.2f ms   floor %.2f ms   mercador / floor %.2f\n",
-              Median(sample), Median(shopping), Median(bare), Median(shopping) / Median(bare));
+  std::printf("  sample-door %.2f ms   mercador %.2f ms   floor %.2f ms   sample-door / floor "
+              "%.2f, mercador / floor %.2f (aim: 1.1)\n",
+              Median(sample), Median(shopping), Median(bare), Median(sample) / Median(bare),
+              Median(shopping) / Median(bare));
 }
 
 // `nodes` programs on their own pseudo-terminals, each at its prompt; then
@@ -226,7 +296,9 @@ void MassHangUp(const std::string& bin, const std::string& example, int nodes) {
     if (text.str().rfind("COM1:", 0) != 0 || text.str().size() < 100) ++torn;
     fs::remove_all(dir);
   }
-  std::printf("  sample-door %.1f ms   floor %.1f ms   door / floor %.2f", door, bare, door / bare);
+  std::printf("  sample-door %.1f ms   floor %.1f ms   door / floor %.2f (the other kit as "
+              "quoted: %.1f ms where the door took %.1f; aim: the door at or below it)",
+              door, bare, door / bare, kPeerClosedMs, kDoorClosedThenMs);
   if (doorFailed + bareFailed + torn > 0)
     std::printf("   (%d doors and %d loops ended abnormally, %d drop files not whole)", doorFailed,
                 bareFailed, torn);
@@ -340,7 +412,7 @@ void WholePurchase(const std::string& bin, const std::string& shop, int runs) {
   }
   std::printf("  mercador CPU %.2f ms first, %.2f ms later (%.0f writes to the line, %.0f ms "
               "wall with the caller's typing)   floor CPU %.2f ms   door / floor %.1f first, "
-              "%.1f later\n",
+              "%.1f later (aim: 3 / 2.5)\n",
               Median(first), Median(later), Median(writes), Median(wall), Median(bare),
               Median(first) / Median(bare), Median(later) / Median(bare));
 }
@@ -364,9 +436,10 @@ void FileDisplay(const std::string& bin, const std::string& bbs, int runs) {
   const double mb = static_cast<double>(fs::file_size(file)) / 1e6;
   std::printf("a %.1f MB ANSI screen file to the caller on a pseudo-terminal: from the door's "
               "last question to its next prompt, read by the caller as fast as it comes, and "
-              "the door's peak RSS; beside cat of the same file; median of %d\n",
+              "the peak RSS; beside the floor (a bare loop writing the file to a raw "
+              "pseudo-terminal, bench/bare_show.cpp) and cat; median of %d\n",
               mb, runs);
-  std::vector<double> door, cat, doorPeak, catPeak;
+  std::vector<double> door, floor, cat, doorPeak, floorPeak, catPeak;
   for (int i = 0; i < runs; ++i) {
     setenv("SHOW_FILE", file.c_str(), 1);
     Child show = Spawn({bin + "/show-door", "DOOR.CFG", "/FD"}, bbs);
@@ -384,6 +457,20 @@ void FileDisplay(const std::string& bin, const std::string& bbs, int runs) {
       doorPeak.push_back(static_cast<double>(KbOf(show.pid, "status", "VmHWM")));
     }
     bench::Finish(show);
+    setenv("SHOW_FILE", file.c_str(), 1);
+    Child loop = Spawn({bin + "/bare-show"}, bbs);
+    unsetenv("SHOW_FILE");
+    seen.clear();
+    if (ReadUntil(loop.master, "> ", seen)) {
+      start = Clock::now();
+      Type(loop.master, "x");
+      seen.clear();
+      if (ReadUntil(loop.master, "shown> ", seen, 60000)) {
+        floor.push_back(MsSince(start));
+        floorPeak.push_back(static_cast<double>(KbOf(loop.pid, "status", "VmHWM")));
+      }
+    }
+    bench::Finish(loop);
     start = Clock::now();
     Child reader = Spawn({"/bin/cat", file}, bbs);
     while (ReadUntil(reader.master, "\x01\x02never", seen, 2000)) {
@@ -400,10 +487,12 @@ void FileDisplay(const std::string& bin, const std::string& bbs, int runs) {
     std::printf("  the door did not show the file\n");
     return;
   }
-  std::printf("  door %.1f MB/s (peak RSS %.0f kB)   cat %.1f MB/s (peak RSS %.0f kB)   "
-              "door / cat %.2f\n",
-              mb / (Median(door) / 1e3), Median(doorPeak), mb / (Median(cat) / 1e3),
-              Median(catPeak), Median(cat) / Median(door));
+  std::printf("  door %.1f MB/s (peak RSS %.0f kB)   floor %.1f MB/s (peak RSS %.0f kB)   cat "
+              "%.1f MB/s (peak RSS %.0f kB)   door / floor %.2f (aim: 0.95 or better, memory "
+              "flat)\n",
+              mb / (Median(door) / 1e3), Median(doorPeak), mb / (Median(floor) / 1e3),
+              Median(floorPeak), mb / (Median(cat) / 1e3), Median(catPeak),
+              Median(floor) / Median(door));
 }
 
 }  // namespace
@@ -425,7 +514,7 @@ int main(int argc, char** argv) {
   std::string bbs = bench::CopyBbsForRemoteCall(argv[2], "/tmp/door-bench");
   std::string shop = ShopCopy(argv[3]);
   if (shop.empty()) return 1;
-  NodeMemory(bin, bbs, shop);
+  NodeMemory(bin, bbs, argv[3]);
   StartUp(bin, bbs, shop, runs);
   // Before the 500 scratch BBSes come and go: a file system fresh from
   // thousands of deletions makes every file the door creates slower.

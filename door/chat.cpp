@@ -76,7 +76,6 @@ void SwitchLocalScreen(bool on) {
 // The whole console is the shell's while it runs, in its normal mode.
 void RunShell() {
   Door& d = Current();
-  d.port.ComFlush();  // the caller waits while the shell runs
   d.console.ClearRows(1, platform::kScreenRows, kDark);
   d.console.MoveCursor(1, 1);
   RunOnConsole({.line = "", .directory = "", .interactive = true});

@@ -1,9 +1,9 @@
 // Caller output: one write to the console and one send on the line for each
 // text, the cursor position included, so the caller's screen can be redrawn at
 // any place without relying on the terminal's own cursor. The serial driver
-// gathers the sends and writes them when the door next waits (ComFlush), so
-// a screen of many texts costs the line one write; CallerHold keeps the echo
-// of keys that arrived together in one send besides.
+// gathers the sends and writes them when the door next waits or lends the
+// line (WaitForAnything, RunOnConsole), so a screen of many texts, or the
+// echo of a paste, costs the line one write.
 #include "door/display.h"
 
 #include <algorithm>
@@ -19,13 +19,6 @@ namespace door {
 namespace {
 
 constexpr std::string_view kReset = "\x1b[0m";
-
-// What open CallerHolds keep back; one door runs at a time.
-struct Held {
-  int holds = 0;
-  std::string bytes;
-};
-Held held;
 
 void ApplyCase(std::string& text, int caseMode) {
   // The text is CP437: its accented letters change case too.
@@ -83,29 +76,7 @@ void PrintText(std::string_view text, const door::Print& p) {
   Show(copy, p);
 }
 
-void SendToCaller(std::string_view bytes) {
-  if (held.holds > 0) {
-    held.bytes += bytes;
-  } else {
-    Current().port.ComSend(bytes);
-  }
-}
-
-CallerHold::CallerHold() { ++held.holds; }
-
-CallerHold::~CallerHold() {
-  if (!open_) return;
-  if (--held.holds == 0) held.bytes.clear();
-}
-
-void CallerHold::Release() {
-  if (!open_) return;
-  open_ = false;
-  if (--held.holds > 0) return;
-  std::string bytes = std::move(held.bytes);
-  held.bytes.clear();
-  Current().port.ComSend(bytes);
-}
+void SendToCaller(std::string_view bytes) { Current().port.ComSend(bytes); }
 
 void NewLines(int count) {
   Door& d = Current();

@@ -42,25 +42,10 @@ inline void ClearScreen(int&& bg) {
 // The attribute pair for the door's colour rule.
 AnsiPair AnsiColour(int fg, int bg);
 
-// Sends `bytes` to the caller, held back while a CallerHold is open.
+// Sends `bytes` to the caller: gathered by the serial driver with all the
+// door says until it next waits (WaitForAnything) or lends the line or the
+// console (transfer.h), and written then.
 void SendToCaller(std::string_view bytes);
-
-// Gathers what PrintText, NewLines and SendToCaller send to the caller and
-// sends it as one write at Release (or when the last hold ends). The input
-// loop holds one while it echoes keys that arrived together, so a paste
-// costs a write per read instead of one per key; nothing that sends in any
-// other way may run while it is open.
-class CallerHold {
- public:
-  CallerHold();
-  ~CallerHold();  // drops what is held when the door is ending by exception
-  CallerHold(const CallerHold&) = delete;
-  CallerHold& operator=(const CallerHold&) = delete;
-  void Release();  // sends what is held; a lost line ends the door from here
-
- private:
-  bool open_ = true;
-};
 
 // Asks the caller's terminal for its cursor position; an answer means ANSI.
 // A terminal that answered the first request is then asked whether it reads

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "door/transfer.h"
 #include "testing/door_fixture.h"
 
 namespace door {
@@ -548,6 +549,36 @@ TEST_F(DisplayTest, LocalModeTakesAnsiWithoutAsking) {
   EXPECT_TRUE(f.state().ansiTerminal);
   EXPECT_EQ(f.TakeSent(), "");
   EXPECT_EQ(f.clock().Elapsed(), 0);
+}
+
+// What the door said reaches the caller before anything else takes the
+// line or the console: a program run off the line (GRANT.BAT, the sysop's
+// shell) or on it (a transfer). The caller waits meanwhile, and sees it all.
+TEST(LendingTest, WhatWasSaidGoesOutBeforeTheProgramRuns) {
+  struct Row {
+    const char* what;
+    int (*run)();
+  };
+  const Row rows[] = {
+      {"off the line", [] {
+         return RunOnConsole({.line = "GRANT.BAT", .directory = "", .offLine = true});
+       }},
+      {"the sysop's shell", [] {
+         return RunOnConsole({.line = "", .directory = "", .interactive = true});
+       }},
+      {"on the line", [] { return RunOnLine("DSZ.COM"); }},
+  };
+  for (const Row& row : rows) {
+    DoorFixture f;
+    std::string seenThen;
+    f.system.fakeRunner().during = [&](const platform::Command&) {
+      seenThen = f.system.fakeLine().sent;
+    };
+    PrintText("Y", {.row = 5, .col = 10});
+    row.run();
+    EXPECT_EQ(f.system.fakeRunner().ran.size(), 1u) << row.what;
+    EXPECT_NE(seenThen.find("Y"), std::string::npos) << row.what;
+  }
 }
 
 }  // namespace

@@ -27,15 +27,14 @@ namespace {
 constexpr std::size_t kPiece = 16 * 1024;
 constexpr char kCtrlZ = 26;
 
-// Hands the lines of the file at `path` to `onLine(text, ends)` as DOS text
+// Hands the lines of `file`, from where it stands, to `onLine(text, ends)` as DOS text
 // reads them (platform::SplitLines), one piece of the file at a time: a
 // piece up to its last line end is split whole; what follows it waits for
 // the next piece. A line longer than a piece comes in parts, `ends` false
 // on all but its last (trailing CRs wait with the rest, as an LF may follow
 // them). `onLine` returns false to stop. A Ctrl-Z ends the text.
 template <typename OnLine>
-void ForEachLine(const std::string& path, OnLine&& onLine) {
-  platform::FileReader file(path);
+void ForEachLine(platform::FileReader& file, OnLine&& onLine) {
   std::string carry;
   for (bool atEnd = false; !atEnd;) {
     std::string piece = file.Read(kPiece);
@@ -86,8 +85,7 @@ bool MoveAt(std::string_view text, std::size_t at) {
 // IsAnsiScreen for a whole file, read a piece at a time and only as far as
 // the first move. None of the bytes of a move ends a line, so looking in
 // the text is looking in its lines.
-bool FileIsAnsiScreen(const std::string& path) {
-  platform::FileReader file(path);
+bool FileIsAnsiScreen(platform::FileReader& file) {
   std::string tail;  // the last two bytes of the piece before
   for (;;) {
     std::string piece = file.Read(kPiece);
@@ -131,10 +129,20 @@ struct ScreenCursor {
   int savedRow = 1;
   int savedCol = 1;
 
-  void Put() {
-    if (full) NextRow();
-    full = col == 80;
-    if (!full) ++col;
+  // `n` characters put in a row: each goes where the cursor is and moves
+  // it on, or leaves it full at column 80, the next one wrapping first.
+  void Put(std::size_t n) {
+    while (n > 0) {
+      if (full) NextRow();
+      const auto room = static_cast<std::size_t>(80 - col);  // before column 80
+      if (n <= room) {
+        col += static_cast<int>(n);
+        return;
+      }
+      col = 80;
+      full = true;  // the one at column 80
+      n -= room + 1;
+    }
   }
   void NextRow() {
     if (row >= 24) rowKnown = false;  // 24 or 25 rows: it may scroll
@@ -148,6 +156,9 @@ struct ScreenCursor {
     full = false;
   }
   void Sequence(char final, std::string_view params) {
+    // Colours, by far the most of a drawing, move nothing: their numbers
+    // are not read.
+    if (final == 'm') return;
     std::size_t semi = params.find(';');
     int first = static_cast<int>(dropfile::NumberValue(params.substr(0, semi)));
     int second = semi == std::string_view::npos
@@ -186,7 +197,10 @@ struct ScreenCursor {
       } else if (ch == '\t') {
         MoveTo(row, (col - 1) / 8 * 8 + 9);
       } else if (ch >= 32) {
-        Put();
+        std::size_t end = i + 1;
+        while (end < line.size() && static_cast<unsigned char>(line[end]) >= 32) ++end;
+        Put(end - i);
+        i = end - 1;
       }
     }
   }
@@ -218,7 +232,7 @@ void ToBothScreens(std::string_view bytes, bool console) {
 // with a character gets its row by position, so that both kinds of wrap
 // agree. The character 0 after it lets the caller's terminal settle the
 // last sequence.
-void ShowAnsiScreen(const std::string& path) {
+void ShowAnsiScreen(platform::FileReader& file) {
   Door& d = Current();
   DoorState& s = d.state;
   const bool console = ConsoleShown();
@@ -226,7 +240,7 @@ void ShowAnsiScreen(const std::string& path) {
   ScreenCursor cursor;
   std::size_t lines = 0;
   bool lineStart = true;
-  ForEachLine(path, [&](std::string_view text, bool ends) {
+  ForEachLine(file, [&](std::string_view text, bool ends) {
     if (lineStart && lines > 0) {
       if (!cursor.full) {
         ToBothScreens("\r\n", console);
@@ -248,12 +262,12 @@ void ShowAnsiScreen(const std::string& path) {
 
 // Pages of 21 lines; the page prompt comes only when more lines follow, so
 // a file that fits stays on the screen. "E" at the prompt stops.
-void ShowPlainFile(const std::string& path) {
+void ShowPlainFile(platform::FileReader& file) {
   Door& d = Current();
   DoorState& s = d.state;
   std::size_t shown = 0;
   bool lineStart = true;
-  ForEachLine(path, [&](std::string_view text, bool ends) {
+  ForEachLine(file, [&](std::string_view text, bool ends) {
     if (lineStart && shown > 0 && shown % kPageLines == 0) {
       PagePrompt();
       if (dropfile::Upper(dropfile::Trim(State().answer)) == "E") return false;
@@ -289,7 +303,10 @@ bool IsAnsiScreen(const std::vector<std::string>& lines) {
 
 void ShowTextFile(std::string& path, bool pauseAtEnd, bool clearFirst) {
   path = dropfile::Trim(path);
-  if (!platform::FileExists(path)) {
+  // Found once and opened once: the look for a move and the showing read
+  // the same open file.
+  const std::string native = platform::NativePath(path);
+  if (!platform::FileExistsAsSpelled(native)) {
     FileNotFound();
     return;
   }
@@ -298,11 +315,13 @@ void ShowTextFile(std::string& path, bool pauseAtEnd, bool clearFirst) {
   } else {
     PrintText("", {.row = 1, .col = 1});
   }
-  const std::string native = platform::NativePath(path);
-  if (FileIsAnsiScreen(native)) {
-    ShowAnsiScreen(native);
+  platform::FileReader file(native);
+  const bool ansi = FileIsAnsiScreen(file);
+  file.Rewind();
+  if (ansi) {
+    ShowAnsiScreen(file);
   } else {
-    ShowPlainFile(native);
+    ShowPlainFile(file);
   }
   if (pauseAtEnd) PressEnter();
 }

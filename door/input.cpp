@@ -129,14 +129,13 @@ void Finish(Entry& e) {
 }
 
 // The caller's keys from `first` on, as far as they have already arrived (a
-// paste does), taken one by one with their echo held back and sent as one
-// write. The loop's other duties wait at most kBurstKeys keys. True when the
+// paste does), taken one by one; their echo goes out together at the next
+// wait. The loop's other duties wait at most kBurstKeys keys. True when the
 // entry is complete.
 constexpr int kBurstKeys = 512;
 
 bool TakeArrivedKeys(Entry& e, int first) {
   Door& d = Current();
-  CallerHold hold;
   LocalConsole::Hold console(d.console);
   bool done = false;
   int ch = first;
@@ -155,7 +154,6 @@ bool TakeArrivedKeys(Entry& e, int first) {
     if (n == kBurstKeys) break;
     ch = d.port.ComReadChar();
   }
-  hold.Release();
   return done;
 }
 
@@ -299,8 +297,7 @@ void InputField(const Input& in) {
       return;
     }
     if (received == 0 && key == 0 && !LineHasMore()) {
-      d.port.ComFlush();  // all the door said since it last waited, at once
-      clock.Wait(NextWake(e));
+      WaitForAnything(NextWake(e));
     }
   }
 }

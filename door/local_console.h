@@ -24,8 +24,9 @@ class LocalConsole {
   // The terminal behind the screen model (never null: headless by default).
   void SetBackend(platform::Console* backend);
   platform::Console& backend() { return *backend_; }
-  // Whether a terminal stands behind the model (false: headless).
-  bool attached() const { return backend_ != &headless_; }
+  // Whether a terminal stands behind the model (false: headless, the
+  // model's own default or one the system handed over).
+  bool attached() const { return backend_->Shows(); }
 
   // Text and ANSI sequences through the console device.
   void Write(std::string_view text);

@@ -51,11 +51,14 @@ std::string CurrentDateText() {
   return text;
 }
 
-// What the door said before the pause reaches the caller before it.
+void WaitForAnything(std::int64_t ms) {
+  Current().port.ComFlush();
+  TheClock().Wait(ms);
+}
+
 void Pause(std::int64_t ms) {
   Door& d = Current();
-  d.port.ComFlush();
-  TheClock().Wait(ms);
+  WaitForAnything(ms);
   if (d.port.isOpen()) d.port.ComCharsWaiting();
   d.console.BufferKeys();
 }

@@ -31,7 +31,12 @@ int MinuteOfDay();
 std::string CurrentTimeText();
 std::string CurrentDateText();
 
-// Sleeps up to `ms` (less when input arrives). What arrived meanwhile is
+// The door's one wait: what it said since it last waited goes out to the
+// caller (one write, as few as the line takes), then it sleeps up to `ms`,
+// less when a key, a signal or the line's end comes.
+void WaitForAnything(std::int64_t ms);
+
+// Sleeps up to `ms` (less when input arrives), as WaitForAnything. What arrived meanwhile is
 // moved into the line's receive buffer and the keyboard buffer, so nothing
 // stays pending to wake the next sleep at once.
 void Pause(std::int64_t ms);

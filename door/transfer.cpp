@@ -68,6 +68,7 @@ void SettleLineAfterTransfer(bool zmodemEnded) {
 
 int RunOnConsole(const platform::Command& command) {
   Door& d = Current();
+  d.port.ComFlush();  // the caller waits meanwhile: he sees all he was sent
   d.console.backend().Suspend();
   const int status = d.system.runner().Run(command);
   d.console.backend().Resume();

@@ -40,7 +40,8 @@ void SettleLineAfterTransfer(bool zmodemEnded);
 
 // Runs a program on the console's terminal (the sysop's shell, a command off
 // the caller's line): the console leaves the terminal meanwhile and draws it
-// again afterwards. Returns the runner's exit status.
+// again afterwards. What the door said goes out first: the caller waits
+// meanwhile, so he sees all of it. Returns the runner's exit status.
 int RunOnConsole(const platform::Command& command);
 
 }  // namespace door

@@ -27,6 +27,10 @@ class Console {
   // takes it again afterwards, redrawing everything on the next Show.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+
+  // Whether a terminal stands behind the console, so that what Show draws
+  // is seen by somebody; false for a headless one, whoever made it.
+  virtual bool Shows() const { return true; }
 };
 
 // A console with no terminal behind it.
@@ -37,6 +41,7 @@ class HeadlessConsole final : public Console {
   void Bell() override {}
   void Suspend() override {}
   void Resume() override {}
+  bool Shows() const override { return false; }
 };
 
 }  // namespace platform

@@ -40,6 +40,13 @@ struct FileError {
 // without regard to case. Components that do not exist keep their spelling.
 std::string NativePath(std::string_view dosPath);
 
+// The entry of the native directory `directory` ("": the current one) named
+// `name` in any letter case: `name` itself when it is there, else the
+// smallest such spelling, so the choice never depends on the directory's
+// order; empty when there is none. NativePath (and so FileExists and every
+// file call) and the process runner find a name by this one rule.
+std::string FindInDirectory(const std::string& directory, const std::string& name);
+
 // True when the path names an existing regular file.
 bool FileExists(std::string_view dosPath);
 
@@ -137,6 +144,8 @@ class FileReader {
 
   // Up to `length` more bytes: fewer at the end of the file, none after it.
   std::string Read(std::size_t length);
+  // Back to the first byte.
+  void Rewind();
 
  private:
   int fd_ = -1;

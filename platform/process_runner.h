@@ -53,7 +53,22 @@ class ProcessRunner {
   // program is the shell's child), and the runner returns only once the
   // group has ended. Of the door's descriptors the program gets only its
   // standard input, output and error.
+  // A command line that names a DOS program ("GRANT.BAT", "ONP.BAT A")
+  // runs it from the command's directory, found there in any letter case by
+  // the file layer's rule (platform::FindInDirectory, as FileExists finds
+  // it), else from the search path, where the shell finds it by its exact
+  // name. One found in neither is not started: Run says "not found" where
+  // the program's standard error would have gone and returns kNotFound, as
+  // the shell did.
   virtual int Run(const Command& command) = 0;
+
+  // Whether Run would find the program the command line names; a line that
+  // names no DOS program (a shell command, the shell itself) is always
+  // found, and left to the shell.
+  virtual bool Finds(const Command& command) = 0;
 };
+
+// The shell's exit status for a command it did not find.
+inline constexpr int kNotFound = 127;
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 // rewrite can keep whichever the file had.
 #include "platform/text_lines.h"
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -15,18 +17,27 @@ std::string_view BeforeEndMark(std::string_view text) {
 
 }  // namespace
 
+// The next CR and the next LF are each found with a fast byte search and
+// looked for again only once passed (find_first_of would look every byte
+// up in the set).
 std::vector<std::string> SplitLines(std::string_view text) {
+  constexpr std::size_t npos = std::string_view::npos;
   text = BeforeEndMark(text);
   std::vector<std::string> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find_first_of("\r\n");
-    lines.emplace_back(text.substr(0, end));
-    if (end == std::string_view::npos) break;
+  std::size_t at = 0;
+  std::size_t cr = text.find('\r');
+  std::size_t lf = text.find('\n');
+  while (at < text.size()) {
+    if (cr != npos && cr < at) cr = text.find('\r', at);
+    if (lf != npos && lf < at) lf = text.find('\n', at);
+    const std::size_t end = std::min(cr, lf);
+    lines.emplace_back(text.substr(at, end == npos ? npos : end - at));
+    if (end == npos) break;
     // A run of CRs and the LF after it are one line end; CRs without an LF
     // after them end one line each.
     const std::size_t crs = text.find_first_not_of('\r', end);
-    const bool lf = crs != std::string_view::npos && text[crs] == '\n';
-    text.remove_prefix((lf ? crs : end) + 1);
+    const bool isLf = crs != npos && text[crs] == '\n';
+    at = (isLf ? crs : end) + 1;
   }
   return lines;
 }

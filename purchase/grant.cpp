@@ -26,25 +26,6 @@ constexpr char kGrantCommand[] = "GRANT.BAT";
 constexpr int kStopGraceMs = 3000;
 // The error-log location of a failed append of the failure's log line.
 
-// As the command line finds it: the door's directory in any letter case,
-// then every directory of PATH as the shell looks there, by its exact name
-// ("" there is the current one).
-bool GrantCommandFound(const PurchaseRun& run) {
-  if (platform::FileExists(InDir(run.homeDir, kGrantCommand))) return true;
-  const std::string path = door::Current().system.GetEnv("PATH");
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string dir = path.substr(start, end - start);
-    if (platform::FileExistsAsSpelled((dir.empty() ? std::string(".") : dir) + "/" +
-                                      kGrantCommand))
-      return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // YYYY-MM-DD of a day serial.
 std::string IsoDate(std::int32_t serial) {
   const std::chrono::year_month_day date = DateOfSerial(serial);
@@ -90,10 +71,10 @@ std::string GrantFailureLine(const PurchaseRun& run, int status) {
 }
 
 void RunGrantCommand(const PurchaseRun& run) {
-  if (!GrantCommandFound(run)) return;
   platform::Command command{.line = kGrantCommand, .directory = "",
                             .environment = GrantEnvironment(run),
                             .offLine = true, .stopGraceMs = kStopGraceMs};
+  if (!door::Current().system.runner().Finds(command)) return;
   // Its output may be shown on the sysop's terminal, which the console
   // leaves meanwhile and draws again afterwards.
   const int status = door::RunOnConsole(command);

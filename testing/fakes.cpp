@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/linux/process_runner.h"
 
 namespace testing_fakes {
 namespace {
@@ -199,7 +200,17 @@ void FakeNodeLock::Release() {
   waiting_ = false;
 }
 
+bool FakeRunner::Finds(const platform::Command& command) {
+  platform::Command withPath = command;
+  if (env != nullptr) {
+    auto path = env->find("PATH");
+    withPath.environment.emplace_back("PATH", path == env->end() ? "" : path->second);
+  }
+  return platform::posix::FindsProgram(withPath);
+}
+
 ScriptedSystem::ScriptedSystem() : line_(clock_), console_(clock_), lock_(clock_) {
+  runner_.env = &env;
   clock_.nextEvent = [this] {
     return std::min({line_.NextEvent(), console_.NextEvent(), lock_.NextEvent()});
   };

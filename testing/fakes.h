@@ -152,8 +152,12 @@ class FakeRunner final : public platform::ProcessRunner {
     if (during) during(command);
     return result;
   }
+  // Run plays any command it is given; Finds looks on the disk as the real
+  // runner does, the search path the fake system's PATH.
+  bool Finds(const platform::Command& command) override;
   std::vector<platform::Command> ran;
   int result = 0;
+  const std::map<std::string, std::string, std::less<>>* env = nullptr;
   // What the program does while it runs (writes files, hangs up the line).
   std::function<void(const platform::Command&)> during;
 };

@@ -92,7 +92,6 @@ class SerialPort {
   bool utf8_ = false;
   platform::Utf8KeyDecoder decoder_;  // a character cut between two reads
   platform::Cp437KeyDecoder cp437Decoder_;  // the same, for a CP437 caller
-  std::string translated_;            // the last send, as UTF-8
   std::string pending_;  // sent, not yet written (as UTF-8 for such a caller)
 };
 

@@ -122,8 +122,8 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// The entry of `dir` that spells `name` in another case; the smallest such
-// name when there are several, so the choice does not depend on readdir order.
+// The entry of `dir` that spells `name` in any case; the smallest such name
+// when there are several, so the choice does not depend on readdir order.
 std::string CaseMatch(const std::string& dir, const std::string& name) {
   DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
   if (listing == nullptr) return {};
@@ -247,6 +247,15 @@ std::string NativePath(std::string_view dosPath) {
     resolved += '/';
   }
   return resolved;
+}
+
+// The one rule by which a name is found in a directory: as spelled, else
+// the smallest spelling in another case (NativePath takes the first step
+// for a whole path at once).
+std::string FindInDirectory(const std::string& directory, const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return {};
+  if (Exists(Join(directory.empty() ? "." : directory, name))) return name;
+  return CaseMatch(directory, name);
 }
 
 bool FileExistsAsSpelled(const std::string& nativePath) {

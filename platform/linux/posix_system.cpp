@@ -54,7 +54,6 @@ PosixSystem::~PosixSystem() {
   stdoutDisplay_.reset();
   namedConsole_.reset();
   stdioConsole_.reset();
-  if (devNull_ >= 0) close(devNull_);
   if (!heldReports_.empty())
     [[maybe_unused]] ssize_t n = write(2, heldReports_.data(), heldReports_.size());
 }
@@ -100,8 +99,7 @@ void PosixSystem::DirectProgramErrors(bool channel) {
     runner_.SetErrorOutput(namedConsole_->outputFd());
     return;
   }
-  if (devNull_ < 0) devNull_ = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  runner_.SetErrorOutput(devNull_);
+  runner_.SetErrorOutput(PosixProcessRunner::kNowhere);
 }
 
 // The console for `choice`, made the first time; a DOOR_CONSOLE that cannot

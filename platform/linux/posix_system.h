@@ -75,7 +75,6 @@ class PosixSystem final : public platform::System {
   std::unique_ptr<TerminalConsole> stdoutDisplay_;  // no keys
   std::unique_ptr<LocalChannelConsole> localChannel_;
   bool namedTried_ = false;
-  int devNull_ = -1;  // a program's standard error when it may go nowhere else
   HeadlessConsole headless_;
   std::string heldReports_;  // for a terminal on standard error, at the end
 };

@@ -5,7 +5,6 @@
 // before fork, so that the child only calls what is safe there.
 #include "platform/linux/process_runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/signals.h"
 
@@ -84,41 +84,70 @@ bool DosProgramName(const std::string& word) {
   return true;
 }
 
-// The file of `directory` named `word` in any letter case; empty if none.
-std::string FindInDirectory(const std::string& directory, const std::string& word) {
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return {};
-  std::string found;
-  while (const dirent* entry = readdir(listing)) {
-    if (strcasecmp(entry->d_name, word.c_str()) != 0) continue;
-    std::string path = (directory.empty() ? "." : directory) + "/" + entry->d_name;
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      found = entry->d_name;
-      if (entry->d_name == word) break;  // the exact spelling wins
-    }
+// The program a command line names, as the DOS command interpreter found
+// it: a DOS program name in the command's directory in any letter case (by
+// the file layer's one rule, as FileExists finds it), else on the search
+// path by its exact name, as the shell looks there.
+struct Program {
+  std::string word;   // the DOS program name; empty: the line names none
+  std::string here;   // its name in the command's directory; empty: not there
+  bool onPath = false;
+  std::size_t rest = std::string::npos;  // where the arguments start
+  bool missing() const { return !word.empty() && here.empty() && !onPath; }
+};
+
+// PATH as the program will have it: the command's own, else the door's.
+std::string SearchPath(const Command& command) {
+  for (const auto& [name, value] : command.environment)
+    if (name == "PATH") return value;
+  const char* path = std::getenv("PATH");
+  return path == nullptr ? std::string() : std::string(path);
+}
+
+bool OnSearchPath(const std::string& word, const std::string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string dir = start == end ? "." : path.substr(start, end - start);
+    if (FileExistsAsSpelled(dir + "/" + word)) return true;
+    start = end + 1;
   }
-  closedir(listing);
-  return found;
+  return false;
+}
+
+Program ProgramOf(const Command& command) {
+  Program program;
+  if (command.interactive && command.line.empty()) return program;
+  const std::string& line = command.line;
+  std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return program;
+  std::size_t end = line.find_first_of(" \t", start);
+  std::string word = line.substr(start, end - start);
+  if (!DosProgramName(word)) return program;
+  program.word = word;
+  program.rest = end;
+  std::string name = FindInDirectory(command.directory, word);
+  const std::string dir = command.directory.empty() ? "." : command.directory;
+  if (!name.empty() && FileExistsAsSpelled(dir + "/" + name)) {
+    program.here = name;
+  } else {
+    program.onPath = OnSearchPath(word, SearchPath(command));
+  }
+  return program;
 }
 
 // The command interpreter looked in the current directory before the search
 // path, so a program named there in any letter case runs from there: as a
 // program when it may be executed, otherwise as a batch file of the shell.
 // Every other line goes to the shell as it is.
-std::string ShellLine(const Command& command) {
+std::string ShellLine(const Command& command, const Program& program) {
   const std::string& line = command.line;
-  std::size_t start = line.find_first_not_of(" \t");
-  if (start == std::string::npos) return line;
-  std::size_t end = line.find_first_of(" \t", start);
-  std::string word = line.substr(start, end - start);
-  if (!DosProgramName(word)) return line;
-  std::string name = FindInDirectory(command.directory, word);
-  if (name.empty()) return line;
-  std::string rest = end == std::string::npos ? "" : line.substr(end);
-  std::string path = (command.directory.empty() ? "." : command.directory) + "/" + name;
+  if (program.here.empty()) return line;
+  std::string rest = program.rest == std::string::npos ? "" : line.substr(program.rest);
+  std::string path = (command.directory.empty() ? "." : command.directory) + "/" + program.here;
   bool executable = access(path.c_str(), X_OK) == 0;
-  return (executable ? "./" : "/bin/sh ./") + name + rest;
+  return (executable ? "./" : "/bin/sh ./") + program.here + rest;
 }
 
 // Every descriptor above standard error closes at exec: the program gets
@@ -195,7 +224,13 @@ void SetForeground(int fd, pid_t group) {
     int programOut = relayEnd >= 0 ? relayEnd : caller.out;
     if (programIn >= 0) dup2(programIn, 0);
     if (programOut >= 0) dup2(programOut, 1);
-    if (errorOut >= 0) dup2(errorOut, 2);
+    if (errorOut == PosixProcessRunner::kNowhere) {
+      int nothing = open("/dev/null", O_WRONLY);
+      if (nothing >= 0) dup2(nothing, 2);
+      if (nothing > 2) close(nothing);
+    } else if (errorOut >= 0) {
+      dup2(errorOut, 2);
+    }
     // The caller's socket is the program's only as its standard input and
     // output (and not at all behind a relay).
     for (int fd : {caller.in, caller.out, relayEnd}) {
@@ -536,11 +571,29 @@ void PosixProcessRunner::SetConsole(int in, int out) {
   consoleOut_ = out;
 }
 
+bool FindsProgram(const Command& command) { return !ProgramOf(command).missing(); }
+
+bool PosixProcessRunner::Finds(const Command& command) { return FindsProgram(command); }
+
+// A missing program is said where its own complaint would have gone (the
+// shell's "not found" before), and nothing is started for it.
+void PosixProcessRunner::NotFound(const Command& command, const std::string& word) {
+  const int fd = command.offLine ? consoleOut_ : errorOut_ == -1 ? 2 : errorOut_;
+  if (fd < 0) return;
+  const std::string text = word + ": not found\n";
+  [[maybe_unused]] ssize_t n = write(fd, text.data(), text.size());
+}
+
 int PosixProcessRunner::Run(const Command& command) {
   if (command.interactive && consoleIn_ < 0) return -1;
+  const Program program = ProgramOf(command);
+  if (program.missing()) {
+    NotFound(command, program.word);
+    return kNotFound;
+  }
   const char* shell = std::getenv("SHELL");
   if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
-  std::string line = ShellLine(command);
+  std::string line = ShellLine(command, program);
   Environment env(command);
   const ProgramLine& caller = command.callerLine;
   bool relayed = !command.interactive && caller.codec != nullptr &&

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/test_support.h"
 
@@ -134,6 +135,44 @@ TEST(ProcessRunnerTest, AProgramInTheWorkingDirectoryIsFoundInAnyCase) {
     EXPECT_EQ(runner.Run(Sh(c.line, dir.path())), c.status) << c.line;
     EXPECT_EQ(Slurp(dir / "out.txt"), c.out) << c.line;
   }
+}
+
+// A program name spelled in several cases in one directory runs from the
+// file the file layer finds (as spelled, else the smallest spelling), so the
+// door checks and runs the same file; one found nowhere starts nothing, and
+// the runner says so where the program's complaint would have gone.
+TEST(ProcessRunnerTest, TheFileFoundIsTheFileRunAndAMissingOneIsSaid) {
+  TempDir dir;
+  for (const char* name : {"grant.bat", "Grant.bat", "GRANT.bAT"})
+    std::ofstream(dir / name) << "echo " << name << " > out.txt\n";
+  struct Case {
+    const char* line;
+    const char* ran;
+  };
+  PosixProcessRunner runner;
+  for (Case c : {Case{"GRANT.BAT", "GRANT.bAT"}, Case{"grant.bat", "grant.bat"},
+                 Case{"GRANT.bat", "GRANT.bAT"}}) {
+    std::filesystem::remove(dir / "out.txt");
+    const std::string found = FindInDirectory(dir.path(), c.line);
+    EXPECT_EQ(found, c.ran) << c.line;
+    EXPECT_TRUE(runner.Finds(Sh(c.line, dir.path()))) << c.line;
+    EXPECT_EQ(runner.Run(Sh(c.line, dir.path())), 0) << c.line;
+    EXPECT_EQ(Slurp(dir / "out.txt"), std::string(c.ran) + "\n") << c.line;
+  }
+  Pipe sysop;
+  runner.SetErrorOutput(sysop.writer());
+  Command missing = Sh("ONP.BAT Z", dir.path());
+  missing.environment.emplace_back("PATH", "/nowhere");
+  EXPECT_FALSE(runner.Finds(missing));
+  EXPECT_EQ(runner.Run(missing), kNotFound);
+  EXPECT_EQ(ReadAvailable(sysop.reader(), 200), "ONP.BAT: not found\n");
+  // On PATH only the exact name counts, as the shell finds it there.
+  std::filesystem::create_directory(dir / "bin");
+  std::ofstream(dir / "bin/onp.bat") << "exit 0\n";
+  missing.environment.back().second = dir / "bin";
+  EXPECT_FALSE(runner.Finds(missing));
+  std::ofstream(dir / "bin/ONP.BAT") << "exit 0\n";
+  EXPECT_TRUE(runner.Finds(missing));
 }
 
 // A transfer to a caller who has gone cannot finish: the BBS's hang-up

@@ -62,20 +62,17 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
-void SetHandler(int sig, void (*handler)(int), int flags) {
+// Sets the handler in one call. With `keepIgnored`, a signal the BBS
+// started us with ignored (SIGINT for a background job) stays ignored: the
+// action found is put back, which is rare.
+void SetHandler(int sig, void (*handler)(int), int flags, bool keepIgnored = false) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  sigaction(sig, &action, nullptr);
-}
-
-// A signal the BBS started us with ignored (SIGINT for a background job)
-// stays ignored.
-bool Ignored(int sig) {
-  struct sigaction current {};
-  sigaction(sig, nullptr, &current);
-  return current.sa_handler == SIG_IGN;
+  struct sigaction before {};
+  sigaction(sig, &action, keepIgnored ? &before : nullptr);
+  if (keepIgnored && before.sa_handler == SIG_IGN) sigaction(sig, &before, nullptr);
 }
 
 void MakeWakePipe() {
@@ -95,13 +92,9 @@ void InstallHandlers() {
   // No SA_RESTART: a write blocked on a caller who stopped reading must
   // come back with EINTR so the door can see the stop flag. An interrupt
   // the door was started with ignored (a background job) stays ignored.
-  for (int sig : kStopSignals) {
-    if (sig != SIGINT || !Ignored(sig)) SetHandler(sig, OnStopSignal, 0);
-  }
+  for (int sig : kStopSignals) SetHandler(sig, OnStopSignal, 0, sig == SIGINT);
   SetHandler(SIGPIPE, SIG_IGN, 0);
-  for (int sig : kFatalSignals) {
-    if (!Ignored(sig)) SetHandler(sig, OnFatalSignal, SA_RESETHAND);
-  }
+  for (int sig : kFatalSignals) SetHandler(sig, OnFatalSignal, SA_RESETHAND, true);
   std::atexit(RestoreAtExit);
 }
 
@@ -109,15 +102,25 @@ void InstallHandlers() {
 
 void InstallSignalHandling() {
   static bool installed = false;
-  if (!installed) {
-    installed = true;
-    InstallHandlers();
-  }
-  // Only now may they come in: one sent before the handlers were in place,
-  // or to a door started with them blocked, ends the door in order too.
   sigset_t stops;
   sigemptyset(&stops);
   for (int sig : kStopSignals) sigaddset(&stops, sig);
+  if (!installed) {
+    installed = true;
+    // None of them comes in while the handlers change, so one the BBS
+    // ignores meets no handler of ours even for a moment.
+    sigset_t held = stops;
+    for (int sig : kFatalSignals) sigaddset(&held, sig);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &held, &before);
+    InstallHandlers();
+    // Only now may they come in: one sent before the handlers were in
+    // place, or to a door started with them blocked, ends the door in
+    // order too. The rest of the mask is the one the door was started with.
+    for (int sig : kStopSignals) sigdelset(&before, sig);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return;
+  }
   sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
