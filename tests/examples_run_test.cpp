@@ -82,7 +82,13 @@ TEST_F(ExampleRun, MenuDoorShowsThePlainFormToAPlainTerminal) {
   EXPECT_NE(shown.find("  [T]  The time you have left"), std::string::npos) << shown;
   EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
   door.Type("t");
-  ASSERT_TRUE(door.WaitFor("You have 60 minutes left."));
+  // The drop file gives 60 minutes; the terminal's check takes 4 seconds,
+  // in which a minute of the clock may turn.
+  ASSERT_TRUE(door.WaitFor(" minutes left."));
+  const std::string& told = door.output();
+  EXPECT_TRUE(told.find("You have 60 minutes left.") != std::string::npos ||
+              told.find("You have 59 minutes left.") != std::string::npos)
+      << told.substr(told.rfind("You have"));
   ASSERT_TRUE(door.WaitFor("Press <ENTER> to Continue"));
   std::size_t mark = door.output().size();
   door.Type("\r");
