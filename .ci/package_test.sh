@@ -7,6 +7,9 @@
 #     builds out of the tree by find_package(Door), its tests run, and it
 #     builds again by pkg-config alone (every .cpp of its folder but the
 #     *_test.cpp, compiled with `pkg-config --cflags --libs door`);
+#   - every ```cpp block of docs/guide.md compiles against the install (one
+#     that has a main is linked by pkg-config too), and the guide's test runs
+#     on the guide's door;
 #   - cpack -G DEB makes libdoor-dev with the headers under include/door/,
 #     the libraries, the CMake package and door.pc.
 # Usage: .ci/package_test.sh BUILD_DIR (the ctest test package_install runs it).
@@ -53,6 +56,41 @@ echo "$(wc -l <"$scratch/headers") headers"
 
 export PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name door.pc | head -1)")
 pkg-config --exists door || fail "pkg-config does not find door in the install"
+step "the guide's C++ blocks compile against the install"
+guide=$source/docs/guide.md
+mkdir "$scratch/guide"
+# Each ```cpp block is a whole source file: block N goes to guide/N.cpp.
+awk -v dir="$scratch/guide" '
+  /^```cpp[[:space:]]*$/ { n++; out = sprintf("%s/%d.cpp", dir, n); inside = 1; next }
+  inside && /^```/ { inside = 0; close(out); next }
+  inside { print > out }' "$guide"
+blocks=("$scratch"/guide/*.cpp)
+[ -f "${blocks[0]}" ] || fail "no \`\`\`cpp block in docs/guide.md"
+for block in "${blocks[@]}"; do
+  if grep -q '^int main(' "$block"; then
+    # shellcheck disable=SC2046
+    "$cxx" -std=c++20 -o "${block%.cpp}" "$block" $(pkg-config --cflags --libs door)
+  else
+    # shellcheck disable=SC2046
+    "$cxx" -std=c++20 -fsyntax-only "$block" $(pkg-config --cflags door)
+  fi || { nl -ba "$block" >&2; fail "block $(basename "$block" .cpp) of docs/guide.md does not compile"; }
+done
+# The guide's test is of the guide's door: the door's block (its main left
+# out) and the test's block are linked with the test kit and run.
+door_block=$(grep -l '^int main(' "${blocks[@]}" | head -1 || true)
+test_block=$(grep -l '^TEST(' "${blocks[@]}" | head -1 || true)
+if [ -n "$door_block" ] && [ -n "$test_block" ]; then
+  sed '/^int main(/,$d' "$door_block" >"$scratch/guide/door_call.cpp"
+  # shellcheck disable=SC2046
+  "$cxx" -std=c++20 -o "$scratch/guide/tests" "$scratch/guide/door_call.cpp" "$test_block" \
+    $(pkg-config --cflags --libs door-testkit) -lgtest_main -lgtest -pthread ||
+    fail "the guide's door and its test do not link with the test kit"
+  "$scratch/guide/tests" >"$scratch/guide/tests.log" 2>&1 || {
+    cat "$scratch/guide/tests.log" >&2; fail "the guide's test fails on the guide's door"; }
+  echo "the guide's test passed on the guide's door"
+fi
+echo "${#blocks[@]} blocks"
+
 # One example door, out of the tree: by find_package, its tests, then by
 # pkg-config. Its log is $scratch/<name>.log; it fails with the reason last.
 example() {
