@@ -18,10 +18,12 @@
 #include "dropfile/number.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/private_files.h"
 #include "platform/text_lines.h"
 #include "purchase/charge_file.h"
 #include "purchase/dates.h"
 #include "purchase/error_locations.h"
+#include "purchase/grant.h"
 #include "purchase/journal.h"
 #include "purchase/pack.h"
 #include "purchase/record_files.h"
@@ -60,6 +62,14 @@ std::string WithSeparator(std::string text, std::string_view like) {
 }
 
 }  // namespace
+
+JournalFiles JournalFilesOf(const PurchaseRun& run) {
+  JournalFiles files;
+  if (door::State().dropFileKind == DropFileKind::SfDoorsDat)
+    files.doorSysFile = InDir(door::Caller().bbsDirectory, "DOOR.SYS");
+  files.userFile = InDir(run.settings.userFileDir, "SFUSERS.DAT");
+  return files;
+}
 
 std::string InvoiceNumber(const platform::CivilTime& now) {
   char time[16];
@@ -183,9 +193,11 @@ void PlanGrants(const PurchaseRun& run, Purchase& p) {
 }
 
 // The journal: where the records go and how long those files are now, the
-// grants, and nothing of the payment but its amount. Home files are named
-// as the door's home has them, so any node finds them.
-void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
+// grants, and nothing of the payment but its amount (the stored record goes
+// in its own owner-only file beside it). Home files are named as the
+// door's home has them, so any node finds them.
+void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry,
+                 const std::string& stored) {
   const door::DoorState& s = door::State();
   PurchaseJournal& j = p.journal;
   j.invoice = run.invoice;
@@ -193,10 +205,11 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
   j.item = run.payment.itemName;
   j.amount = run.payment.amount;
   j.node = s.node;
-  j.when = LongDateText(p.context.now) + run.invoice.substr(run.invoice.rfind(' '));
-  j.chargeFile = "SYSOP.CHG";
+  const std::string time = run.invoice.substr(run.invoice.rfind(' ') + 1);
+  j.when = LongDateText(p.context.now) + " " + time;
+  j.chargeFile = std::string(kChargeFile);
   j.chargeSize = platform::FileSize(InDir(run.homeDir, j.chargeFile));
-  j.chargeDate = LongDateText(p.context.now);
+  j.chargeDigest = RecordDigest(stored);
   j.logFile = "ONLINE.LOG";
   j.logSize = platform::FileSize(InDir(run.homeDir, j.logFile));
   j.logLines = platform::SplitLines(logEntry);
@@ -206,22 +219,23 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
     j.doorSysFile = p.doorSys;
     j.userFile = p.userFile;
     j.userOffset = p.userOffset;
-    j.userStamp = !p.userFile.empty();
-    j.stamp = PackDosDate(p.expiry.expiryDay);
+    if (!p.userFile.empty()) j.stamp = PackDosDate(p.expiry.expiryDay);
   }
-  j.levelRaised = p.level > door::Caller().securityLevel;
-  j.level = p.level;
+  if (p.level > door::Caller().securityLevel) j.level = p.level;
   j.minutes = std::max(0, s.purchaseTimeAdjust - p.timeAdjust);
   const door::DropFileTargets drop = door::DropFilesWritten();
-  if (!drop.replaced.empty()) j.dropFile = drop.replaced.back();
+  if (!drop.replaced.empty()) {
+    j.dropFile = drop.replaced.back();
+    j.dropFileBefore = RecordDigest(platform::FileExists(j.dropFile)
+                                        ? platform::ReadFile(j.dropFile)
+                                        : std::string());
+  }
   j.packet = run.item.packetCommand != "NO";
-  // The day, the time, the node and the purchase of the call: no two
-  // purchases share a name.
-  char name[64];
-  std::snprintf(name, sizeof name, "%d-%02d%02d%02d-%d-%d.JNL",
-                static_cast<int>(DaySerial(p.context.now)), p.context.now.hour,
-                p.context.now.minute, p.context.now.second, s.node, ++run.journalCount);
-  p.journalPath = InDir(InDir(run.homeDir, kJournalDir), name);
+  std::string hhmmss;
+  for (char c : time)
+    if (c != ':') hhmmss += c;
+  p.journalPath = InDir(InDir(run.homeDir, kJournalDir),
+                        JournalName(DaySerial(p.context.now), hhmmss, s.node));
 }
 
 // What the step and the delivery after it need, for the checks before the
@@ -244,7 +258,8 @@ void PlanChecks(const PurchaseRun& run, Purchase& p, std::size_t recordBytes) {
   plan.directories.push_back(platform::DirectoryExists(journalDir) ? journalDir : run.homeDir);
   if (run.item.packetCommand != "NO") plan.directories.push_back(run.settings.packetDir);
   plan.readable.push_back(run.settings.closingFile);
-  plan.bytes = static_cast<std::int64_t>(recordBytes + JournalText(p.journal).size());
+  // The journal, and the stored record beside it.
+  plan.bytes = static_cast<std::int64_t>(2 * recordBytes + JournalText(p.journal).size());
 }
 
 void LogFault(const platform::FileError& e) {
@@ -273,57 +288,92 @@ bool Refuse(const platform::FileError& e) {
   return false;
 }
 
-// Which of the grants before the charge were made.
-struct Made {
-  bool dropFile = false;
-  bool doorSys = false;
+// The journal of a purchase as the record step moves it on: each stage is
+// marked only once every stage before it is done.
+class Recording {
+ public:
+  Recording(platform::JournalFile& file) : file_(file) {}
+  JournalStage stage() const { return stage_; }
+  bool behind() const { return behind_; }
+
+  // Marks the stage; with `durable`, flushed to the disk before anything
+  // else is written (the hand-back's mark, the point of no return).
+  void Reach(JournalStage stage, bool durable = false) {
+    if (behind_) return;
+    file_.Add(StageLine(stage));
+    if (durable) platform::SyncFile(file_.path());
+    stage_ = stage;
+  }
+  // A stage that could not be done: the later ones stay unmarked, for the
+  // next start to do them again in order.
+  void FallBehind() { behind_ = true; }
+
+ private:
+  platform::JournalFile& file_;
+  JournalStage stage_ = JournalStage::kPlanned;
+  bool behind_ = false;
 };
 
-// Takes back the grants made before a charge that failed (the exit hands
-// the drop file back again as well); the journal goes when they are taken
-// back, and stays, for the sysop to read at the next start, when they are
-// not.
-void TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before, const Made& made,
+void MarkQuietly(Recording& recording, JournalStage stage) {
+  try {
+    recording.Reach(stage);
+  } catch (const platform::FileError&) {
+    // Every step is safe to do again: the next start only repeats it.
+    recording.FallBehind();
+  }
+}
+
+void RemoveJournal(platform::JournalFile& journal) {
+  try {
+    platform::RemoveDurably(StoredRecordPath(journal.path()));
+    journal.Remove();
+  } catch (const platform::FileError&) {
+    // The next start finds no grant made and no charge, and says so.
+  }
+}
+
+// Takes back the grants made before a charge that failed: the caller's
+// holdings as they were, the drop file and DOOR.SYS written back (the exit
+// hands the drop file back again as well). True when all are back; the
+// journal goes then. When they are not, the journal stays: the next start
+// rolls the purchase forward if the drop file carries the grants.
+bool TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before, Recording& recording,
               platform::JournalFile& journal) {
   Restore(run, before);
   try {
-    if (made.dropFile) door::HandBackDropFile();
-    if (made.doorSys) SetDoorSysExpiry(p.doorSys, before.expirationDate);
+    if (recording.stage() >= JournalStage::kHandingBack) door::HandBackDropFile();
+    if (recording.stage() >= JournalStage::kHandedBack && !p.doorSys.empty())
+      SetDoorSysExpiry(p.doorSys, before.expirationDate);
   } catch (const platform::FileError& e) {
     LogFault(e);
-    TellSysop("Grants of a purchase not charged could not be taken back: " + FaultText(e));
+    TellSysop("Grants of a purchase not charged could not be taken back (the next start "
+              "settles " + journal.path() + "): " + FaultText(e));
     run.unfinished.push_back(std::move(journal));
-    return;
+    return false;
   }
-  try {
-    journal.Remove();
-  } catch (const platform::FileError&) {
-    // The next start finds no charge and says so.
-  }
+  RemoveJournal(journal);
+  return true;
 }
 
-void Mark(platform::JournalFile& journal, std::string_view step) {
-  try {
-    journal.Add(DoneLine(step));
-  } catch (const platform::FileError&) {
-    // Every step is safe to do again: the next start only repeats it.
-  }
+// A purchase whose grants could be neither finished nor taken back: the
+// next start settles it, and the caller is told no more than that.
+bool LeaveInDoubt(const platform::FileError& e) {
+  LogFault(e);
+  door::PrintText("Sorry, this purchase cannot be completed now.  The sysop has been told and "
+                  "will settle it.",
+                  {.fg = 12, .row = 22, .newline = true, .centre = true});
+  door::Delay(3);
+  return false;
 }
 
 // The charge is made: the caller is told what he has, the sysop what is
-// left, and the journal is kept to the end of the call for the next start.
-void ReportUnfinished(PurchaseRun& run, const Purchase& p, platform::JournalFile& journal,
+// left; the journal is kept to the end of the call for the next start.
+void ReportUnfinished(const Purchase& p, const platform::JournalFile& journal,
                       const std::vector<platform::FileError>& faults) {
   for (const platform::FileError& e : faults) {
     LogFault(e);
     TellSysop("Purchase charged, not finished (the next start finishes " + journal.path() +
               "): " + FaultText(e));
-  }
-  if (p.journal.packet) {
-    run.awaitingDelivery.push_back(std::move(journal));
-    run.awaitingFinished = false;
-  } else {
-    run.unfinished.push_back(std::move(journal));
   }
   ShowHeading();
   const std::string grants = GrantsText(p.journal);
@@ -340,6 +390,40 @@ void ReportUnfinished(PurchaseRun& run, const Purchase& p, platform::JournalFile
   PressAnyKey(90);
 }
 
+// The caller's holdings after the purchase, in memory only: the drop file
+// takes them at the hand-back.
+void Grant(PurchaseRun& run, const Purchase& p, const Holdings& before) {
+  door::Door& d = door::Current();
+  d.caller.securityLevel = p.level;
+  d.caller.expirationDate = p.expiry.text;
+  run.expiryDay = p.expiry.expiryDay;
+  d.state.purchaseTimeAdjust = p.timeAdjust;
+  if (p.movesExpiry) d.state.expiryGranted = p.expiry.expiryDay;
+  if (p.level > before.level) d.state.levelGranted = true;
+  d.state.grantsUnsaved = true;  // the drop file now carries the grants
+}
+
+// The journal, then the stored record beside it, both on the disk.
+platform::JournalFile CreateJournal(const PurchaseRun& run, const Purchase& p,
+                                    const std::string& stored) {
+  const std::string dir = InDir(run.homeDir, kJournalDir);
+  platform::MakePrivateDirectory(dir);
+  platform::JournalFile journal = platform::JournalFile::Create(p.journalPath, JournalText(p.journal));
+  try {
+    platform::CreateOwnerOnly(StoredRecordPath(p.journalPath), stored + "\r\n");
+    platform::SyncFile(dir);
+  } catch (const platform::FileError&) {
+    RemoveJournal(journal);
+    throw;
+  }
+  return journal;
+}
+
+bool IsLocalTestRun() {
+  const door::DoorState& s = door::State();
+  return s.localMode && s.dropFileKind == DropFileKind::None;
+}
+
 }  // namespace
 
 bool RecordTransaction(PurchaseRun& run) {
@@ -352,87 +436,90 @@ bool RecordTransaction(PurchaseRun& run) {
   const std::string logEntry = OnlineLogEntry(run, context);
   std::string stored;
   try {
+    CheckChargeFile(run.homeDir);  // a link would take the records elsewhere
     stored = StoredChargeRecord(run.homeDir, SysopChgLine(run, context));
   } catch (const platform::FileError& e) {
     return Refuse(e);  // a key file that holds no key: nothing in the clear
   }
   PlanGrants(run, p);
-  PlanJournal(run, p, logEntry);
-  p.journal.chargeDigest = RecordDigest(stored);
+  PlanJournal(run, p, logEntry, stored);
   PlanChecks(run, p, stored.size() + 2 + logEntry.size());
   if (const auto fault = CheckBeforeCharge(p.plan)) return Refuse(*fault);
+  const Holdings before = HoldingsOf(run);
+  Grant(run, p, before);
+  if (!IsLocalTestRun() && GrantCommandFound(run.homeDir)) p.journal.grant = GrantEnvironment(run);
   platform::JournalFile journal;
   try {
-    platform::MakePrivateDirectory(InDir(run.homeDir, kJournalDir));
-    journal = platform::JournalFile::Create(p.journalPath, JournalText(p.journal));
+    journal = CreateJournal(run, p, stored);
   } catch (const platform::FileError& e) {
+    Restore(run, before);
     return Refuse(e);
   }
   if (d.state.dropFileKind == DropFileKind::None)
     door::SayOnConsole("LOCAL TEST: NO BBS FILES, ONLY SYSOP.CHG AND ONLINE.LOG ARE WRITTEN");
-  const Holdings before = HoldingsOf(run);
+  Recording recording(journal);
   // The grants that only this call can make, then the charge.
-  d.caller.securityLevel = p.level;
-  d.caller.expirationDate = p.expiry.text;
-  run.expiryDay = p.expiry.expiryDay;
-  d.state.purchaseTimeAdjust = p.timeAdjust;
-  if (p.movesExpiry) d.state.expiryGranted = p.expiry.expiryDay;
-  if (p.level > before.level) d.state.levelGranted = true;
-  d.state.grantsUnsaved = true;  // the drop file now carries the grants
-  Made made;
   try {
-    door::HandBackDropFile();
-    made.dropFile = true;
-    Mark(journal, kStepDropFile);
+    if (!p.journal.dropFile.empty()) {
+      recording.Reach(JournalStage::kHandingBack, /*durable=*/true);
+      door::HandBackDropFile();
+      recording.Reach(JournalStage::kHandedBack);
+    }
     if (!p.doorSys.empty()) {
       SetDoorSysExpiry(p.doorSys, p.expiry.text);
-      made.doorSys = true;
-      Mark(journal, kStepDoorSys);
+      recording.Reach(JournalStage::kDoorSys);
     }
-    AppendStoredChargeRecord(run.homeDir, stored, run.invoice, d.state.localMode);  // 1
   } catch (const platform::FileError& e) {
-    TakeBack(run, p, before, made, journal);
+    if (!TakeBack(run, p, before, recording, journal)) return LeaveInDoubt(e);
     return Refuse(e);
   }
-  Mark(journal, kStepCharge);
-  // What a later start can finish: each step tried whatever failed before.
   std::vector<platform::FileError> faults;
-  auto step = [&](std::string_view name, auto&& write) {
+  try {
+    AppendStoredChargeRecord(run.homeDir, stored, run.invoice, d.state.localMode);  // 1
+    MarkQuietly(recording, JournalStage::kCharged);
+    try {
+      platform::RemoveDurably(StoredRecordPath(journal.path()));
+    } catch (const platform::FileError&) {
+      // The next start removes it with the journal.
+    }
+  } catch (const platform::FileError& e) {
+    // A record that reached the file is a charge, whatever failed after
+    // (a flush of the file or its directory): it is carried on, never
+    // denied, and the next start flushes it and marks it.
+    if (!ChargeHeld(run.homeDir, p.journal.chargeDigest)) {
+      if (!TakeBack(run, p, before, recording, journal)) return LeaveInDoubt(e);
+      return Refuse(e);
+    }
+    faults.push_back(e);
+    recording.FallBehind();
+  }
+  // What a later start can finish: each step tried whatever failed before;
+  // a step is marked done once it is on the disk, so the journal, which
+  // would redo it, may go only then.
+  auto step = [&](JournalStage stage, auto&& write) {
     try {
       write();
-      Mark(journal, name);
+      MarkQuietly(recording, stage);
     } catch (const platform::FileError& e) {
       faults.push_back(e);
+      recording.FallBehind();
     }
   };
-  // A step is marked done once it is on the disk: the journal, which would
-  // redo it, may go only then, or a power cut could lose the new expiry or
-  // the log entry that no later start would write.
   if (p.movesExpiry && !p.userFile.empty()) {
-    step(kStepUsers, [&] {
-      StampUserRecord(p.userFile, p.userOffset, p.journal.stamp);
+    step(JournalStage::kUsers, [&] {
+      StampUserRecord(p.userFile, p.userOffset, *p.journal.stamp);
       platform::SyncFile(p.userFile);
     });
   }
   const std::string onlineLog = InDir(run.homeDir, "ONLINE.LOG");
-  step(kStepLog, [&] {
+  step(JournalStage::kLogged, [&] {
     platform::AppendFile(onlineLog, logEntry);  // 7
     platform::SyncFile(onlineLog);
   });
-  if (!faults.empty()) {
-    ReportUnfinished(run, p, journal, faults);
-    return true;
-  }
-  if (p.journal.packet) {  // it goes when the delivery begins
-    run.awaitingDelivery.push_back(std::move(journal));
-    run.awaitingFinished = true;
-    return true;
-  }
-  try {
-    journal.Remove();
-  } catch (const platform::FileError&) {
-    // Every step is marked done: the next start finds nothing left to do.
-  }
+  if (!faults.empty()) ReportUnfinished(p, journal, faults);
+  run.recording = std::move(journal);
+  run.recordingStage = recording.stage();
+  run.recordingPacket = p.journal.packet;
   return true;
 }
 
