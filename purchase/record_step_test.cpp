@@ -4,12 +4,22 @@
 // hold, and the next start of the door finishing what was left.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <filesystem>
+#include <fstream>
+#include <random>
 
 #include "platform/files.h"
 #include "platform/text_lines.h"
 #include "purchase/purchase_test_support.h"
+#include "purchase/seal.h"
 
 namespace {
 
@@ -259,5 +269,228 @@ TEST_F(RecordStep, TheLogAndTheReceiptShowOneInvoice) {
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[4], invoice);
 }
+
+// Every file call of the record step, killed in turn and failed in turn,
+// on an SFDOORS.DAT node and a DOOR.SYS node, sealed and plain, with and
+// without GRANT.BAT. After the kill or the fault and the next start there is
+// nothing at all, or the charge, the log entry and every grant (GRANT.BAT
+// included), and the caller (a fault) or the sysop (a kill) was told which.
+struct Node {
+  const char* name;
+  bool doorSysDropFile;  // DOOR.SYS is the drop file (else SFDOORS.DAT)
+  bool sealed;           // SYSOP.PUB seals the charge record
+  bool grantBat;         // the sysop has a GRANT.BAT
+};
+
+void PrintTo(const Node& node, std::ostream* os) { *os << node.name; }
+
+const Node kNodes[] = {
+    {"SFDOORS.DAT plain", false, false, false},
+    {"SFDOORS.DAT plain with GRANT.BAT", false, false, true},
+    {"SFDOORS.DAT sealed", false, true, false},
+    {"SFDOORS.DAT sealed with GRANT.BAT", false, true, true},
+    {"DOOR.SYS plain", true, false, false},
+    {"DOOR.SYS plain with GRANT.BAT", true, false, true},
+    {"DOOR.SYS sealed", true, true, false},
+    {"DOOR.SYS sealed with GRANT.BAT", true, true, true},
+};
+
+// The file calls of the record step (writes and flushes, from the journal's
+// making on) counted; at call `at` the process is killed, or the call
+// fails with `error`.
+class CallCounter {
+ public:
+  CallCounter(int at, int error) {
+    platform::SetFileFault([=, this](FileAction action, const std::string& path) {
+      if (action != FileAction::kWrite && action != FileAction::kSync) return 0;
+      armed_ = armed_ || (action == FileAction::kWrite && path.find("/JOURNAL/") != std::string::npos);
+      if (!armed_) return 0;
+      if (std::getenv("RECORD_STEP_CALLS") != nullptr)
+        std::fprintf(stderr, "call %d: %s %s\n", calls_ + 1,
+                     action == FileAction::kWrite ? "write" : "sync", path.c_str());
+      if (++calls_ != at) return 0;
+      if (error == 0) raise(SIGKILL);
+      return error;
+    });
+  }
+  ~CallCounter() { platform::SetFileFault({}); }
+  int calls() const { return calls_; }
+
+ private:
+  bool armed_ = false;
+  int calls_ = 0;
+};
+
+class EveryFileCall : public RecordStep, public ::testing::WithParamInterface<Node> {
+ protected:
+  void SetUp() override {
+    RecordStep::SetUp();
+    const Node& n = GetParam();
+    if (n.doorSysDropFile) {
+      call.WriteFile("DOOR.CFG", purchase_test::DoorCfg("DOOR.SYS"));
+      call.WriteFile("DOOR.SYS", testing_fakes::DoorSysText({{25, "01/10/27"}, {15, "10"}}));
+    }
+    if (n.sealed)
+      call.WriteFile("SYSOP.PUB", purchase::PublicKeyText(purchase::NewKeyPair()));
+    if (n.grantBat) call.WriteFile("GRANT.BAT", "#!/bin/sh\n");
+  }
+
+  // GRANT.BAT's runs leave a line each in GRANT.RAN.
+  static void CountGrants(ScriptedCall& c) {
+    const fs::path dir = c.dir();
+    c.system.fakeRunner().during = [dir](const platform::Command& command) {
+      if (command.line == "GRANT.BAT") std::ofstream(dir / "GRANT.RAN", std::ios::app) << "ran\n";
+    };
+  }
+
+  // One call on a fresh copy of the node, killed or failed at file call
+  // `at`, then the next start: false once `at` is past the step's last
+  // call. What was seen goes to `outcome`.
+  bool Trial(int at, bool kill, std::string& outcome, int error = EIO) {
+    ScriptedCall trial;
+    fs::copy(call.dir(), trial.dir(), fs::copy_options::recursive);
+    CountGrants(trial);
+    KeyScript keys = Purchase();
+    keys.Then("x", 1000);
+    Leave(keys);
+    keys.PlayOn(trial);
+    const pid_t child = fork();
+    if (child == 0) {
+      int calls = 0;
+      {
+        CallCounter counter(at, kill ? 0 : error);
+        trial.Run("DOOR.CFG /FD", purchase::RunMercador);
+        calls = counter.calls();
+      }
+      std::ofstream(trial.dir() / "CALLER.OUT", std::ios::binary) << trial.sent();
+      _exit(calls >= at ? 0 : 3);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status);
+    if (!killed && WEXITSTATUS(status) == 3) return false;  // no call that far
+    EXPECT_EQ(killed, kill) << "call " << at;
+    bool journal = false;
+    for (const std::string& name : Journals(trial.dir()))
+      journal = journal || name.ends_with(".JNL");
+    const std::string caller = trial.ReadFile("CALLER.OUT");
+    ScriptedCall next;
+    CountGrants(next);
+    fs::copy(trial.dir(), next.dir(), fs::copy_options::recursive);
+    KeyScript quit;
+    quit.Then("x").Then("\r");
+    quit.PlayOn(next);
+    EXPECT_EQ(next.Run("DOOR.CFG /FD", purchase::RunMercador), 0);
+    outcome = Check(next, journal, kill ? "" : caller);
+    return true;
+  }
+
+  // All or nothing after the next start; the outcome for the record.
+  std::string Check(ScriptedCall& c, bool hadJournal, const std::string& caller) {
+    const Node& n = GetParam();
+    SCOPED_TRACE(n.name);
+    EXPECT_TRUE(Journals(c.dir()).empty());
+    EXPECT_TRUE(FilesLike(c.dir(), ".REC").empty());
+    EXPECT_TRUE(FilesLike(c.dir(), ".door-").empty());
+    const std::vector<std::string> charges = platform::SplitLines(c.ReadFile("SYSOP.CHG"));
+    EXPECT_LE(charges.size(), 1u);
+    const bool charged = charges.size() == 1;
+    if (charged) EXPECT_EQ(charges[0].rfind("SEALED ", 0) == 0, n.sealed);
+    const std::vector<std::string> log = platform::SplitLines(c.ReadFile("ONLINE.LOG"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "User JOHN Q PUBLIC has done the following:"),
+              charged ? 1 : 0);
+    auto line = [&](const std::string& file, int number) {
+      const std::vector<std::string> lines = platform::SplitLines(c.ReadFile(file));
+      return number <= int(lines.size()) ? lines[number - 1] : std::string("<none>");
+    };
+    if (n.doorSysDropFile) {
+      EXPECT_EQ(line("DOOR.SYS", 15), charged ? "50" : "10");
+      EXPECT_EQ(line("DOOR.SYS", 25), charged ? "01/10/28" : "01/10/27");
+    } else {
+      EXPECT_EQ(line("SFDOORS.DAT", 11), charged ? "50" : "10");
+      EXPECT_EQ(line("SFDOORS.DAT", 16), charged ? "5400" : "3600");
+      EXPECT_EQ(line("BBS/DOOR.SYS", 25), charged ? "01-10-28" : "01-10-27");
+      EXPECT_EQ(c.ReadFile("BBS/SFUSERS.DAT").substr(630 + 152, 4),
+                charged ? std::string("\x00\x00\x2A\x60", 4) : std::string(4, 'C'));
+    }
+    // GRANT.BAT ran, at least once, exactly when there was a charge.
+    EXPECT_EQ(c.Exists("GRANT.RAN"), charged && n.grantBat);
+    // Who was told: the sysop by the next start when a journal was left,
+    // the caller by the call itself when it was failed.
+    if (hadJournal) {
+      EXPECT_NE(c.ReadFile("ONLINE.LOG").find(charged ? "Completed late by node "
+                                                      : "nothing was charged"),
+                std::string::npos)
+          << c.ReadFile("ONLINE.LOG");
+    }
+    if (!caller.empty()) {
+      EXPECT_EQ(caller.find("You have NOT been charged") != std::string::npos, !charged &&
+                caller.find("will settle it") == std::string::npos);
+    }
+    return std::string(charged ? "charged" : "nothing") + (hadJournal ? " late" : "");
+  }
+};
+
+TEST_P(EveryFileCall, KilledAtEachAllOrNothingAfterTheNextStart) {
+  std::map<std::string, int> outcomes;
+  int at = 1;
+  for (std::string outcome; at < 80 && Trial(at, /*kill=*/true, outcome); ++at) {
+    ++outcomes[outcome];
+    if (HasFailure()) {
+      ADD_FAILURE() << "killed at file call " << at;
+      break;
+    }
+  }
+  EXPECT_GT(at, 5) << "the record step makes more file calls than that";
+  for (const auto& [outcome, count] : outcomes) RecordProperty(outcome, count);
+}
+
+TEST_P(EveryFileCall, FailedAtEachAllOrNothingAndTheCallerTold) {
+  std::map<std::string, int> outcomes;
+  int at = 1;
+  for (std::string outcome; at < 80 && Trial(at, /*kill=*/false, outcome); ++at) {
+    ++outcomes[outcome];
+    if (HasFailure()) {
+      ADD_FAILURE() << "failed at file call " << at;
+      break;
+    }
+  }
+  EXPECT_GT(at, 5);
+  for (const auto& [outcome, count] : outcomes) RecordProperty(outcome, count);
+}
+
+// By hand: MERCADOR_FAULTS=1000 spreads that many kills and faults (EIO,
+// ENOSPC, EROFS) over the nodes at random file calls of the record step
+// (MERCADOR_FAULT_SEED repeats a run).
+TEST_P(EveryFileCall, RandomKillsAndFaultsByHand) {
+  const char* asked = std::getenv("MERCADOR_FAULTS");
+  if (asked == nullptr || std::atoi(asked) <= 0) GTEST_SKIP() << "MERCADOR_FAULTS not set";
+  const int runs = (std::atoi(asked) + int(std::size(kNodes)) - 1) / int(std::size(kNodes));
+  const char* seedText = std::getenv("MERCADOR_FAULT_SEED");
+  const unsigned seed = seedText != nullptr ? unsigned(std::atol(seedText)) : std::random_device{}();
+  std::mt19937 random(seed + unsigned(GetParam().name[0]) + unsigned(std::strlen(GetParam().name)));
+  std::map<std::string, int> outcomes;
+  const int errors[] = {EIO, ENOSPC, EROFS};
+  for (int run = 0; run < runs && !HasFailure(); ++run) {
+    const int at = std::uniform_int_distribution<int>(1, 20)(random);
+    const bool kill = random() % 2 == 0;
+    const int error = errors[random() % 3];
+    std::string outcome;
+    SCOPED_TRACE("seed " + std::to_string(seed) + " run " + std::to_string(run) + ": " +
+                 (kill ? "killed" : "failed with " + std::to_string(error)) + " at call " +
+                 std::to_string(at));
+    if (!Trial(at, kill, outcome, error)) outcome = "past the last call";
+    ++outcomes[(kill ? "kill: " : "fault: ") + outcome];
+  }
+  for (const auto& [outcome, count] : outcomes) RecordProperty(outcome, count);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachNode, EveryFileCall, ::testing::ValuesIn(kNodes),
+                         [](const ::testing::TestParamInfo<Node>& row) {
+                           std::string name;
+                           for (const char* c = row.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 }  // namespace
