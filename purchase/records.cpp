@@ -27,6 +27,7 @@
 #include "purchase/journal.h"
 #include "purchase/pack.h"
 #include "purchase/record_files.h"
+#include "purchase/records_text.h"
 #include "purchase/screens.h"
 #include "purchase/seal.h"
 #include "purchase/settings.h"
@@ -37,12 +38,6 @@ namespace {
 using dropfile::DropFileKind;
 
 constexpr std::int64_t kUserRecordLength = 315;
-
-std::string Quoted(std::string_view value) {
-  std::string field = "\"";
-  for (char c : value) field += c == '"' ? '\'' : c;
-  return field + "\"";
-}
 
 // A text of zeros and separators only ("00-00-00", "000000"), or the never
 // mark: no expiry.
@@ -78,36 +73,29 @@ std::string InvoiceNumber(const platform::CivilTime& now) {
 }
 
 std::string InvoiceLine(const platform::CivilTime& now) {
-  return "Invoice Number: " + InvoiceNumber(now);
+  return std::string(kInvoiceLabel) + InvoiceNumber(now);
 }
 
 std::string SysopChgLine(const PurchaseRun& run, const RecordContext& c) {
   const PaymentRecord& p = run.payment;
-  const std::string fields[25] = {
-      run.settings.merchantId, p.paymentMethod, p.amount, p.cardNumber,
-      p.phone, p.cardExpiry, c.userFullName, p.street, p.city, p.state,
-      p.zip, p.country, LongDateText(c.now), p.companyName, p.firstName,
-      p.lastName, p.jointFirstName, p.jointLastName, p.routingNumber,
-      p.checkNumber, p.accountNumber, p.ssn, p.driverLicense, p.accountType,
-      p.itemName};
-  std::string line;
-  for (const std::string& field : fields) {
-    if (!line.empty()) line += ',';
-    line += Quoted(field);
-  }
-  return line + "\r\n";
+  return FormatChargeRecord({
+      .merchantId = run.settings.merchantId, .paymentMethod = p.paymentMethod,
+      .amount = p.amount, .cardNumber = p.cardNumber, .phone = p.phone,
+      .cardExpiry = p.cardExpiry, .userFullName = c.userFullName, .street = p.street,
+      .city = p.city, .state = p.state, .zip = p.zip, .country = p.country,
+      .date = LongDateText(c.now), .companyName = p.companyName, .firstName = p.firstName,
+      .lastName = p.lastName, .jointFirstName = p.jointFirstName,
+      .jointLastName = p.jointLastName, .routingNumber = p.routingNumber,
+      .checkNumber = p.checkNumber, .accountNumber = p.accountNumber, .ssn = p.ssn,
+      .driverLicense = p.driverLicense, .accountType = p.accountType, .itemName = p.itemName});
 }
 
 std::string OnlineLogEntry(const PurchaseRun& run, const RecordContext& c) {
   const PaymentRecord& p = run.payment;
-  std::string entry = "User " + c.userFullName + " has done the following:\r\n";
-  entry += InvoiceLine(c.now) + "\r\n";
-  entry += p.itemName + " on " + ShortDateText(c.now) + " Cost: $" + p.amount + "\r\n";
-  if (p.paymentMethod == "C")
-    entry += "Using a check.  Check Number: " + p.checkNumber + "\r\n";
-  else if (p.paymentMethod == "P")
-    entry += "Using a credit card which expires on: " + p.cardExpiry + "\r\n";
-  return entry + "\r\n";
+  return FormatLogEntry({.caller = c.userFullName, .invoice = InvoiceNumber(c.now),
+                         .date = ShortDateText(c.now), .item = p.itemName, .amount = p.amount,
+                         .method = p.paymentMethod,
+                         .methodValue = p.paymentMethod == "C" ? p.checkNumber : p.cardExpiry});
 }
 
 NewExpiry ExpiryAfterPurchase(std::int32_t expiryDay, std::string_view expirationDate,
