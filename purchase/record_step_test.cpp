@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/text_lines.h"
+#include "purchase/catalogue.h"
 #include "purchase/purchase_test_support.h"
 #include "purchase/seal.h"
 
@@ -268,6 +269,27 @@ TEST_F(RecordStep, TheLogAndTheReceiptShowOneInvoice) {
   const std::vector<std::string> lines = platform::SplitLines(receipt);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[4], invoice);
+}
+
+// A name the records could not hold whole (a carriage return or a NUL in
+// its quotes) is refused like any other bad value of the catalogue.
+TEST(CatalogueName, ACarriageReturnOrANulInANameIsRefused) {
+  const purchase::ItemLimits limits{.expiryDay = 46395, .today = 46378, .lastDay = 55000,
+                                    .maxLevel = 255};
+  for (const std::string& name : {std::string("Gold\rMembership"), std::string("Gold\0X", 6),
+                                  std::string("Gold, \"Plus\"")}) {
+    purchase::PurchaseRun run;
+    run.payment.itemName = name;
+    run.payment.amount = "2500";
+    const bool bad = name.find_first_of(std::string_view("\r\0", 2)) != std::string::npos;
+    EXPECT_EQ(purchase::ItemFault(run, limits), bad ? "name holds a carriage return or a NUL" : "")
+        << name;
+  }
+  // Read from the data file as the door reads it, the quoted CR stays in.
+  purchase::PurchaseRun run;
+  purchase::ListReader in("\"Gold\rX\",2500,30,50,365,10,30,NO,NO\r\n");
+  purchase::LoadItem(run, in, 1);
+  EXPECT_EQ(run.payment.itemName, "Gold\rX");
 }
 
 // Every file call of the record step, killed in turn and failed in turn,
