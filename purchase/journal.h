@@ -11,45 +11,56 @@
 //
 //  1. Nothing is written before everything the step needs has been checked:
 //     a purchase refused then leaves no file changed and is "not charged".
-//     Kept by CheckBeforeCharge (record_files.cpp); tested by
-//     RecordStepFault (record_step_test.cpp), the rows before the charge.
-//  2. Before the first grant, the journal and, beside it, the charge record
+//     Kept by CheckBeforeCharge (record_files.cpp); failed by
+//     RecordStepFault, the rows before the charge (record_step_test.cpp).
+//  2. Before the first grant the journal and, beside it, the charge record
 //     as SYSOP.CHG is to store it (`<name>.REC`, owner-only: sealed when
 //     SYSOP.PUB is there, in the clear otherwise) are on the disk. Kept by
-//     CreateJournal (records.cpp); killed there by KilledPurchase "once the
-//     journal is there" (tests/record_kill_test.cpp).
-//  3. The journal says a hand-back has begun ("handback") before the drop
-//     file is touched, and keeps what the drop file held before it, so the
-//     next start can tell a hand-back that happened from one that did not.
-//     Kept by RecordTransaction and DecideLate; killed by KilledPurchase
-//     "waiting to hand the drop file back".
+//     CreateJournal (records.cpp); killed at its first file calls by
+//     EveryFileCall.KilledAtEach... (record_step_test.cpp).
+//  3. The journal says a hand-back has begun ("handback", flushed) before
+//     the drop file is touched, and keeps a digest of what the drop file
+//     held before, so the next start can tell a hand-back that happened
+//     from one that did not. Kept by RecordTransaction (Recording::Reach)
+//     and HandedBack; tested by NextStart "killed in the hand-back, after
+//     its rename" and "... before its rename" (journal_test.cpp).
 //  4. From the hand-back on, the purchase is charged: a start that finds
-//     the charge missing from SYSOP.CHG appends it from `<name>.REC` (under
-//     SYSOP.LCK, the lock a take holds), then makes every grant left. Kept
-//     by AppendLateCharge and FinishCharged; killed by KilledPurchase
-//     "waiting to append the charge".
-//  5. "Not charged" is said only when no charge record is on the disk: a
-//     charge whose append failed after its record reached SYSOP.CHG (a
-//     flush of the file or its directory) is carried on as charged. Kept by
-//     RecordTransaction (ChargeOnDisk); failed by RecordStepFault "a charge
-//     record whose flush fails".
-//  6. The stages are marked in order, each once everything before it is on
-//     the disk, and every step is safe to do again (the user record stamp,
+//     the charge missing appends it from `<name>.REC`, under SYSOP.LCK (the
+//     lock a take holds), then makes every grant left. Kept by
+//     AppendLateCharge (charge_file.cpp) and FinishJournal; killed by
+//     KilledPurchase "waiting to append the charge"
+//     (tests/record_kill_test.cpp).
+//  5. "Not charged" is said only when no charge record is on the disk: an
+//     append that failed after its record reached SYSOP.CHG (a flush of the
+//     file or of its directory) is carried on as charged. Kept by
+//     RecordTransaction (ChargeHeld); failed at that flush by
+//     EveryFileCall.FailedAtEach....
+//  6. The stages are marked in order, each once everything before it is
+//     done, and every step is safe to do again (the user record's stamp,
 //     DOOR.SYS line 25 while it is the caller's, the log entry and the
-//     charge looked for before they are added). Kept by MarkStage; killed
-//     by KilledPurchase "waiting to append the log entry".
-//  7. GRANT.BAT runs after the records, and the journal outlives it: one
-//     that did not run to its end is run by the next start (or the sysop is
-//     told it could not be). A LOCAL test purchase runs none. Kept by
-//     RunGrantCommand and FinishGrant (grant.cpp); killed by FaultRun "a
-//     hang-up during GRANT.BAT" (tests/fault_run_test.cpp).
+//     charge looked for before they are added). Kept by Recording and
+//     LateStep; killed by KilledPurchase "waiting to append the log entry".
+//  7. GRANT.BAT runs once the records are all written, and the journal
+//     outlives it: one that did not run to its end (stopped, or never
+//     reached) is run by the next start, or the sysop is told it could not
+//     be. A LOCAL test purchase runs none. Kept by RunGrantCommand and
+//     FinishGrant (grant.cpp, journal.cpp); tested by FaultRun "a hang-up
+//     during GRANT.BAT" (tests/fault_run_test.cpp), NextStart.RunsAGrantBat-
+//     ThatDidNotRunToItsEnd, SealedPurchaseCall.ALocalTestPurchaseRunsNo-
+//     GrantBat.
 //  8. A journal's name is its own whatever the node number says (the day,
-//     the time, the process and a random part). Kept by JournalName.
+//     the time, the node, the process and a random part). Kept by
+//     JournalName; tested by JournalText.NamesAreUniqueForOneNodeInOneSecond.
 //  9. A journal is not trusted: one that does not read is set aside
 //     (`.BAD`) and reported, never taken for "nothing was charged"; one
 //     naming a file outside the door's own configuration has that file left
 //     alone. Kept by ParseJournal and CheckAgainst; tested by
-//     NextStartOf.ATamperedJournal* (journal_test.cpp).
+//     NextStartOf.ATamperedJournalIsSetAsideOrHasItsStrangeFileLeftAlone.
+// 10. A charge a take has moved out is never appended again: a take notes
+//     the digest of each record it moves (SYSOP.TKD). Kept by ChargeHeld
+//     and the take's NoteTakenDigests; tested by
+//     NextStartOf.AChargeATakeMovedOutIsNotAppendedAgain and
+//     TakeTest.TheDigestsOfTheRecordsMovedOutAreKept.
 #pragma once
 
 #include <cstdint>
