@@ -349,6 +349,14 @@ void FinishJournal(platform::JournalFile& file, const std::string& name, const s
     }
     if (AppendLateCharge(home, stored, j.chargeDigest))
       f.notes.push_back("the charge record appended to " + j.chargeFile);
+    // A hand-back begun and not marked, and the drop file someone else's
+    // since: whether the BBS read the grants cannot be known here.
+    const std::string drop = FromHome(home, j.dropFile);
+    if (!j.Reached(JournalStage::kHandedBack) &&
+        (!platform::FileExists(drop) ||
+         platform::ReadFile(drop).find(j.caller) == std::string::npos))
+      f.notes.push_back(j.dropFile + " is another call's now: see that " + j.caller + " has " +
+                        GrantsText(j) + ", and grant it by hand if not");
     f.charged = true;
   }
   if (!f.charged) {

@@ -208,6 +208,10 @@ const Left kLeft[] = {
      "JOHN Q PUBLIC", false, true, "01-10-28", "  the charge record appended to SYSOP.CHG"},
     {"killed in the hand-back, before its rename", JournalStage::kHandingBack, false, false,
      "JOHN Q PUBLIC", true, false, "01-10-27", "nothing was charged, nothing granted"},
+    {"killed in the hand-back, the drop file another call's since", JournalStage::kHandingBack,
+     false, false, "SOMEONE ELSE", false, true, "01-10-27",
+     "  SFDOORS.DAT is another call's now: see that JOHN Q PUBLIC has security level 50, 30 "
+     "more minutes, expiry 01-10-28, and grant it by hand if not"},
     {"killed before any grant", JournalStage::kPlanned, false, false, "JOHN Q PUBLIC", false,
      false, "01-10-27", "Found unfinished by node 1 on "},
     {"DOOR.SYS still the caller's", JournalStage::kHandedBack, true, false, "JOHN Q PUBLIC",
