@@ -198,6 +198,38 @@ INSTANTIATE_TEST_SUITE_P(AtEachStep, RecordStepFault, ::testing::ValuesIn(kFault
                            return name;
                          });
 
+// The BBS's DOOR.SYS fails after the drop file carries the grants, and so
+// does the hand-back that would take them back: the grants stay (the exit
+// hands them back), the caller is told his purchase will be completed, and
+// the next start charges it with every grant.
+TEST_F(RecordStep, GrantsThatCannotBeTakenBackAreCompletedNotDenied) {
+  int doorSys = 0;
+  int dropFile = 0;
+  platform::SetFileFault([&](FileAction a, const std::string& path) {
+    if (a != FileAction::kWrite) return 0;
+    if (path.find("BBS/DOOR.SYS") != std::string::npos) return ++doorSys == 1 ? EIO : 0;
+    if (path.find("SFDOORS.DAT") != std::string::npos) return ++dropFile == 2 ? EIO : 0;
+    return 0;
+  });
+  KeyScript keys = Purchase();
+  keys.Then("\r", 4000);
+  EXPECT_EQ(Run(keys), 0);
+  platform::SetFileFault({});
+  EXPECT_EQ(Count("You have NOT been charged."), 0u);
+  EXPECT_EQ(Count("and it will be completed for you: security level 50, 30 more minutes, "
+                  "expiry 01-10-28."),
+            1u);
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");  // handed back by the exit
+  ASSERT_EQ(Journals(call.dir()).size(), 1u);
+  ScriptedCall next;
+  NextStart(next);
+  EXPECT_TRUE(Journals(next.dir()).empty());
+  EXPECT_EQ(platform::SplitLines(next.ReadFile("SYSOP.CHG")).size(), 1u);
+  EXPECT_EQ(next.ReadFile("BBS/SFUSERS.DAT").substr(630 + 152, 4),
+            std::string("\x00\x00\x2A\x60", 4));
+  EXPECT_NE(next.ReadFile("ONLINE.LOG").find("Completed late by node 1 on "), std::string::npos);
+}
+
 TEST_F(RecordStep, APacketItemWithoutItsPacketDirectoryIsRefused) {
   fs::remove(call.dir() / "PACKET");
   KeyScript keys = Choose("2");
@@ -446,8 +478,7 @@ class EveryFileCall : public RecordStep, public ::testing::WithParamInterface<No
           << c.ReadFile("ONLINE.LOG");
     }
     if (!caller.empty()) {
-      EXPECT_EQ(caller.find("You have NOT been charged") != std::string::npos, !charged &&
-                caller.find("will settle it") == std::string::npos);
+      EXPECT_EQ(caller.find("You have NOT been charged") != std::string::npos, !charged);
     }
     return std::string(charged ? "charged" : "nothing") + (hadJournal ? " late" : "");
   }

@@ -335,7 +335,7 @@ bool TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before, Recor
   } catch (const platform::FileError& e) {
     LogFault(e);
     TellSysop("Grants of a purchase not charged could not be taken back (the next start "
-              "settles " + journal.path() + "): " + FaultText(e));
+              "charges and completes " + journal.path() + "): " + FaultText(e));
     run.unfinished.push_back(std::move(journal));
     return false;
   }
@@ -343,16 +343,11 @@ bool TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before, Recor
   return true;
 }
 
-// A purchase whose grants could be neither finished nor taken back: the
-// next start settles it, and the caller is told no more than that.
-bool LeaveInDoubt(const platform::FileError& e) {
-  LogFault(e);
-  door::PrintText("Sorry, this purchase cannot be completed now.  The sysop has been told and "
-                  "will settle it.",
-                  {.fg = 12, .row = 22, .newline = true, .centre = true});
-  door::Delay(3);
-  return false;
-}
+// A purchase whose grants could not be taken back is rolled forward: the
+// caller keeps them (the exit hands them back again), the journal stays,
+// and the next start charges them and finishes the rest.
+bool LeaveToTheNextStart(PurchaseRun& run, const Purchase& p, const Holdings& before,
+                         const platform::FileError& e);
 
 // The charge is made: the caller is told what he has, the sysop what is
 // left; the journal is kept to the end of the call for the next start.
@@ -389,6 +384,20 @@ void Grant(PurchaseRun& run, const Purchase& p, const Holdings& before) {
   if (p.movesExpiry) d.state.expiryGranted = p.expiry.expiryDay;
   if (p.level > before.level) d.state.levelGranted = true;
   d.state.grantsUnsaved = true;  // the drop file now carries the grants
+}
+
+bool LeaveToTheNextStart(PurchaseRun& run, const Purchase& p, const Holdings& before,
+                         const platform::FileError& e) {
+  Grant(run, p, before);
+  LogFault(e);
+  const std::vector<std::string> lines = {
+      "Your purchase could not be finished now.  The sysop has been told,",
+      "and it will be completed for you: " + GrantsText(p.journal) + "."};
+  int row = 21;
+  for (const std::string& line : lines)
+    door::PrintText(line, {.fg = 15, .row = row++, .newline = true, .centre = true});
+  door::Delay(3);
+  return false;
 }
 
 // The journal, then the stored record beside it, both on the disk.
@@ -458,7 +467,7 @@ bool RecordTransaction(PurchaseRun& run) {
       recording.Reach(JournalStage::kDoorSys);
     }
   } catch (const platform::FileError& e) {
-    if (!TakeBack(run, p, before, recording, journal)) return LeaveInDoubt(e);
+    if (!TakeBack(run, p, before, recording, journal)) return LeaveToTheNextStart(run, p, before, e);
     return Refuse(e);
   }
   std::vector<platform::FileError> faults;
@@ -475,7 +484,8 @@ bool RecordTransaction(PurchaseRun& run) {
     // (a flush of the file or its directory): it is carried on, never
     // denied, and the next start flushes it and marks it.
     if (!ChargeHeld(run.homeDir, p.journal.chargeDigest)) {
-      if (!TakeBack(run, p, before, recording, journal)) return LeaveInDoubt(e);
+      if (!TakeBack(run, p, before, recording, journal))
+        return LeaveToTheNextStart(run, p, before, e);
       return Refuse(e);
     }
     faults.push_back(e);
