@@ -1,10 +1,12 @@
 // The transaction records and grants: SYSOP.CHG, the new expiry in the BBS's
 // DOOR.SYS and SFUSERS.DAT, the level and time granted, and ONLINE.LOG. A
 // purchase is recorded all or nothing: everything it needs is checked before
-// anything is written, a journal says what it grants before the charge, the
-// grants that only this call can make (the drop file, the BBS's DOOR.SYS)
-// come before the charge, and what a failure or a kill leaves undone after
-// it is finished at the next start of the door.
+// anything is written, a journal and the stored charge record beside it are
+// on the disk before the first grant, the grants that only this call can
+// make (the drop file, the BBS's DOOR.SYS) come before the charge, and what
+// a failure or a kill leaves undone is rolled forward (or, before any
+// grant, back) at the next start of the door. The rules are numbered at the
+// head of purchase/journal.h.
 #include "purchase/records.h"
 
 #include <algorithm>
@@ -280,9 +282,8 @@ bool Refuse(const platform::FileError& e) {
 // marked only once every stage before it is done.
 class Recording {
  public:
-  Recording(platform::JournalFile& file) : file_(file) {}
+  explicit Recording(platform::JournalFile& file) : file_(file) {}
   JournalStage stage() const { return stage_; }
-  bool behind() const { return behind_; }
 
   // Marks the stage; with `durable`, flushed to the disk before anything
   // else is written (the hand-back's mark, the point of no return).
