@@ -121,6 +121,9 @@ const Fault kFaults[] = {
      "SFUSERS.DAT"},
     {"a log entry the disk cannot take", FileAction::kWrite, "ONLINE.LOG", ENOSPC, true,
      "ONLINE.LOG"},
+    // The first record is linked into the home; the directory's flush fails.
+    {"a charge record whose flush fails", FileAction::kSync, "SYSOP.CHG", EIO, true,
+     "ERROR #  57 "},
 };
 
 // The row's name in a failure message.
@@ -227,6 +230,31 @@ TEST_F(RecordStep, GrantsThatCannotBeTakenBackAreCompletedNotDenied) {
   EXPECT_EQ(platform::SplitLines(next.ReadFile("SYSOP.CHG")).size(), 1u);
   EXPECT_EQ(next.ReadFile("BBS/SFUSERS.DAT").substr(630 + 152, 4),
             std::string("\x00\x00\x2A\x60", 4));
+  EXPECT_NE(next.ReadFile("ONLINE.LOG").find("Completed late by node 1 on "), std::string::npos);
+}
+
+// An existing SYSOP.CHG whose flush fails after the record is appended:
+// the record is there, so the purchase is charged, never denied; the next
+// start flushes it and finishes.
+TEST_F(RecordStep, AChargeOnTheDiskWhoseFlushFailedIsNotDenied) {
+  call.WriteFile("SYSOP.CHG", "\"an earlier charge\"\r\n");
+  KeyScript keys = Purchase();
+  keys.Then("x", 1000);
+  Leave(keys);
+  {
+    FailingDisk disk(FileAction::kSync, "SYSOP.CHG", EIO, /*once=*/true);
+    EXPECT_EQ(Run(keys), 0);
+    EXPECT_EQ(disk.failed(), 1);
+  }
+  EXPECT_EQ(Count("You have NOT been charged."), 0u);
+  EXPECT_EQ(Count("Your purchase has been recorded.  You now have:"), 1u);
+  EXPECT_EQ(Charges().size(), 2u);
+  EXPECT_EQ(Line("SFDOORS.DAT", 11), "50");
+  ASSERT_EQ(Journals(call.dir()).size(), 1u);
+  ScriptedCall next;
+  NextStart(next);
+  EXPECT_TRUE(Journals(next.dir()).empty());
+  EXPECT_EQ(platform::SplitLines(next.ReadFile("SYSOP.CHG")).size(), 2u);
   EXPECT_NE(next.ReadFile("ONLINE.LOG").find("Completed late by node 1 on "), std::string::npos);
 }
 
