@@ -396,6 +396,7 @@ std::vector<Moment> Moments() {
   for (std::size_t i = 0; i < std::size(delays); ++i)
     moments.push_back({.name = kDelayNames[i], .afterMicros = delays[i]});
   moments.push_back({.name = "once the journal is there", .untilJournalHas = "invoice="});
+  moments.push_back({.name = "once the hand-back begins", .untilJournalHas = "done=handback"});
   moments.push_back({.name = "once the drop file is back", .untilJournalHas = "done=dropfile"});
   moments.push_back({.name = "once the charge is made", .untilJournalHas = "done=charge"});
   moments.push_back({.name = "waiting to append the charge",
