@@ -379,7 +379,7 @@ const Node kNodes[] = {
 
 // The file calls of the record step (writes and flushes, from the journal's
 // making on) counted; at call `at` the process is killed, or the call
-// fails with `error`.
+// fails with `error`. RECORD_STEP_CALLS=1 lists the calls as they come.
 class CallCounter {
  public:
   CallCounter(int at, int error) {
