@@ -50,6 +50,14 @@ std::string FindInDirectory(const std::string& directory, const std::string& nam
 // True when the path names an existing regular file.
 bool FileExists(std::string_view dosPath);
 
+// True when the path names a symbolic link (whatever it points to, or
+// nothing).
+bool IsSymbolicLink(std::string_view dosPath);
+
+// True when something of any kind (a file, a directory, a link) has the
+// path's name.
+bool AnythingNamed(std::string_view dosPath);
+
 // True when a native path names a regular file exactly as it is spelled:
 // how the shell finds a program in a directory of PATH.
 bool FileExistsAsSpelled(const std::string& nativePath);
@@ -235,8 +243,9 @@ class JournalFile {
 
 // What a test's stand-in for a failing disk is asked about: a check
 // (CheckWritable, CheckReadable), a write of any kind (append, replace,
-// record, journal), or the free space.
-enum class FileAction { kCheck, kWrite, kFreeSpace };
+// record, journal), the free space, or the flush to the disk of a file
+// already written (or of its directory, once it is linked in).
+enum class FileAction { kCheck, kWrite, kFreeSpace, kSync };
 
 // Asked before the action with its native path: an errno value makes the
 // action fail as if the system had failed it (no free space at all for

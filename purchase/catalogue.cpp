@@ -221,6 +221,9 @@ void LoadItem(PurchaseRun& run, ListReader& in, long count) {
 std::string ItemFault(const PurchaseRun& run, const ItemLimits& limits) {
   const std::string& price = run.payment.amount;
   const PurchaseItem& item = run.item;
+  // A carriage return or a NUL would end or cut the records' lines.
+  if (run.payment.itemName.find_first_of(std::string_view("\r\0", 2)) != std::string::npos)
+    return "name holds a carriage return or a NUL";
   if (price.empty() || price.find_first_not_of("0123456789") != std::string::npos ||
       price.find_first_not_of('0') == std::string::npos)
     return "price \"" + price + "\" is not a whole positive number of cents";

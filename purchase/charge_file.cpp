@@ -9,6 +9,7 @@
 #include "platform/private_files.h"
 #include "purchase/seal.h"
 #include "purchase/settings.h"
+#include "platform/text_lines.h"
 
 namespace purchase {
 namespace {
@@ -26,6 +27,10 @@ constexpr std::string_view kMadeOwnerOnly =
 
 void SecureChargeFile(std::string_view homeDir) {
   const std::string file = InDir(homeDir, kChargeFile);
+  if (platform::IsSymbolicLink(file)) {
+    door::SayOnConsole("SYSOP.CHG IS A SYMBOLIC LINK: NO PURCHASE IS RECORDED UNTIL IT IS A FILE");
+    return;
+  }
   try {
     const std::optional<unsigned> mode = platform::FileMode(file);
     if (!mode || (*mode & 077) == 0) return;
@@ -40,12 +45,54 @@ std::string LocalMarkLine(std::string_view storedRecord, std::string_view invoic
   return RecordDigest(storedRecord) + " " + std::string(invoice) + "\r\n";
 }
 
+// A key file of any other kind than a regular one that holds a key (a
+// directory, a link to nothing) is no key: nothing goes in the clear.
 std::string StoredChargeRecord(std::string_view homeDir, std::string_view record) {
   const std::string keyFile = InDir(homeDir, kPublicKeyFile);
-  if (!platform::FileExists(keyFile)) return std::string(WithoutLineEnd(record));
+  if (!platform::AnythingNamed(keyFile)) return std::string(WithoutLineEnd(record));
+  if (!platform::FileExists(keyFile)) throw platform::FileError{platform::kBadFileName, keyFile};
   const auto key = ParsePublicKey(platform::ReadFile(keyFile));
   if (!key) throw platform::FileError{platform::kBadFileName, keyFile};
   return SealRecord(WithoutLineEnd(record), *key);
+}
+
+namespace {
+
+bool LinesHold(const std::string& path, std::string_view digest) {
+  if (!platform::FileExists(path)) return false;
+  for (const std::string& line : platform::SplitLines(platform::ReadFile(path)))
+    if (RecordDigest(line) == digest) return true;
+  return false;
+}
+
+bool TakenDigestsHold(const std::string& path, std::string_view digest) {
+  if (!platform::FileExists(path)) return false;
+  for (const std::string& line : platform::SplitLines(platform::ReadFile(path)))
+    if (line == digest) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ChargeHeld(std::string_view homeDir, std::string_view digest) {
+  return LinesHold(InDir(homeDir, kChargeFile), digest) ||
+         LinesHold(InDir(homeDir, kChargesInTransitFile), digest) ||
+         TakenDigestsHold(InDir(homeDir, kTakenDigestsFile), digest);
+}
+
+bool AppendLateCharge(std::string_view homeDir, std::string_view stored, std::string_view digest) {
+  CheckChargeFile(homeDir);
+  platform::FileLock lock(InDir(homeDir, kChargeLockFile));
+  if (ChargeHeld(homeDir, digest)) return false;
+  if (platform::AppendOwnerOnly(InDir(homeDir, kChargeFile),
+                                std::string(WithoutLineEnd(stored)) + "\r\n"))
+    door::SayOnConsole(kMadeOwnerOnly);
+  return true;
+}
+
+void CheckChargeFile(std::string_view homeDir) {
+  const std::string file = InDir(homeDir, kChargeFile);
+  if (platform::IsSymbolicLink(file)) throw platform::FileError{platform::kBadFileName, file};
 }
 
 void AppendChargeRecord(std::string_view homeDir, std::string_view record,
@@ -56,6 +103,7 @@ void AppendChargeRecord(std::string_view homeDir, std::string_view record,
 void AppendStoredChargeRecord(std::string_view homeDir, std::string_view storedRecord,
                               std::string_view invoice, bool localRun) {
   const std::string stored(storedRecord);
+  CheckChargeFile(homeDir);
   platform::FileLock lock(InDir(homeDir, kChargeLockFile));
   // The mark first: a run killed between the two leaves a mark of nothing,
   // never a test record that looks like a sale.

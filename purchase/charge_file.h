@@ -16,6 +16,8 @@ inline constexpr std::string_view kChargeFile = "SYSOP.CHG";
 inline constexpr std::string_view kChargeLockFile = "SYSOP.LCK";
 inline constexpr std::string_view kPublicKeyFile = "SYSOP.PUB";
 inline constexpr std::string_view kLocalMarksFile = "SYSOP.LOC";
+// The records a take is moving out (the sales tool's).
+inline constexpr std::string_view kChargesInTransitFile = "SYSOP.TAK";
 
 // Appends one charge record (its CR LF included) under the lock: sealed to
 // the public key when the home holds one, and marked as a test when the run
@@ -33,6 +35,23 @@ void AppendChargeRecord(std::string_view homeDir, std::string_view record,
 std::string StoredChargeRecord(std::string_view homeDir, std::string_view record);
 void AppendStoredChargeRecord(std::string_view homeDir, std::string_view stored,
                               std::string_view invoice, bool localRun);
+
+// Whether the charge record with this digest is on the disk: in SYSOP.CHG,
+// in the records a take has in transit, or among those takes moved out.
+bool ChargeHeld(std::string_view homeDir, std::string_view digest);
+
+// The next start's append of a charge a dead call did not make: under the
+// lock, only when ChargeHeld is still false; true when it appended. The
+// file is flushed either way.
+bool AppendLateCharge(std::string_view homeDir, std::string_view stored,
+                      std::string_view digest);
+
+// A SYSOP.CHG that is a symbolic link is refused: records would go where
+// the link points and stay there after a take. Error 64 (Bad file name).
+void CheckChargeFile(std::string_view homeDir);
+
+// The digests of the records takes have moved out, one a line.
+inline constexpr std::string_view kTakenDigestsFile = "SYSOP.TKD";
 
 // At the door's start: an existing SYSOP.CHG that others may read is made
 // owner-only, and the console says so (once: it stays so). A file this

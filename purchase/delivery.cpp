@@ -16,6 +16,7 @@
 #include "dropfile/number.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/key_value.h"
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
 #include "purchase/error_locations.h"
@@ -49,11 +50,7 @@ std::string WhenText(const platform::CivilTime& t) {
 
 // The value of `key` among key=value lines; empty when absent.
 std::string ValueOf(const std::vector<std::string>& lines, std::string_view key) {
-  for (const std::string& line : lines)
-    if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 &&
-        line[key.size()] == '=')
-      return line.substr(key.size() + 1);
-  return {};
+  return platform::ParseKeyValueText(platform::JoinLines(lines, "\n")).Get(key);
 }
 
 // A fault after the charge, in the error log (the trap's line, the file
@@ -254,9 +251,12 @@ std::string UndeliveredFolderName(const std::string& invoice, int node) {
 std::string PurchaseNote(const std::string& invoice, const std::string& caller,
                          const std::string& item, const platform::CivilTime& when,
                          int node) {
-  return platform::JoinLines({"invoice=" + dropfile::Trim(invoice), "caller=" + caller,
-                              "item=" + item, "when=" + WhenText(when),
-                              "node=" + std::to_string(node)});
+  const platform::KeyValue pairs[] = {{"invoice", dropfile::Trim(invoice)},
+                                      {"caller", caller},
+                                      {"item", item},
+                                      {"when", WhenText(when)},
+                                      {"node", std::to_string(node)}};
+  return platform::JoinLines(platform::SplitLines(platform::KeyValueText(pairs)));
 }
 
 PacketDelivery::~PacketDelivery() {

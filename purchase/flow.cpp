@@ -192,8 +192,8 @@ void RunMercador() {
   PurchaseRun run;
   run.homeDir = platform::RealPath(".");
   if (run.homeDir.empty()) run.homeDir = ".";
-  FinishUnfinishedPurchases(run.homeDir);
   ReadSettings(run);
+  FinishUnfinishedPurchases(run.homeDir, JournalFilesOf(run));
   SecureChargeFile(run.homeDir);
   CheckPacketDir(run);
   SetAsideDeadDelivery(run);

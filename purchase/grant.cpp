@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "purchase/dates.h"
 #include "purchase/error_locations.h"
+#include "purchase/journal.h"
 #include "purchase/settings.h"
 
 namespace purchase {
@@ -26,6 +27,20 @@ constexpr char kGrantCommand[] = "GRANT.BAT";
 constexpr int kStopGraceMs = 3000;
 // The error-log location of a failed append of the failure's log line.
 
+// A line of its own, after a blank one.
+void SayToSysop(const std::string& text) { door::SayOnConsole("\r\n" + text); }
+
+}  // namespace
+
+// As the process runner finds it when it runs it: the door's directory in
+// any letter case, then PATH by its exact name.
+bool GrantCommandFound(const std::string& homeDir) {
+  return door::Current().system.runner().Finds(
+      {.line = kGrantCommand, .directory = homeDir});
+}
+
+namespace {
+
 // YYYY-MM-DD of a day serial.
 std::string IsoDate(std::int32_t serial) {
   const std::chrono::year_month_day date = DateOfSerial(serial);
@@ -34,9 +49,6 @@ std::string IsoDate(std::int32_t serial) {
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
   return text;
 }
-
-// A line of its own, after a blank one.
-void TellSysop(const std::string& text) { door::SayOnConsole("\r\n" + text); }
 
 }  // namespace
 
@@ -70,21 +82,71 @@ std::string GrantFailureLine(const PurchaseRun& run, int status) {
          dropfile::Trim(run.invoice) + ": apply that grant by hand";
 }
 
-void RunGrantCommand(const PurchaseRun& run) {
-  platform::Command command{.line = kGrantCommand, .directory = "",
-                            .environment = GrantEnvironment(run),
+int RunGrantBat(const std::string& homeDir,
+                const std::vector<std::pair<std::string, std::string>>& environment) {
+  if (!GrantCommandFound(homeDir)) return kGrantBatMissing;
+  platform::Command command{.line = kGrantCommand, .directory = homeDir,
+                            .environment = environment,
                             .offLine = true, .stopGraceMs = kStopGraceMs};
-  if (!door::Current().system.runner().Finds(command)) return;
   // Its output may be shown on the sysop's terminal, which the console
   // leaves meanwhile and draws again afterwards.
-  const int status = door::RunOnConsole(command);
-  if (status != 0) {
+  return door::RunOnConsole(command);
+}
+
+namespace {
+
+// The journal let go when the purchase is over, kept for the packet's
+// delivery, or kept to the end of the call for the next start.
+void LetJournalGo(PurchaseRun& run) {
+  const bool finished = run.recordingStage == JournalStage::kGranted;
+  if (run.recordingPacket) {
+    run.awaitingDelivery.push_back(std::move(run.recording));
+    run.awaitingFinished = finished;
+  } else if (finished) {
+    try {
+      run.recording.Remove();
+    } catch (const platform::FileError&) {
+      // Every stage is marked: the next start finds nothing left to do.
+    }
+  } else {
+    run.unfinished.push_back(std::move(run.recording));
+  }
+  run.recording = platform::JournalFile();
+}
+
+void Reach(PurchaseRun& run, JournalStage stage) {
+  run.recordingStage = stage;
+  try {
+    run.recording.Add(StageLine(stage));
+  } catch (const platform::FileError&) {
+    // GRANT.BAT would run again at the next start: said there.
+  }
+}
+
+}  // namespace
+
+void RunGrantCommand(PurchaseRun& run) {
+  if (!run.recording.held()) return;
+  // With a record left undone the next start finishes it and then runs
+  // GRANT.BAT: the grant comes after the records, always.
+  if (run.recordingStage != JournalStage::kLogged) return LetJournalGo(run);
+  if (door::State().localMode && door::State().dropFileKind == dropfile::DropFileKind::None) {
+    door::SayOnConsole("LOCAL TEST: GRANT.BAT IS NOT RUN FOR A TEST PURCHASE");
+    Reach(run, JournalStage::kGranted);
+    return LetJournalGo(run);
+  }
+  const int status = RunGrantBat(run.homeDir, GrantEnvironment(run));
+  if (status != kGrantBatMissing && status != 0) {
     const std::string line = GrantFailureLine(run, status);
     door::Trapped(kGrantLogLocation, [&] {
       platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"), line + "\r\n\r\n");
     });
-    TellSysop(line);
+    SayToSysop(line);
   }
+  // Stopped (a hang-up, the BBS's signal) before its end: the next start
+  // runs it again.
+  if (status != -1) Reach(run, JournalStage::kGranted);
+  LetJournalGo(run);
   if (door::TheClock().StopRequested()) door::CarrierLost();
 }
 

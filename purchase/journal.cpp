@@ -1,16 +1,22 @@
-// The journal of a purchase: its text both ways, and the finishing of the
-// journals that a call which died or failed left behind.
+// The journal of a purchase: its text both ways (one table of its fields),
+// and the finishing of the journals that a call which died or failed left
+// behind: rolled forward to the end, or back to nothing.
 #include "purchase/journal.h"
 
-#include <charconv>
 #include <cstdio>
+#include <random>
+#include <type_traits>
+#include <unistd.h>
 
 #include "door/door.h"
 #include "door/door_core.h"
-#include "dropfile/number.h"
-#include "platform/files.h"
+#include "dropfile/getsys.h"
+#include "platform/key_value.h"
+#include "platform/private_files.h"
 #include "platform/text_lines.h"
+#include "purchase/charge_file.h"
 #include "purchase/dates.h"
+#include "purchase/grant.h"
 #include "purchase/record_files.h"
 #include "purchase/seal.h"
 #include "purchase/settings.h"
@@ -18,75 +24,132 @@
 namespace purchase {
 namespace {
 
-std::int64_t Number(std::string_view text) {
-  std::int64_t value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+using platform::KeyValueField;
+using Field = KeyValueField<PurchaseJournal>;
+
+constexpr std::string_view kStageNames[] = {"", "handback", "dropfile", "doorsys", "charge",
+                                            "users", "log", "grant"};
+
+std::optional<JournalStage> StageNamed(std::string_view name) {
+  for (std::size_t i = 1; i < std::size(kStageNames); ++i)
+    if (kStageNames[i] == name) return static_cast<JournalStage>(i);
+  return std::nullopt;
 }
 
-void Put(std::string& text, std::string_view key, std::string_view value) {
-  text += std::string(key) + "=" + std::string(value) + "\n";
+template <auto member>
+void PutText(const PurchaseJournal& j, std::vector<std::string>& values) {
+  if (!(j.*member).empty()) values.push_back(j.*member);
+}
+template <auto member>
+bool GetText(PurchaseJournal& j, std::string_view value) {
+  j.*member = std::string(value);
+  return true;
+}
+template <auto member>
+void PutNumber(const PurchaseJournal& j, std::vector<std::string>& values) {
+  values.push_back(std::to_string(j.*member));
+}
+template <auto member>
+bool GetNumber(PurchaseJournal& j, std::string_view value) {
+  const std::optional<long long> number = platform::KeyValueNumber(value);
+  if (!number) return false;
+  j.*member = static_cast<std::remove_reference_t<decltype(j.*member)>>(*number);
+  return true;
+}
+template <auto member>
+void PutOptional(const PurchaseJournal& j, std::vector<std::string>& values) {
+  if (j.*member) values.push_back(std::to_string(*(j.*member)));
+}
+template <auto member>
+bool GetOptional(PurchaseJournal& j, std::string_view value) {
+  const std::optional<long long> number = platform::KeyValueNumber(value);
+  if (!number) return false;
+  j.*member = static_cast<typename std::remove_reference_t<decltype(j.*member)>::value_type>(
+      *number);
+  return true;
 }
 
-void Take(PurchaseJournal& j, std::string_view key, const std::string& value) {
-  struct Text { std::string_view key; std::string PurchaseJournal::*field; };
-  static const Text kTexts[] = {
-      {"invoice", &PurchaseJournal::invoice},   {"caller", &PurchaseJournal::caller},
-      {"item", &PurchaseJournal::item},         {"amount", &PurchaseJournal::amount},
-      {"when", &PurchaseJournal::when},         {"charge.file", &PurchaseJournal::chargeFile},
-      {"charge.date", &PurchaseJournal::chargeDate}, {"log.file", &PurchaseJournal::logFile},
-      {"charge.digest", &PurchaseJournal::chargeDigest},
-      {"expiry.text", &PurchaseJournal::expiryText},
-      {"doorsys.file", &PurchaseJournal::doorSysFile},
-      {"users.file", &PurchaseJournal::userFile}, {"dropfile.file", &PurchaseJournal::dropFile},
-  };
-  for (const Text& t : kTexts)
-    if (t.key == key) j.*t.field = value;
-  if (key == "node") j.node = static_cast<int>(Number(value));
-  if (key == "charge.size") j.chargeSize = Number(value);
-  if (key == "log.size") j.logSize = Number(value);
-  if (key == "log.line") j.logLines.push_back(value);
-  if (key == "expiry.serial") j.expirySerial = static_cast<std::int32_t>(Number(value));
-  if (key == "users.offset") j.userOffset = Number(value);
-  if (key == "users.stamp") {
-    j.userStamp = true;
-    j.stamp = static_cast<std::uint32_t>(Number(value));
-  }
-  if (key == "level") {
-    j.levelRaised = true;
-    j.level = static_cast<std::int32_t>(Number(value));
-  }
-  if (key == "minutes") j.minutes = static_cast<int>(Number(value));
-  if (key == "packet") j.packet = value == "yes";
-  if (key == "done") j.done.insert(value);
-}
+#define TEXT(key, member) Field{key, PutText<&PurchaseJournal::member>, GetText<&PurchaseJournal::member>}
+#define NUMBER(key, member) \
+  Field{key, PutNumber<&PurchaseJournal::member>, GetNumber<&PurchaseJournal::member>}
+#define OPTIONAL(key, member) \
+  Field{key, PutOptional<&PurchaseJournal::member>, GetOptional<&PurchaseJournal::member>}
 
-// The charge record's fields, split as a reader that knows nothing of
-// escapes does: at every comma outside a pair of double quotes.
-std::vector<std::string> Fields(std::string_view line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) fields.emplace_back();
-    else fields.back() += c;
-  }
-  return fields;
-}
+// Every field of a journal, in the order it is written; the marks last,
+// as the record step adds them.
+const Field kFields[] = {
+    TEXT("invoice", invoice),
+    TEXT("caller", caller),
+    TEXT("item", item),
+    TEXT("amount", amount),
+    NUMBER("node", node),
+    TEXT("when", when),
+    TEXT("charge.file", chargeFile),
+    NUMBER("charge.size", chargeSize),
+    TEXT("charge.digest", chargeDigest),
+    TEXT("log.file", logFile),
+    NUMBER("log.size", logSize),
+    Field{"log.line",
+          [](const PurchaseJournal& j, std::vector<std::string>& v) {
+            v.insert(v.end(), j.logLines.begin(), j.logLines.end());
+          },
+          [](PurchaseJournal& j, std::string_view value) {
+            j.logLines.emplace_back(value);
+            return true;
+          }},
+    TEXT("expiry.text", expiryText),
+    NUMBER("expiry.serial", expirySerial),
+    TEXT("doorsys.file", doorSysFile),
+    TEXT("users.file", userFile),
+    NUMBER("users.offset", userOffset),
+    OPTIONAL("users.stamp", stamp),
+    OPTIONAL("level", level),
+    NUMBER("minutes", minutes),
+    TEXT("dropfile.file", dropFile),
+    TEXT("dropfile.before", dropFileBefore),
+    Field{"packet",
+          [](const PurchaseJournal& j, std::vector<std::string>& v) {
+            if (j.packet) v.push_back("yes");
+          },
+          [](PurchaseJournal& j, std::string_view value) {
+            j.packet = value == "yes";
+            return value == "yes" || value == "no";
+          }},
+    Field{"grant.env",
+          [](const PurchaseJournal& j, std::vector<std::string>& v) {
+            for (const auto& [name, value] : j.grant) v.push_back(name + "=" + value);
+          },
+          [](PurchaseJournal& j, std::string_view value) {
+            const std::size_t equals = value.find('=');
+            if (equals == std::string_view::npos || equals == 0) return false;
+            j.grant.emplace_back(std::string(value.substr(0, equals)),
+                                 std::string(value.substr(equals + 1)));
+            return true;
+          }},
+    Field{"done",
+          [](const PurchaseJournal& j, std::vector<std::string>& v) {
+            if (j.stage != JournalStage::kPlanned) v.emplace_back(StageName(j.stage));
+            if (j.deliveryBegun) v.emplace_back(kStepDelivery);
+          },
+          [](PurchaseJournal& j, std::string_view value) {
+            if (value == kStepDelivery) {
+              j.deliveryBegun = true;
+              return true;
+            }
+            const std::optional<JournalStage> stage = StageNamed(value);
+            if (!stage) return false;
+            j.stage = std::max(j.stage, *stage);  // marks only move on
+            return true;
+          }},
+};
 
-// A value as the charge record writes it (a double quote as an apostrophe).
-std::string AsCharged(std::string value) {
-  for (char& c : value)
-    if (c == '"') c = '\'';
-  return value;
-}
+#undef TEXT
+#undef NUMBER
+#undef OPTIONAL
 
-// What a file holds from byte `from` on; nothing when it is missing.
-std::string TailOf(const std::string& path, std::int64_t from) {
-  if (!platform::FileExists(path)) return {};
-  const std::string text = platform::ReadFile(path);
-  const auto start = static_cast<std::size_t>(std::max<std::int64_t>(0, from));
-  return start < text.size() ? text.substr(start) : std::string();
+// What a file holds; nothing when it is missing.
+std::string ReadIfThere(const std::string& path) {
+  return platform::FileExists(path) ? platform::ReadFile(path) : std::string();
 }
 
 std::string LogEntry(const PurchaseJournal& j) { return platform::JoinLines(j.logLines); }
@@ -98,6 +161,12 @@ std::string FromHome(const std::string& homeDir, const std::string& path) {
   return path.empty() || absolute ? path : InDir(homeDir, path);
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 // What finishing a journal did and could not do, for the sysop.
 struct Finished {
   bool charged = false;
@@ -105,33 +174,60 @@ struct Finished {
   std::vector<std::string> notes;
 };
 
-// Runs one late step; a failure is noted and keeps the journal.
+std::string FaultNote(const platform::FileError& e) {
+  return "could not write " + e.path + " (" + std::string(door::ErrorText(e.code)) +
+         "), left for the next start";
+}
+
+void MarkStage(platform::JournalFile& file, JournalStage stage) {
+  try {
+    file.Add(StageLine(stage));
+  } catch (const platform::FileError&) {
+    // The steps are safe to do again; the next start only repeats them.
+  }
+}
+
+// Runs one late step; a failure is noted and keeps the journal, and the
+// stages after it are not marked.
 template <typename Step>
-void LateStep(Finished& f, platform::JournalFile& file, std::string_view step,
+void LateStep(Finished& f, platform::JournalFile& file, JournalStage stage,
               const std::string& what, Step&& run) {
   try {
     if (run()) f.notes.push_back(what);
-    try {
-      file.Add(DoneLine(step));
-    } catch (const platform::FileError&) {
-      // The steps are safe to do again; the next start only repeats them.
-    }
+    if (f.complete) MarkStage(file, stage);
   } catch (const platform::FileError& e) {
     f.complete = false;
-    f.notes.push_back("could not write " + e.path + " (" +
-                      std::string(door::ErrorText(e.code)) + "), left for the next start");
+    f.notes.push_back(FaultNote(e));
   }
+}
+
+// GRANT.BAT as the purchase would have run it, with the environment the
+// journal kept.
+void FinishGrant(const PurchaseJournal& j, const std::string& home, platform::JournalFile& file,
+                 Finished& f) {
+  if (j.Reached(JournalStage::kGranted) || j.grant.empty()) return;
+  const int status = RunGrantBat(home, j.grant);
+  if (status == kGrantBatMissing) {
+    f.notes.push_back("GRANT.BAT did not run to its end, and there is none now: apply that "
+                      "grant by hand");
+  } else if (status != 0) {
+    f.notes.push_back("GRANT.BAT run late " +
+                      (status < 0 ? std::string("did not run to its end")
+                                  : "ended with exit status " + std::to_string(status)) +
+                      ": apply that grant by hand");
+  } else {
+    f.notes.push_back("GRANT.BAT run late");
+  }
+  if (f.complete) MarkStage(file, JournalStage::kGranted);
 }
 
 void FinishCharged(const PurchaseJournal& j, const std::string& home, platform::JournalFile& file,
                    Finished& f) {
-  if (!j.Done(kStepDropFile) && !j.dropFile.empty() && !GrantsText(j).empty())
-    f.notes.push_back("not granted, the call had ended: " + GrantsText(j));
-  if (j.packet && !j.Done(kStepDelivery))
+  if (j.packet && !j.deliveryBegun)
     f.notes.push_back("the packet was never made or sent: send it to the caller by hand");
-  if (!j.Done(kStepDoorSys) && !j.doorSysFile.empty()) {
-    LateStep(f, file, kStepDoorSys, "expiry " + j.expiryText + " written in " + j.doorSysFile,
-             [&] {
+  if (!j.Reached(JournalStage::kDoorSys) && !j.doorSysFile.empty()) {
+    LateStep(f, file, JournalStage::kDoorSys,
+             "expiry " + j.expiryText + " written in " + j.doorSysFile, [&] {
                if (DoorSysCaller(FromHome(home, j.doorSysFile)) != j.caller) {
                  f.notes.push_back(j.doorSysFile +
                                    " is another call's now: expiry not written there");
@@ -141,28 +237,35 @@ void FinishCharged(const PurchaseJournal& j, const std::string& home, platform::
                return true;
              });
   }
-  if (!j.Done(kStepUsers) && !j.userFile.empty() && j.userStamp) {
-    LateStep(f, file, kStepUsers, "expiry " + j.expiryText + " written in " + j.userFile, [&] {
-      StampUserRecord(FromHome(home, j.userFile), j.userOffset, j.stamp);
-      return true;
-    });
+  if (!j.Reached(JournalStage::kUsers) && !j.userFile.empty() && j.stamp) {
+    LateStep(f, file, JournalStage::kUsers, "expiry " + j.expiryText + " written in " + j.userFile,
+             [&] {
+               StampUserRecord(FromHome(home, j.userFile), j.userOffset, *j.stamp);
+               platform::SyncFile(FromHome(home, j.userFile));
+               return true;
+             });
   }
-  if (!j.Done(kStepLog)) {
-    LateStep(f, file, kStepLog, "the purchase's ONLINE.LOG entry written", [&] {
+  if (!j.Reached(JournalStage::kLogged)) {
+    LateStep(f, file, JournalStage::kLogged, "the purchase's ONLINE.LOG entry written", [&] {
       const std::string log = FromHome(home, j.logFile);
-      if (TailOf(log, j.logSize).find(LogEntry(j)) != std::string::npos) return false;
+      const std::string text = ReadIfThere(log);
+      const std::size_t from = static_cast<std::size_t>(std::max<std::int64_t>(0, j.logSize));
+      if (from <= text.size() && text.find(LogEntry(j), from) != std::string::npos) return false;
       platform::AppendFile(log, LogEntry(j));
+      platform::SyncFile(log);
       return true;
     });
   }
+  FinishGrant(j, home, file, f);
 }
 
-void FinishUncharged(const PurchaseJournal& j, Finished& f) {
-  f.notes.push_back("no charge record in " + j.chargeFile + ": nothing was charged");
-  if (j.Done(kStepDropFile) && !GrantsText(j).empty())
-    f.notes.push_back("granted in the drop file all the same: " + GrantsText(j));
-  if (j.Done(kStepDoorSys))
-    f.notes.push_back("expiry " + j.expiryText + " written in " + j.doorSysFile + " all the same");
+// A hand-back that was begun and not marked done: it happened when the drop
+// file no longer holds what it held before.
+bool HandedBack(const PurchaseJournal& j, const std::string& home) {
+  if (j.Reached(JournalStage::kHandedBack)) return true;
+  if (j.stage != JournalStage::kHandingBack) return false;
+  const std::string path = FromHome(home, j.dropFile);
+  return !platform::FileExists(path) || RecordDigest(platform::ReadFile(path)) != j.dropFileBefore;
 }
 
 std::string NowText() {
@@ -184,8 +287,7 @@ void Report(const PurchaseJournal& j, const std::string& home, const Finished& f
   for (const std::string& note : f.notes) lines.push_back("  " + note);
   lines.push_back("");
   try {
-    platform::AppendFile(FromHome(home, j.logFile.empty() ? "ONLINE.LOG" : j.logFile),
-                         platform::JoinLines(lines));
+    platform::AppendFile(FromHome(home, "ONLINE.LOG"), platform::JoinLines(lines));
   } catch (const platform::FileError&) {
     // The console and the BBS's log still have it.
   }
@@ -195,68 +297,128 @@ void Report(const PurchaseJournal& j, const std::string& home, const Finished& f
   TellSysop(summary);
 }
 
-void FinishJournal(platform::JournalFile& file, const std::string& homeDir) {
-  const PurchaseJournal j = ParseJournal(file.Read());
+// A journal that does not read: kept aside under another ending, for the
+// sysop, who is told to look for its charge himself.
+void SetAside(platform::JournalFile& file, const std::string& name) {
+  const std::string aside = file.path().substr(0, file.path().size() - 4) + ".BAD";
+  try {
+    platform::RenameDurably(file.path(), aside);
+    file.Release();
+  } catch (const platform::FileError&) {
+    // Left where it is: the next start reports it again.
+  }
+  TellSysop("Unfinished purchase " + name + " could not be read: kept as " + aside +
+            "; see whether SYSOP.CHG holds its charge and whether its grants were made");
+}
+
+void RemoveStoredRecord(const std::string& journalPath) {
+  try {
+    platform::RemoveDurably(StoredRecordPath(journalPath));
+  } catch (const platform::FileError&) {
+    // The next start removes it with the journal, or as a leftover.
+  }
+}
+
+void FinishJournal(platform::JournalFile& file, const std::string& name, const std::string& home,
+                   const JournalFiles& files) {
+  const std::optional<PurchaseJournal> read = ParseJournal(file.Read());
+  if (!read) return SetAside(file, name);
+  PurchaseJournal j = *read;
   Finished f;
-  f.charged = j.Done(kStepCharge) ||
-              HoldsCharge(TailOf(FromHome(homeDir, j.chargeFile), j.chargeSize), j);
-  if (f.charged) FinishCharged(j, homeDir, file, f);
-  else FinishUncharged(j, f);
-  Report(j, homeDir, f);
-  if (f.complete) file.Remove();
+  // A file the door's configuration does not name is left alone.
+  for (const std::string& outside : CheckAgainst(j, files)) {
+    f.notes.push_back(outside + " is none of the door's files: left alone");
+    if (outside == j.doorSysFile) j.doorSysFile.clear();
+    if (outside == j.userFile) j.userFile.clear();
+    if (outside == j.chargeFile || outside == j.logFile) {
+      Report(j, home, f);
+      return SetAside(file, name);
+    }
+  }
+  f.charged = j.Reached(JournalStage::kCharged) || ChargeHeld(home, j.chargeDigest);
+  if (!f.charged && HandedBack(j, home)) {
+    // Rolled forward: the drop file carried the grants.
+    const std::vector<std::string> lines =
+        platform::SplitLines(ReadIfThere(StoredRecordPath(file.path())));
+    const std::string stored = lines.empty() ? std::string() : lines.front();
+    if (stored.empty() || RecordDigest(stored) != j.chargeDigest) {
+      f.notes.push_back("granted, and its charge record is lost: charge " + j.caller + " " +
+                        j.amount + " cents for " + j.item + " by hand");
+      Report(j, home, f);
+      return SetAside(file, name);
+    }
+    if (AppendLateCharge(home, stored, j.chargeDigest))
+      f.notes.push_back("the charge record appended to " + j.chargeFile);
+    // A hand-back begun and not marked, and the drop file someone else's
+    // since: whether the BBS read the grants cannot be known here.
+    const std::string drop = FromHome(home, j.dropFile);
+    if (!j.Reached(JournalStage::kHandedBack) &&
+        (!platform::FileExists(drop) ||
+         platform::ReadFile(drop).find(j.caller) == std::string::npos))
+      f.notes.push_back(j.dropFile + " is another call's now: see that " + j.caller + " has " +
+                        GrantsText(j) + ", and grant it by hand if not");
+    f.charged = true;
+  }
+  if (!f.charged) {
+    f.notes.push_back("no charge record in " + j.chargeFile +
+                      ": nothing was charged, nothing granted");
+  } else {
+    if (!j.Reached(JournalStage::kCharged)) {
+      const std::string chargeFile = FromHome(home, j.chargeFile);
+      if (platform::FileExists(chargeFile)) platform::SyncFile(chargeFile);  // a take may have it
+      MarkStage(file, JournalStage::kCharged);
+    }
+    FinishCharged(j, home, file, f);
+  }
+  Report(j, home, f);
+  if (f.complete) {
+    RemoveStoredRecord(file.path());
+    file.Remove();
+  }
 }
 
 }  // namespace
 
-std::string JournalText(const PurchaseJournal& j) {
-  std::string text;
-  Put(text, "invoice", j.invoice);
-  Put(text, "caller", j.caller);
-  Put(text, "item", j.item);
-  Put(text, "amount", j.amount);
-  Put(text, "node", std::to_string(j.node));
-  Put(text, "when", j.when);
-  Put(text, "charge.file", j.chargeFile);
-  Put(text, "charge.size", std::to_string(j.chargeSize));
-  Put(text, "charge.date", j.chargeDate);
-  if (!j.chargeDigest.empty()) Put(text, "charge.digest", j.chargeDigest);
-  Put(text, "log.file", j.logFile);
-  Put(text, "log.size", std::to_string(j.logSize));
-  for (const std::string& line : j.logLines) Put(text, "log.line", line);
-  if (!j.expiryText.empty()) {
-    Put(text, "expiry.text", j.expiryText);
-    Put(text, "expiry.serial", std::to_string(j.expirySerial));
-  }
-  if (!j.doorSysFile.empty()) Put(text, "doorsys.file", j.doorSysFile);
-  if (!j.userFile.empty()) {
-    Put(text, "users.file", j.userFile);
-    Put(text, "users.offset", std::to_string(j.userOffset));
-    if (j.userStamp) Put(text, "users.stamp", std::to_string(j.stamp));
-  }
-  if (j.levelRaised) Put(text, "level", std::to_string(j.level));
-  if (j.minutes != 0) Put(text, "minutes", std::to_string(j.minutes));
-  if (!j.dropFile.empty()) Put(text, "dropfile.file", j.dropFile);
-  if (j.packet) Put(text, "packet", "yes");
-  return text;
+std::string_view StageName(JournalStage stage) {
+  return kStageNames[static_cast<std::size_t>(stage)];
 }
 
-PurchaseJournal ParseJournal(std::string_view text) {
-  PurchaseJournal journal;
-  std::size_t at = 0;
-  for (std::size_t end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1) {
-    const std::string_view line = text.substr(at, end - at);
-    const std::size_t equals = line.find('=');
-    if (equals != std::string_view::npos)
-      Take(journal, line.substr(0, equals), std::string(line.substr(equals + 1)));
-  }
-  return journal;
+std::string JournalText(const PurchaseJournal& j) {
+  return platform::WriteFields<PurchaseJournal>(j, kFields);
 }
+
+std::optional<PurchaseJournal> ParseJournal(std::string_view text) {
+  const platform::KeyValueLines lines = platform::ParseKeyValueText(text);
+  if (!lines.whole) return std::nullopt;
+  std::optional<PurchaseJournal> j = platform::ReadFields<PurchaseJournal>(lines.pairs, kFields);
+  if (!j || j->invoice.empty() || j->caller.empty() || j->chargeDigest.empty() ||
+      j->chargeFile.empty() || j->logFile.empty())
+    return std::nullopt;
+  return j;
+}
+
+std::string StageLine(JournalStage stage) { return DoneLine(StageName(stage)); }
 
 std::string DoneLine(std::string_view step) { return "done=" + std::string(step) + "\n"; }
 
+std::string JournalName(std::int32_t daySerial, const std::string& hhmmss, int node) {
+  static std::mt19937 random{std::random_device{}()};
+  char name[96];
+  std::snprintf(name, sizeof name, "%d-%s-%d-%ld-%06x.JNL", static_cast<int>(daySerial),
+                hhmmss.c_str(), node, static_cast<long>(getpid()),
+                static_cast<unsigned>(random() & 0xFFFFFF));
+  return name;
+}
+
+std::string StoredRecordPath(const std::string& journalPath) {
+  const std::size_t dot = journalPath.rfind('.');
+  return (dot == std::string::npos ? journalPath : journalPath.substr(0, dot)) +
+         std::string(kStoredRecordEnding);
+}
+
 std::string GrantsText(const PurchaseJournal& j) {
   std::vector<std::string> parts;
-  if (j.levelRaised) parts.push_back("security level " + std::to_string(j.level));
+  if (j.level) parts.push_back("security level " + std::to_string(*j.level));
   if (j.minutes > 0) parts.push_back(std::to_string(j.minutes) + " more minutes");
   if (!j.expiryText.empty()) parts.push_back("expiry " + j.expiryText);
   std::string text;
@@ -265,35 +427,51 @@ std::string GrantsText(const PurchaseJournal& j) {
 }
 
 bool HoldsCharge(const std::string& text, const PurchaseJournal& j) {
-  for (const std::string& line : platform::SplitLines(text)) {
-    if (!j.chargeDigest.empty()) {
-      if (RecordDigest(line) == j.chargeDigest) return true;
-      continue;
-    }
-    const std::vector<std::string> f = Fields(line);
-    if (f.size() >= 25 && f[2] == j.amount && f[6] == AsCharged(j.caller) &&
-        f[12] == j.chargeDate && f[24] == AsCharged(j.item))
-      return true;
-  }
+  for (const std::string& line : platform::SplitLines(text))
+    if (RecordDigest(line) == j.chargeDigest) return true;
   return false;
 }
 
-void FinishUnfinishedPurchases(const std::string& homeDir) {
+std::vector<std::string> CheckAgainst(const PurchaseJournal& j, const JournalFiles& files) {
+  std::vector<std::string> outside;
+  if (j.chargeFile != kChargeFile) outside.push_back(j.chargeFile);
+  if (j.logFile != "ONLINE.LOG") outside.push_back(j.logFile);
+  if (!j.doorSysFile.empty() && Upper(j.doorSysFile) != Upper(files.doorSysFile))
+    outside.push_back(j.doorSysFile);
+  if (!j.userFile.empty() && Upper(j.userFile) != Upper(files.userFile))
+    outside.push_back(j.userFile);
+  if (!j.dropFile.empty() &&
+      dropfile::KindForPath(Upper(j.dropFile)) == dropfile::DropFileKind::None)
+    outside.push_back(j.dropFile);
+  return outside;
+}
+
+void FinishUnfinishedPurchases(const std::string& homeDir, const JournalFiles& files) {
   const std::string dir = InDir(homeDir, kJournalDir);
   platform::RemoveLeftoverTemporariesIn(dir);
   // A first record of SYSOP.CHG, ONLINE.LOG or PCULLIS.ERR killed half-way.
   platform::RemoveLeftoverTemporariesIn(homeDir);
   // A rewrite of the BBS's DOOR.SYS killed in the middle left its copy.
-  if (door::State().dropFileKind == dropfile::DropFileKind::SfDoorsDat)
-    platform::RemoveLeftoverTemporaries(InDir(door::Caller().bbsDirectory, "DOOR.SYS"));
+  if (!files.doorSysFile.empty()) platform::RemoveLeftoverTemporaries(files.doorSysFile);
   for (const std::string& name : platform::FilesEndingIn(dir, ".JNL")) {
     std::optional<platform::JournalFile> file = platform::JournalFile::Take(InDir(dir, name));
     if (!file) continue;  // its call is still on, or another node has it
     try {
-      FinishJournal(*file, homeDir);
+      FinishJournal(*file, name, homeDir, files);
     } catch (const platform::FileError& e) {
       TellSysop("Unfinished purchase " + name + " not finished: " + e.path + " (" +
                 std::string(door::ErrorText(e.code)) + ")");
+    }
+  }
+  // A stored record whose journal is gone: its writer died before making
+  // the journal, or after removing it.
+  for (const std::string& name : platform::FilesEndingIn(dir, kStoredRecordEnding)) {
+    const std::string journal = InDir(dir, name.substr(0, name.size() - 4) + ".JNL");
+    if (platform::FileExists(journal)) continue;
+    try {
+      platform::RemoveDurably(InDir(dir, name));
+    } catch (const platform::FileError&) {
+      // Tried again at the next start.
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "purchase/journal.h"
 
 namespace purchase {
 
@@ -96,7 +97,11 @@ struct PurchaseRun {
   // `awaitingFinished`: its record steps are all done, so it goes then.
   std::vector<platform::JournalFile> awaitingDelivery;
   bool awaitingFinished = false;
-  int journalCount = 0;         // journals made in this call
+  // The journal of the purchase being recorded, from its record step to
+  // the end of its GRANT.BAT, and how far it got.
+  platform::JournalFile recording;
+  JournalStage recordingStage = JournalStage::kPlanned;
+  bool recordingPacket = false;
 };
 
 }  // namespace purchase

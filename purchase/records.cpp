@@ -1,10 +1,12 @@
 // The transaction records and grants: SYSOP.CHG, the new expiry in the BBS's
 // DOOR.SYS and SFUSERS.DAT, the level and time granted, and ONLINE.LOG. A
 // purchase is recorded all or nothing: everything it needs is checked before
-// anything is written, a journal says what it grants before the charge, the
-// grants that only this call can make (the drop file, the BBS's DOOR.SYS)
-// come before the charge, and what a failure or a kill leaves undone after
-// it is finished at the next start of the door.
+// anything is written, a journal and the stored charge record beside it are
+// on the disk before the first grant, the grants that only this call can
+// make (the drop file, the BBS's DOOR.SYS) come before the charge, and what
+// a failure or a kill leaves undone is rolled forward (or, before any
+// grant, back) at the next start of the door. The rules are numbered at the
+// head of purchase/journal.h.
 #include "purchase/records.h"
 
 #include <algorithm>
@@ -18,13 +20,16 @@
 #include "dropfile/number.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/private_files.h"
 #include "platform/text_lines.h"
 #include "purchase/charge_file.h"
 #include "purchase/dates.h"
 #include "purchase/error_locations.h"
+#include "purchase/grant.h"
 #include "purchase/journal.h"
 #include "purchase/pack.h"
 #include "purchase/record_files.h"
+#include "purchase/records_text.h"
 #include "purchase/screens.h"
 #include "purchase/seal.h"
 #include "purchase/settings.h"
@@ -35,12 +40,6 @@ namespace {
 using dropfile::DropFileKind;
 
 constexpr std::int64_t kUserRecordLength = 315;
-
-std::string Quoted(std::string_view value) {
-  std::string field = "\"";
-  for (char c : value) field += c == '"' ? '\'' : c;
-  return field + "\"";
-}
 
 // A text of zeros and separators only ("00-00-00", "000000"), or the never
 // mark: no expiry.
@@ -54,6 +53,14 @@ bool IsNoExpiry(std::string_view text) {
 
 }  // namespace
 
+JournalFiles JournalFilesOf(const PurchaseRun& run) {
+  JournalFiles files;
+  if (door::State().dropFileKind == DropFileKind::SfDoorsDat)
+    files.doorSysFile = InDir(door::Caller().bbsDirectory, "DOOR.SYS");
+  files.userFile = InDir(run.settings.userFileDir, "SFUSERS.DAT");
+  return files;
+}
+
 std::string InvoiceNumber(const platform::CivilTime& now) {
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
@@ -61,36 +68,29 @@ std::string InvoiceNumber(const platform::CivilTime& now) {
 }
 
 std::string InvoiceLine(const platform::CivilTime& now) {
-  return "Invoice Number: " + InvoiceNumber(now);
+  return std::string(kInvoiceLabel) + InvoiceNumber(now);
 }
 
 std::string SysopChgLine(const PurchaseRun& run, const RecordContext& c) {
   const PaymentRecord& p = run.payment;
-  const std::string fields[25] = {
-      run.settings.merchantId, p.paymentMethod, p.amount, p.cardNumber,
-      p.phone, p.cardExpiry, c.userFullName, p.street, p.city, p.state,
-      p.zip, p.country, LongDateText(c.now), p.companyName, p.firstName,
-      p.lastName, p.jointFirstName, p.jointLastName, p.routingNumber,
-      p.checkNumber, p.accountNumber, p.ssn, p.driverLicense, p.accountType,
-      p.itemName};
-  std::string line;
-  for (const std::string& field : fields) {
-    if (!line.empty()) line += ',';
-    line += Quoted(field);
-  }
-  return line + "\r\n";
+  return FormatChargeRecord({
+      .merchantId = run.settings.merchantId, .paymentMethod = p.paymentMethod,
+      .amount = p.amount, .cardNumber = p.cardNumber, .phone = p.phone,
+      .cardExpiry = p.cardExpiry, .userFullName = c.userFullName, .street = p.street,
+      .city = p.city, .state = p.state, .zip = p.zip, .country = p.country,
+      .date = LongDateText(c.now), .companyName = p.companyName, .firstName = p.firstName,
+      .lastName = p.lastName, .jointFirstName = p.jointFirstName,
+      .jointLastName = p.jointLastName, .routingNumber = p.routingNumber,
+      .checkNumber = p.checkNumber, .accountNumber = p.accountNumber, .ssn = p.ssn,
+      .driverLicense = p.driverLicense, .accountType = p.accountType, .itemName = p.itemName});
 }
 
 std::string OnlineLogEntry(const PurchaseRun& run, const RecordContext& c) {
   const PaymentRecord& p = run.payment;
-  std::string entry = "User " + c.userFullName + " has done the following:\r\n";
-  entry += InvoiceLine(c.now) + "\r\n";
-  entry += p.itemName + " on " + ShortDateText(c.now) + " Cost: $" + p.amount + "\r\n";
-  if (p.paymentMethod == "C")
-    entry += "Using a check.  Check Number: " + p.checkNumber + "\r\n";
-  else if (p.paymentMethod == "P")
-    entry += "Using a credit card which expires on: " + p.cardExpiry + "\r\n";
-  return entry + "\r\n";
+  return FormatLogEntry({.caller = c.userFullName, .invoice = InvoiceNumber(c.now),
+                         .date = ShortDateText(c.now), .item = p.itemName, .amount = p.amount,
+                         .method = p.paymentMethod,
+                         .methodValue = p.paymentMethod == "C" ? p.checkNumber : p.cardExpiry});
 }
 
 NewExpiry ExpiryAfterPurchase(std::int32_t expiryDay, std::string_view expirationDate,
@@ -181,9 +181,11 @@ void PlanGrants(const PurchaseRun& run, Purchase& p) {
 }
 
 // The journal: where the records go and how long those files are now, the
-// grants, and nothing of the payment but its amount. Home files are named
-// as the door's home has them, so any node finds them.
-void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
+// grants, and nothing of the payment but its amount (the stored record goes
+// in its own owner-only file beside it). Home files are named as the
+// door's home has them, so any node finds them.
+void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry,
+                 const std::string& stored) {
   const door::DoorState& s = door::State();
   PurchaseJournal& j = p.journal;
   j.invoice = run.invoice;
@@ -191,10 +193,11 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
   j.item = run.payment.itemName;
   j.amount = run.payment.amount;
   j.node = s.node;
-  j.when = LongDateText(p.context.now) + run.invoice.substr(run.invoice.rfind(' '));
-  j.chargeFile = "SYSOP.CHG";
+  const std::string time = run.invoice.substr(run.invoice.rfind(' ') + 1);
+  j.when = LongDateText(p.context.now) + " " + time;
+  j.chargeFile = std::string(kChargeFile);
   j.chargeSize = platform::FileSize(InDir(run.homeDir, j.chargeFile));
-  j.chargeDate = LongDateText(p.context.now);
+  j.chargeDigest = RecordDigest(stored);
   j.logFile = "ONLINE.LOG";
   j.logSize = platform::FileSize(InDir(run.homeDir, j.logFile));
   j.logLines = platform::SplitLines(logEntry);
@@ -204,22 +207,23 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
     j.doorSysFile = p.doorSys;
     j.userFile = p.userFile;
     j.userOffset = p.userOffset;
-    j.userStamp = !p.userFile.empty();
-    j.stamp = PackDosDate(p.expiry.expiryDay);
+    if (!p.userFile.empty()) j.stamp = PackDosDate(p.expiry.expiryDay);
   }
-  j.levelRaised = p.level > door::Caller().securityLevel;
-  j.level = p.level;
+  if (p.level > door::Caller().securityLevel) j.level = p.level;
   j.minutes = std::max(0, s.purchaseTimeAdjust - p.timeAdjust);
   const door::DropFileTargets drop = door::DropFilesWritten();
-  if (!drop.replaced.empty()) j.dropFile = drop.replaced.back();
+  if (!drop.replaced.empty()) {
+    j.dropFile = drop.replaced.back();
+    j.dropFileBefore = RecordDigest(platform::FileExists(j.dropFile)
+                                        ? platform::ReadFile(j.dropFile)
+                                        : std::string());
+  }
   j.packet = run.item.packetCommand != "NO";
-  // The day, the time, the node and the purchase of the call: no two
-  // purchases share a name.
-  char name[64];
-  std::snprintf(name, sizeof name, "%d-%02d%02d%02d-%d-%d.JNL",
-                static_cast<int>(DaySerial(p.context.now)), p.context.now.hour,
-                p.context.now.minute, p.context.now.second, s.node, ++run.journalCount);
-  p.journalPath = InDir(InDir(run.homeDir, kJournalDir), name);
+  std::string hhmmss;
+  for (char c : time)
+    if (c != ':') hhmmss += c;
+  p.journalPath = InDir(InDir(run.homeDir, kJournalDir),
+                        JournalName(DaySerial(p.context.now), hhmmss, s.node));
 }
 
 // What the step and the delivery after it need, for the checks before the
@@ -242,7 +246,8 @@ void PlanChecks(const PurchaseRun& run, Purchase& p, std::size_t recordBytes) {
   plan.directories.push_back(platform::DirectoryExists(journalDir) ? journalDir : run.homeDir);
   if (run.item.packetCommand != "NO") plan.directories.push_back(run.settings.packetDir);
   plan.readable.push_back(run.settings.closingFile);
-  plan.bytes = static_cast<std::int64_t>(recordBytes + JournalText(p.journal).size());
+  // The journal, and the stored record beside it.
+  plan.bytes = static_cast<std::int64_t>(2 * recordBytes + JournalText(p.journal).size());
 }
 
 void LogFault(const platform::FileError& e) {
@@ -271,57 +276,86 @@ bool Refuse(const platform::FileError& e) {
   return false;
 }
 
-// Which of the grants before the charge were made.
-struct Made {
-  bool dropFile = false;
-  bool doorSys = false;
+// The journal of a purchase as the record step moves it on: each stage is
+// marked only once every stage before it is done.
+class Recording {
+ public:
+  explicit Recording(platform::JournalFile& file) : file_(file) {}
+  JournalStage stage() const { return stage_; }
+
+  // Marks the stage; with `durable`, flushed to the disk before anything
+  // else is written (the hand-back's mark, the point of no return).
+  void Reach(JournalStage stage, bool durable = false) {
+    if (behind_) return;
+    file_.Add(StageLine(stage));
+    if (durable) platform::SyncFile(file_.path());
+    stage_ = stage;
+  }
+  // A stage that could not be done: the later ones stay unmarked, for the
+  // next start to do them again in order.
+  void FallBehind() { behind_ = true; }
+
+ private:
+  platform::JournalFile& file_;
+  JournalStage stage_ = JournalStage::kPlanned;
+  bool behind_ = false;
 };
 
-// Takes back the grants made before a charge that failed (the exit hands
-// the drop file back again as well); the journal goes when they are taken
-// back, and stays, for the sysop to read at the next start, when they are
-// not.
-void TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before, const Made& made,
+void MarkQuietly(Recording& recording, JournalStage stage) {
+  try {
+    recording.Reach(stage);
+  } catch (const platform::FileError&) {
+    // Every step is safe to do again: the next start only repeats it.
+    recording.FallBehind();
+  }
+}
+
+void RemoveJournal(platform::JournalFile& journal) {
+  try {
+    platform::RemoveDurably(StoredRecordPath(journal.path()));
+    journal.Remove();
+  } catch (const platform::FileError&) {
+    // The next start finds no grant made and no charge, and says so.
+  }
+}
+
+// Takes back the grants made before a charge that failed: the caller's
+// holdings as they were, the drop file and DOOR.SYS written back (the exit
+// hands the drop file back again as well). True when all are back; the
+// journal goes then. When they are not, the journal stays: the next start
+// rolls the purchase forward if the drop file carries the grants.
+bool TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before, Recording& recording,
               platform::JournalFile& journal) {
   Restore(run, before);
   try {
-    if (made.dropFile) door::HandBackDropFile();
-    if (made.doorSys) SetDoorSysExpiry(p.doorSys, before.expirationDate);
+    if (recording.stage() >= JournalStage::kHandingBack) door::HandBackDropFile();
+    if (recording.stage() >= JournalStage::kHandedBack && !p.doorSys.empty())
+      SetDoorSysExpiry(p.doorSys, before.expirationDate);
   } catch (const platform::FileError& e) {
     LogFault(e);
-    TellSysop("Grants of a purchase not charged could not be taken back: " + FaultText(e));
+    TellSysop("Grants of a purchase not charged could not be taken back (the next start "
+              "charges and completes " + journal.path() + "): " + FaultText(e));
     run.unfinished.push_back(std::move(journal));
-    return;
+    return false;
   }
-  try {
-    journal.Remove();
-  } catch (const platform::FileError&) {
-    // The next start finds no charge and says so.
-  }
+  RemoveJournal(journal);
+  return true;
 }
 
-void Mark(platform::JournalFile& journal, std::string_view step) {
-  try {
-    journal.Add(DoneLine(step));
-  } catch (const platform::FileError&) {
-    // Every step is safe to do again: the next start only repeats it.
-  }
-}
+// A purchase whose grants could not be taken back is rolled forward: the
+// caller keeps them (the exit hands them back again), the journal stays,
+// and the next start charges them and finishes the rest.
+bool LeaveToTheNextStart(PurchaseRun& run, const Purchase& p, const Holdings& before,
+                         const platform::FileError& e);
 
 // The charge is made: the caller is told what he has, the sysop what is
-// left, and the journal is kept to the end of the call for the next start.
-void ReportUnfinished(PurchaseRun& run, const Purchase& p, platform::JournalFile& journal,
+// left; the journal is kept to the end of the call for the next start.
+void ReportUnfinished(const Purchase& p, const platform::JournalFile& journal,
                       const std::vector<platform::FileError>& faults) {
   for (const platform::FileError& e : faults) {
     LogFault(e);
     TellSysop("Purchase charged, not finished (the next start finishes " + journal.path() +
               "): " + FaultText(e));
-  }
-  if (p.journal.packet) {
-    run.awaitingDelivery.push_back(std::move(journal));
-    run.awaitingFinished = false;
-  } else {
-    run.unfinished.push_back(std::move(journal));
   }
   ShowHeading();
   const std::string grants = GrantsText(p.journal);
@@ -338,6 +372,54 @@ void ReportUnfinished(PurchaseRun& run, const Purchase& p, platform::JournalFile
   PressAnyKey(90);
 }
 
+// The caller's holdings after the purchase, in memory only: the drop file
+// takes them at the hand-back.
+void Grant(PurchaseRun& run, const Purchase& p, const Holdings& before) {
+  door::Door& d = door::Current();
+  d.caller.securityLevel = p.level;
+  d.caller.expirationDate = p.expiry.text;
+  run.expiryDay = p.expiry.expiryDay;
+  d.state.purchaseTimeAdjust = p.timeAdjust;
+  if (p.movesExpiry) d.state.expiryGranted = p.expiry.expiryDay;
+  if (p.level > before.level) d.state.levelGranted = true;
+  d.state.grantsUnsaved = true;  // the drop file now carries the grants
+}
+
+bool LeaveToTheNextStart(PurchaseRun& run, const Purchase& p, const Holdings& before,
+                         const platform::FileError& e) {
+  Grant(run, p, before);
+  LogFault(e);
+  const std::vector<std::string> lines = {
+      "Your purchase could not be finished now.  The sysop has been told,",
+      "and it will be completed for you: " + GrantsText(p.journal) + "."};
+  int row = 21;
+  for (const std::string& line : lines)
+    door::PrintText(line, {.fg = 15, .row = row++, .newline = true, .centre = true});
+  door::Delay(3);
+  return false;
+}
+
+// The journal, then the stored record beside it, both on the disk.
+platform::JournalFile CreateJournal(const PurchaseRun& run, const Purchase& p,
+                                    const std::string& stored) {
+  const std::string dir = InDir(run.homeDir, kJournalDir);
+  platform::MakePrivateDirectory(dir);
+  platform::JournalFile journal = platform::JournalFile::Create(p.journalPath, JournalText(p.journal));
+  try {
+    platform::CreateOwnerOnly(StoredRecordPath(p.journalPath), stored + "\r\n");
+    platform::SyncFile(dir);
+  } catch (const platform::FileError&) {
+    RemoveJournal(journal);
+    throw;
+  }
+  return journal;
+}
+
+bool IsLocalTestRun() {
+  const door::DoorState& s = door::State();
+  return s.localMode && s.dropFileKind == DropFileKind::None;
+}
+
 }  // namespace
 
 bool RecordTransaction(PurchaseRun& run) {
@@ -350,87 +432,91 @@ bool RecordTransaction(PurchaseRun& run) {
   const std::string logEntry = OnlineLogEntry(run, context);
   std::string stored;
   try {
+    CheckChargeFile(run.homeDir);  // a link would take the records elsewhere
     stored = StoredChargeRecord(run.homeDir, SysopChgLine(run, context));
   } catch (const platform::FileError& e) {
     return Refuse(e);  // a key file that holds no key: nothing in the clear
   }
   PlanGrants(run, p);
-  PlanJournal(run, p, logEntry);
-  p.journal.chargeDigest = RecordDigest(stored);
+  PlanJournal(run, p, logEntry, stored);
   PlanChecks(run, p, stored.size() + 2 + logEntry.size());
   if (const auto fault = CheckBeforeCharge(p.plan)) return Refuse(*fault);
+  const Holdings before = HoldingsOf(run);
+  Grant(run, p, before);
+  if (!IsLocalTestRun() && GrantCommandFound(run.homeDir)) p.journal.grant = GrantEnvironment(run);
   platform::JournalFile journal;
   try {
-    platform::MakePrivateDirectory(InDir(run.homeDir, kJournalDir));
-    journal = platform::JournalFile::Create(p.journalPath, JournalText(p.journal));
+    journal = CreateJournal(run, p, stored);
   } catch (const platform::FileError& e) {
+    Restore(run, before);
     return Refuse(e);
   }
   if (d.state.dropFileKind == DropFileKind::None)
     door::SayOnConsole("LOCAL TEST: NO BBS FILES, ONLY SYSOP.CHG AND ONLINE.LOG ARE WRITTEN");
-  const Holdings before = HoldingsOf(run);
+  Recording recording(journal);
   // The grants that only this call can make, then the charge.
-  d.caller.securityLevel = p.level;
-  d.caller.expirationDate = p.expiry.text;
-  run.expiryDay = p.expiry.expiryDay;
-  d.state.purchaseTimeAdjust = p.timeAdjust;
-  if (p.movesExpiry) d.state.expiryGranted = p.expiry.expiryDay;
-  if (p.level > before.level) d.state.levelGranted = true;
-  d.state.grantsUnsaved = true;  // the drop file now carries the grants
-  Made made;
   try {
-    door::HandBackDropFile();
-    made.dropFile = true;
-    Mark(journal, kStepDropFile);
+    if (!p.journal.dropFile.empty()) {
+      recording.Reach(JournalStage::kHandingBack, /*durable=*/true);
+      door::HandBackDropFile();
+      recording.Reach(JournalStage::kHandedBack);
+    }
     if (!p.doorSys.empty()) {
       SetDoorSysExpiry(p.doorSys, p.expiry.text);
-      made.doorSys = true;
-      Mark(journal, kStepDoorSys);
+      recording.Reach(JournalStage::kDoorSys);
     }
-    AppendStoredChargeRecord(run.homeDir, stored, run.invoice, d.state.localMode);  // 1
   } catch (const platform::FileError& e) {
-    TakeBack(run, p, before, made, journal);
+    if (!TakeBack(run, p, before, recording, journal)) return LeaveToTheNextStart(run, p, before, e);
     return Refuse(e);
   }
-  Mark(journal, kStepCharge);
-  // What a later start can finish: each step tried whatever failed before.
   std::vector<platform::FileError> faults;
-  auto step = [&](std::string_view name, auto&& write) {
+  try {
+    AppendStoredChargeRecord(run.homeDir, stored, run.invoice, d.state.localMode);  // 1
+    MarkQuietly(recording, JournalStage::kCharged);
+    try {
+      platform::RemoveDurably(StoredRecordPath(journal.path()));
+    } catch (const platform::FileError&) {
+      // The next start removes it with the journal.
+    }
+  } catch (const platform::FileError& e) {
+    // A record that reached the file is a charge, whatever failed after
+    // (a flush of the file or its directory): it is carried on, never
+    // denied, and the next start flushes it and marks it.
+    if (!ChargeHeld(run.homeDir, p.journal.chargeDigest)) {
+      if (!TakeBack(run, p, before, recording, journal))
+        return LeaveToTheNextStart(run, p, before, e);
+      return Refuse(e);
+    }
+    faults.push_back(e);
+    recording.FallBehind();
+  }
+  // What a later start can finish: each step tried whatever failed before;
+  // a step is marked done once it is on the disk, so the journal, which
+  // would redo it, may go only then.
+  auto step = [&](JournalStage stage, auto&& write) {
     try {
       write();
-      Mark(journal, name);
+      MarkQuietly(recording, stage);
     } catch (const platform::FileError& e) {
       faults.push_back(e);
+      recording.FallBehind();
     }
   };
-  // A step is marked done once it is on the disk: the journal, which would
-  // redo it, may go only then, or a power cut could lose the new expiry or
-  // the log entry that no later start would write.
   if (p.movesExpiry && !p.userFile.empty()) {
-    step(kStepUsers, [&] {
-      StampUserRecord(p.userFile, p.userOffset, p.journal.stamp);
+    step(JournalStage::kUsers, [&] {
+      StampUserRecord(p.userFile, p.userOffset, *p.journal.stamp);
       platform::SyncFile(p.userFile);
     });
   }
   const std::string onlineLog = InDir(run.homeDir, "ONLINE.LOG");
-  step(kStepLog, [&] {
+  step(JournalStage::kLogged, [&] {
     platform::AppendFile(onlineLog, logEntry);  // 7
     platform::SyncFile(onlineLog);
   });
-  if (!faults.empty()) {
-    ReportUnfinished(run, p, journal, faults);
-    return true;
-  }
-  if (p.journal.packet) {  // it goes when the delivery begins
-    run.awaitingDelivery.push_back(std::move(journal));
-    run.awaitingFinished = true;
-    return true;
-  }
-  try {
-    journal.Remove();
-  } catch (const platform::FileError&) {
-    // Every step is marked done: the next start finds nothing left to do.
-  }
+  if (!faults.empty()) ReportUnfinished(p, journal, faults);
+  run.recording = std::move(journal);
+  run.recordingStage = recording.stage();
+  run.recordingPacket = p.journal.packet;
   return true;
 }
 

@@ -21,6 +21,9 @@ namespace purchase {
 // charged, the sysop why).
 bool RecordTransaction(PurchaseRun& run);
 
+// The files a journal may name, as this door's configuration has them.
+JournalFiles JournalFilesOf(const PurchaseRun& run);
+
 // What the records need besides the run: who bought, where, and when.
 struct RecordContext {
   std::string userFullName;

@@ -42,7 +42,7 @@ std::vector<SideNote> Journals(const std::string& homeDir) {
   for (const auto& entry : fs::directory_iterator(*dir, error)) {
     const std::string name = entry.path().filename().string();
     if (dropfile::Upper(entry.path().extension().string()) != ".JNL") continue;
-    notes.push_back({"JOURNAL/" + name, ParseKeyValues(ReadIfThere(entry.path().string()))});
+    notes.push_back({"JOURNAL/" + name, platform::ParseKeyValueText(ReadIfThere(entry.path().string()))});
   }
   std::sort(notes.begin(), notes.end(), [](auto& a, auto& b) { return a.path < b.path; });
   return notes;
@@ -57,7 +57,7 @@ std::vector<SideNote> Undelivered(const std::string& homeDir) {
     if (!entry.is_directory(error)) continue;
     const auto note = Entry(entry.path(), "PURCHASE.TXT");
     const std::string where = "UNDELIVERED/" + entry.path().filename().string();
-    notes.push_back({where, note ? ParseKeyValues(ReadIfThere(note->string())) : KeyValues{}});
+    notes.push_back({where, note ? platform::ParseKeyValueText(ReadIfThere(note->string())) : platform::KeyValueLines{}});
   }
   std::sort(notes.begin(), notes.end(), [](auto& a, auto& b) { return a.path < b.path; });
   return notes;

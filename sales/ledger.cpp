@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/text_lines.h"
 #include "purchase/dates.h"
+#include "purchase/records_text.h"
 
 namespace sales {
 namespace {
@@ -14,26 +16,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
     text.remove_suffix(1);
   return text;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // The day serial at the front of an invoice number (" 46381 14:05:09").
@@ -67,30 +49,6 @@ std::string JoinKey(std::string_view date, std::string_view caller, std::string_
   return key;
 }
 
-// The item line: item + " on " + MM-DD-YY + " Cost: $" + cents; an item's
-// name may itself hold " on ", so both are looked for from the end.
-bool ParseItemLine(std::string_view line, LogEntry& entry) {
-  const std::size_t cost = line.rfind(" Cost: $");
-  if (cost == std::string_view::npos) return false;
-  const std::size_t on = line.substr(0, cost).rfind(" on ");
-  if (on == std::string_view::npos) return false;
-  entry.item = std::string(line.substr(0, on));
-  entry.amount = std::string(Trim(line.substr(cost + 8)));
-  return true;
-}
-
-void ParseMethodLine(std::string_view line, LogEntry& entry) {
-  constexpr std::string_view kCheck = "Using a check.  Check Number: ";
-  constexpr std::string_view kCard = "Using a credit card which expires on: ";
-  if (StartsWith(line, kCheck)) {
-    entry.method = "C";
-    entry.methodValue = std::string(line.substr(kCheck.size()));
-  } else if (StartsWith(line, kCard)) {
-    entry.method = "P";
-    entry.methodValue = std::string(line.substr(kCard.size()));
-  }
-}
-
 std::string Digits(std::string_view text) {
   std::string digits;
   for (char c : text)
@@ -104,15 +62,19 @@ std::string PacketOf(const LedgerInput& input, const std::string& item) {
   return found->second ? "delivered" : "no packet";
 }
 
-Purchase FromCharge(const std::vector<std::string>& f) {
+std::string NumberOf(const purchase::ChargeRecord& r) {
+  return r.paymentMethod == "C" ? r.accountNumber : r.cardNumber;
+}
+
+Purchase FromCharge(const purchase::ChargeRecord& r) {
   Purchase p;
-  p.date = IsoOfRecordDate(f[12]);
-  if (p.date.empty()) p.date = f[12];
-  p.caller = f[6];
-  p.item = f[24];
-  p.amount = f[2];
-  p.method = f[1];
-  p.number = p.method == "C" ? f[20] : f[3];
+  p.date = IsoOfRecordDate(r.date);
+  if (p.date.empty()) p.date = r.date;
+  p.caller = r.userFullName;
+  p.item = r.itemName;
+  p.amount = r.amount;
+  p.method = r.paymentMethod;
+  p.number = NumberOf(r);
   return p;
 }
 
@@ -170,6 +132,7 @@ class Joiner {
 
   void IndexCharges() {
     joinable_.assign(in_.charges.size(), false);
+    records_.assign(in_.charges.size(), purchase::ChargeRecord{});
     used_.assign(in_.charges.size(), false);
     for (std::size_t i = 0; i < in_.charges.size(); ++i) {
       const ChargeLine& c = in_.charges[i];
@@ -188,14 +151,16 @@ class Joiner {
                                 " fields, not 25");
       } else {
         joinable_[i] = true;
+        records_[i] = purchase::ChargeRecordOf(c.fields);
       }
     }
   }
 
   bool Matches(std::size_t i, const std::string& date, const LogEntry& e) const {
-    const auto& f = in_.charges[i].fields;
-    return f[6] == e.caller && f[24] == e.item && f[2] == e.amount && f[1] == e.method &&
-           IsoOfRecordDate(f[12]) == date;
+    const purchase::ChargeRecord& r = records_[i];
+    return r.userFullName == purchase::AsCharged(e.caller) &&
+           r.itemName == purchase::AsCharged(e.item) && r.amount == e.amount &&
+           r.paymentMethod == e.method && IsoOfRecordDate(r.date) == date;
   }
 
   // The records of each key in file order, for the entries that do not
@@ -206,8 +171,9 @@ class Joiner {
     next_.assign(in_.charges.size(), kNone);
     for (std::size_t i = 0; i < in_.charges.size(); ++i) {
       if (!joinable_[i] || used_[i]) continue;
-      const auto& f = in_.charges[i].fields;
-      Queue& queue = byKey_[JoinKey(IsoOfRecordDate(f[12]), f[6], f[24], f[2], f[1])];
+      const purchase::ChargeRecord& r = records_[i];
+      Queue& queue = byKey_[JoinKey(IsoOfRecordDate(r.date), r.userFullName, r.itemName,
+                                    r.amount, r.paymentMethod)];
       (queue.first == kNone ? queue.first : next_[queue.last]) = i;
       queue.last = i;
     }
@@ -221,7 +187,8 @@ class Joiner {
     while (cursor_ < n && (!joinable_[cursor_] || used_[cursor_])) ++cursor_;
     if (cursor_ < n && Matches(cursor_, date, e)) return cursor_++;
     if (!indexed_) BuildIndex();
-    auto found = byKey_.find(JoinKey(date, e.caller, e.item, e.amount, e.method));
+    auto found = byKey_.find(JoinKey(date, purchase::AsCharged(e.caller),
+                                     purchase::AsCharged(e.item), e.amount, e.method));
     if (found == byKey_.end()) return kNone;
     std::size_t& first = found->second.first;
     while (first != kNone && used_[first]) first = next_[first];
@@ -235,8 +202,7 @@ class Joiner {
     p.local = in_.localInvoices.count(e.invoice) != 0;
     if (const std::size_t i = FindCharge(p.date, e); i != kNone) {
       used_[i] = true;
-      const auto& f = in_.charges[i].fields;
-      p.number = f[1] == "C" ? f[20] : f[3];
+      p.number = NumberOf(records_[i]);
       p.local = p.local || local_[i];
     } else if (out_.sealedUnopened > 0) {
       p.number = "(sealed)";  // its record may be one of the sealed ones
@@ -249,7 +215,7 @@ class Joiner {
   }
 
   void AddLoneCharge(const ChargeLine& c) {
-    Purchase p = FromCharge(c.fields);
+    Purchase p = FromCharge(purchase::ChargeRecordOf(c.fields));
     p.local = IsLocal(c);
     p.flags.push_back("SYSOP.CHG record " + std::to_string(c.number) +
                       " has no ONLINE.LOG entry");
@@ -285,6 +251,7 @@ class Joiner {
   bool indexed_ = false;
   std::size_t cursor_ = 0;
   std::vector<bool> joinable_, used_, local_;
+  std::vector<purchase::ChargeRecord> records_;
 };
 
 }  // namespace
@@ -306,49 +273,32 @@ std::string IsoOfDay(std::int32_t day) {
 }
 
 std::vector<LogEntry> ParseOnlineLog(std::string_view text) {
-  constexpr std::string_view kUser = "User ";
-  constexpr std::string_view kDone = " has done the following:";
-  constexpr std::string_view kInvoice = "Invoice Number: ";
   std::vector<LogEntry> entries;
-  const std::vector<std::string_view> lines = Lines(text);
-  for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
-    const std::string_view head = lines[i];
-    if (!StartsWith(head, kUser) || !EndsWith(head, kDone)) continue;
-    if (!StartsWith(lines[i + 1], kInvoice)) continue;
+  for (const purchase::LogEntryRecord& r : purchase::ParseLogEntries(text)) {
     LogEntry e;
-    e.caller = std::string(head.substr(kUser.size(), head.size() - kUser.size() - kDone.size()));
-    e.invoice = std::string(Trim(lines[i + 1].substr(kInvoice.size())));
+    e.caller = r.caller;
+    e.invoice = std::string(Trim(r.invoice));
     e.day = DayOfInvoice(e.invoice);
     e.time = TimeOfInvoice(e.invoice);
-    if (e.day == 0 || !ParseItemLine(lines[i + 2], e)) continue;
-    if (i + 3 < lines.size()) ParseMethodLine(lines[i + 3], e);
+    if (e.day == 0) continue;
+    e.item = r.item;
+    e.amount = std::string(Trim(r.amount));
+    e.method = r.method;
+    e.methodValue = r.methodValue;
     entries.push_back(std::move(e));
-    i += 2;
   }
   return entries;
 }
 
 std::vector<std::string> ChargeFields(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  if (line.size() < 2 || line.front() != '"' || line.back() != '"') return {};
-  // The door writes a double quote inside a value as an apostrophe, so the
-  // only quotes are the fields' own.
-  std::vector<std::string> fields;
-  std::string_view rest = line.substr(1, line.size() - 2);
-  for (;;) {
-    const std::size_t split = rest.find("\",\"");
-    fields.emplace_back(rest.substr(0, split));
-    if (split == std::string_view::npos) break;
-    rest.remove_prefix(split + 3);
-  }
-  return fields;
+  return purchase::ChargeRecordFields(line);
 }
 
 std::vector<ChargeLine> ParseChargeFile(std::string_view text,
                                         const std::optional<purchase::KeyPair>& key) {
   std::vector<ChargeLine> charges;
   int number = 0;
-  for (std::string_view line : Lines(text)) {
+  for (const std::string& line : platform::SplitLines(text)) {
     ChargeLine c;
     c.number = ++number;
     c.stored = std::string(line);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "purchase/seal.h"
-#include "sales/key_value.h"
+#include "platform/key_value.h"
 
 namespace sales {
 
@@ -44,7 +44,7 @@ struct ChargeLine {
 // A packet kept for the sysop, or a purchase left unfinished.
 struct SideNote {
   std::string path;
-  KeyValues values;
+  platform::KeyValueLines values;
 };
 
 // Everything the view reads, already out of the files.

@@ -9,6 +9,9 @@
 
 #include "platform/files.h"
 #include "purchase/charge_file.h"
+#include "purchase/purchase_test_support.h"
+#include "sales/door_files.h"
+#include "sales/ledger.h"
 #include "purchase/seal.h"
 #include "sales/report.h"
 #include "sales/sales.h"
@@ -249,6 +252,38 @@ TEST(Csv, FieldsAreQuotedAsRfc4180Asks) {
   ledger.purchases.push_back(p);
   const std::string csv = SalesCsv(ledger, {});
   EXPECT_NE(csv.find(",\"Smith, \"\"Bo\"\"\",'=HYPERLINK(1),1.00,"), std::string::npos) << csv;
+}
+
+// The view over what a real purchase wrote (a whole call in virtual time):
+// one purchase, its log entry joined to its record, though the caller's
+// name holds a double quote that the record stores as an apostrophe.
+class RealPurchase : public purchase_test::ScratchBbs {};
+
+TEST_F(RealPurchase, TheViewCountsOnePurchaseJoined) {
+  std::string drop = call.ReadFile("SFDOORS.DAT");
+  drop.replace(drop.find("JOHN Q PUBLIC"), 13, "JOHN \"Q\" PUBLIC");
+  call.WriteFile("SFDOORS.DAT", drop);
+  call.WriteFile("BBS/DOOR.SYS",
+                 testing_fakes::DoorSysText({{10, "JOHN \"Q\" PUBLIC"}, {25, "01-10-27"}}));
+  purchase_test::KeyScript keys = Choose("1");
+  purchase_test::PaymentKeys(keys, 'P');
+  Leave(keys);
+  ASSERT_EQ(Run(keys), 0) << call.sent() << call.ReadFile("PCULLIS.ERR");
+  ASSERT_EQ(Charges().size(), 1u);
+  EXPECT_NE(Charges()[0].find("\"JOHN 'Q' PUBLIC\""), std::string::npos) << Charges()[0];
+  const std::string home = call.dir().string();
+  const Ledger ledger =
+      BuildLedger(LoadLedgerInput(home, ReadDoorSettings(home + "/DOOR.CFG"), std::nullopt));
+  ASSERT_EQ(ledger.purchases.size(), 1u);
+  const Purchase& p = ledger.purchases[0];
+  EXPECT_TRUE(p.flags.empty()) << p.flags[0];
+  EXPECT_EQ(p.caller, "JOHN \"Q\" PUBLIC");
+  EXPECT_EQ(p.item, "Gold Membership");
+  EXPECT_EQ(p.amount, "2500");
+  EXPECT_EQ(p.method, "P");
+  EXPECT_EQ(p.number, "4111111111111111");
+  EXPECT_FALSE(p.invoice.empty());
+  EXPECT_TRUE(ledger.problems.empty());
 }
 
 }  // namespace

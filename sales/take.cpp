@@ -15,11 +15,13 @@
 #include "purchase/charge_file.h"
 #include "purchase/seal.h"
 #include "purchase/settings.h"
-#include "sales/key_value.h"
+#include "platform/key_value.h"
+#include "platform/text_lines.h"
 
 namespace sales {
 namespace {
 
+using platform::KeyValueLines;
 using purchase::InDir;
 
 std::string In(const std::string& home, std::string_view name) { return InDir(home, name); }
@@ -70,12 +72,12 @@ std::string NowText() {
   return text;
 }
 
-std::string TakenLine(const KeyValues& intent, int records) {
+std::string TakenLine(const KeyValueLines& intent, int records) {
   return "when=" + intent.Get("when") + " records=" + std::to_string(records) +
          " file=" + intent.Get("file") + "\r\n";
 }
 
-void NoteTaken(const std::string& home, const KeyValues& intent, int records) {
+void NoteTaken(const std::string& home, const KeyValueLines& intent, int records) {
   const std::string log = In(home, kTakenLogFile);
   const std::string line = TakenLine(intent, records);
   if (platform::FileExists(log)) {
@@ -86,15 +88,26 @@ void NoteTaken(const std::string& home, const KeyValues& intent, int records) {
   platform::AppendOwnerOnly(log, line);
 }
 
+// The digests of the records moved out, so that the door's next start never
+// appends one again that a dead call's journal still names (a set: a take
+// finished twice notes some twice, which is harmless).
+void NoteTakenDigests(const std::string& home, const std::string& text) {
+  std::string digests;
+  for (const std::string& line : RecordLines(text))
+    digests += purchase::RecordDigest(LineWithoutEnd(line)) + "\r\n";
+  if (!digests.empty()) platform::AppendOwnerOnly(In(home, purchase::kTakenDigestsFile), digests);
+}
+
 // Steps 3 to 6 of a take, the same for a take and for its finishing.
-void MoveInTransit(const std::string& home, const KeyValues& intent, const std::string& out,
-                   int records, int stopAfterStep) {
+void MoveInTransit(const std::string& home, const KeyValueLines& intent, const std::string& text,
+                   const std::string& out, int records, int stopAfterStep) {
   auto step = [&](int done) {
     if (stopAfterStep == done) throw TakeStopped{};
   };
   platform::WriteAtAndCut(intent.Get("file"), std::stoll(intent.Get("from")), out);
   step(3);
   NoteTaken(home, intent, records);
+  NoteTakenDigests(home, text);
   step(4);
   platform::RemoveDurably(In(home, kInTransitFile));
   step(5);
@@ -116,7 +129,7 @@ std::string FinishInterrupted(const std::string& home, const std::optional<purch
                        "they were going: append them to your file by hand, then remove it");
     return {};
   }
-  const KeyValues intent = ParseKeyValues(platform::ReadFile(intentFile));
+  const KeyValueLines intent = platform::ParseKeyValueText(platform::ReadFile(intentFile));
   if (!platform::FileExists(transit)) {
     platform::RemoveDurably(intentFile);
     return {};
@@ -128,7 +141,7 @@ std::string FinishInterrupted(const std::string& home, const std::optional<purch
                      " was interrupted; finish it with the same --key and --plain");
   const std::string out = Transformed(text, plain, key);
   const int records = static_cast<int>(RecordLines(text).size());
-  MoveInTransit(home, intent, out, records, 0);
+  MoveInTransit(home, intent, text, out, records, 0);
   return std::to_string(records) + " records of an interrupted take into " + intent.Get("file");
 }
 
@@ -137,7 +150,8 @@ void CheckDestination(const std::string& home, const std::string& file) {
   std::error_code error;
   const auto target = std::filesystem::weakly_canonical(platform::NativePath(file), error);
   for (std::string_view name : {purchase::kChargeFile, purchase::kChargeLockFile,
-                                purchase::kLocalMarksFile, purchase::kPublicKeyFile}) {
+                                purchase::kLocalMarksFile, purchase::kPublicKeyFile,
+                                purchase::kTakenDigestsFile}) {
     const auto own = std::filesystem::weakly_canonical(platform::NativePath(In(home, name)), error);
     if (!error && own == target) throw SalesError(file + " is one of the door's own files");
   }
@@ -180,16 +194,16 @@ TakeResult TakeCharges(const TakeOptions& options) {
   result.records = static_cast<int>(lines.size());
 
   const std::string absolute = std::filesystem::absolute(platform::NativePath(options.file)).string();
-  KeyValues intent;
-  intent.Set("file", absolute);
-  intent.Set("from", std::to_string(platform::FileLength(absolute).value_or(0)));
-  intent.Set("plain", options.plain ? "1" : "0");
-  intent.Set("when", NowText());
-  platform::ReplaceOwnerOnly(In(home, kTakeIntentFile), intent.Text());
+  KeyValueLines intent;
+  intent.pairs = {{"file", absolute},
+                  {"from", std::to_string(platform::FileLength(absolute).value_or(0))},
+                  {"plain", options.plain ? "1" : "0"},
+                  {"when", NowText()}};
+  platform::ReplaceOwnerOnly(In(home, kTakeIntentFile), platform::KeyValueText(intent.pairs));
   if (options.stopAfterStep == 1) throw TakeStopped{};
   platform::RenameDurably(charges, In(home, kInTransitFile));
   if (options.stopAfterStep == 2) throw TakeStopped{};
-  MoveInTransit(home, intent, out, result.records, options.stopAfterStep);
+  MoveInTransit(home, intent, text, out, result.records, options.stopAfterStep);
   return result;
 }
 
@@ -208,6 +222,10 @@ int RemoveLocalRecords(const std::string& homeDir) {
       kept += line;
   }
   if (removed == 0) return 0;
+  std::string gone;
+  for (const std::string& line : RecordLines(platform::ReadFile(charges)))
+    if (marks.count(purchase::RecordDigest(LineWithoutEnd(line)))) gone += line;
+  NoteTakenDigests(homeDir, gone);
   // One rename: SYSOP.CHG is the old file or the new one, never half of it.
   // The marks stay: they tell the view which log entries were tests.
   platform::ReplaceOwnerOnly(charges, kept);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "purchase/charge_file.h"
 #include "purchase/seal.h"
 
 namespace sales {
@@ -23,7 +24,8 @@ struct SalesError : std::runtime_error {
 };
 
 // The files beside SYSOP.CHG that a take uses.
-inline constexpr const char* kInTransitFile = "SYSOP.TAK";  // the records being moved
+inline constexpr const char* kInTransitFile =
+    purchase::kChargesInTransitFile.data();  // the records being moved
 inline constexpr const char* kTakeIntentFile = "SYSOP.TKI";  // where they go
 inline constexpr const char* kTakenLogFile = "SYSOP.TKN";    // one line a take
 

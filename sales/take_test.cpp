@@ -151,5 +151,28 @@ TEST_F(TakeTest, TheDoorsOwnFilesAreNoPlaceToTakeInto) {
   EXPECT_EQ(ChargeFile(), Record(1));
 }
 
+// A take, finished at once or after a stop, notes the digest of every record
+// it moved: the door's next start then knows a charge a dead call's journal
+// names was made, and never appends it again.
+TEST_F(TakeTest, TheDigestsOfTheRecordsMovedOutAreKept) {
+  for (int stop : {0, 3}) {
+    fs::remove(home_ / "SYSOP.TKD");
+    Append(1);
+    Append(2);
+    const std::vector<std::string> stored = platform::SplitLines(ChargeFile());
+    ASSERT_EQ(stored.size(), 2u);
+    if (stop == 0) {
+      TakeCharges(Into(file()));
+    } else {
+      EXPECT_THROW(TakeCharges(Into(file(), false, std::nullopt, stop)), TakeStopped);
+      EXPECT_FALSE(purchase::ChargeHeld(home(), "no such digest"));
+      TakeCharges(Into(file()));  // finishes the stopped one
+    }
+    for (const std::string& line : stored)
+      EXPECT_TRUE(purchase::ChargeHeld(home(), purchase::RecordDigest(line))) << stop;
+    EXPECT_TRUE(ChargeFile() == "(none)" || ChargeFile().empty()) << ChargeFile();
+  }
+}
+
 }  // namespace
 }  // namespace sales

@@ -140,7 +140,10 @@ TEST_P(FaultRun, ChargedWithEveryGrantAndTheKeySentOrKeptOrNotChargedAtAll) {
     dir.Write("home/ONP.BAT", "#!/bin/sh\necho $$ > SENDER.PID\nsleep 30\necho sent > SENT\n");
   }
   if (c.fault == Fault::kHangUpInGrantBat)
-    dir.Write("home/GRANT.BAT", "#!/bin/sh\ntouch GRANT.RUNS\nsleep 30\ntouch GRANT.DONE\n");
+    // Slow the first time only: the next start runs it again, to its end.
+    dir.Write("home/GRANT.BAT",
+              "#!/bin/sh\nif [ -e GRANT.RUNS ]; then touch GRANT.DONE; exit 0; fi\n"
+              "touch GRANT.RUNS\nsleep 30\ntouch GRANT.DONE\n");
 
   std::string seen;
   {
@@ -244,6 +247,13 @@ TEST_P(FaultRun, ChargedWithEveryGrantAndTheKeySentOrKeptOrNotChargedAtAll) {
   EXPECT_FALSE(Exists("CUSTOM.LST"));
   EXPECT_TRUE(!fs::exists(Home() + "/JOURNAL") || fs::is_empty(Home() + "/JOURNAL"))
       << dir.Read("next.err");
+  if (c.fault == Fault::kHangUpInGrantBat) {
+    // Stopped before its end, the grant command was run again by the next
+    // start, which said so.
+    EXPECT_TRUE(Exists("GRANT.DONE"));
+    EXPECT_NE(Read("ONLINE.LOG").find("  GRANT.BAT run late"), std::string::npos)
+        << Read("ONLINE.LOG");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,12 +1,12 @@
 // mercador killed with SIGKILL at many moments after the caller's last "y"
 // (a purchase of item 1 of the example BBS: level 50, 30 minutes, 365 days),
-// for real on a pseudo-terminal. Whatever the moment, the files must show
-// no charge without every grant, or a journal that the next start of the
-// door finishes: then the charge has every grant the BBS's files can still
-// take, or there is no charge and the sysop is told. Two moments are held
-// still by a lock on the file the door is about to append to, so the state
-// they leave is known; the others fall wherever the door is at the time and
-// only the invariant is asserted of them.
+// for real on a pseudo-terminal. Whatever the moment, after the next start
+// of the door the files show nothing at all, or the charge, the log entry
+// and every grant, and a journal's start told the sysop which. Two moments
+// are held still by a lock on the file the door is about to append to, so
+// the state they leave is known; the others fall wherever the door is at
+// the time and only the rule is asserted of them. (Every file call of the
+// record step is killed in turn in virtual time: record_step_test.cpp.)
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -169,13 +169,41 @@ class KilledPurchase : public ::testing::TestWithParam<Moment> {
       }
   }
 
+  // After the kill and the next start: nothing at all, or the charge, the
+  // log entry and every grant; a journal's start said which.
+  void ExpectAllOrNothing(bool hadJournal) {
+    EXPECT_TRUE(Journals().empty()) << dir.Read("next.err");
+    ASSERT_LE(Charges(), 1u);
+    const std::string log = dir.Read("ONLINE.LOG");
+    if (Charges() == 1) {
+      EXPECT_TRUE(ExpiryGranted());
+      EXPECT_TRUE(DropFileGranted());
+      EXPECT_EQ(Entries(), 1u) << log;
+      if (hadJournal) {
+        EXPECT_NE(log.find("Completed late by node "), std::string::npos) << log;
+        EXPECT_NE(dir.Read("next.err").find("Completed late by node "), std::string::npos);
+      }
+    } else {
+      EXPECT_TRUE(NothingGranted()) << Line("SFDOORS.DAT", 11);
+      EXPECT_EQ(Entries(), 0u) << log;
+      if (hadJournal) {
+        EXPECT_NE(log.find("nothing was charged"), std::string::npos) << log;
+      }
+    }
+    ExpectNoEmptyRecordFiles();
+    // What the killed writer had half made is gone with the next start.
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+      EXPECT_EQ(entry.path().filename().string().find(".door-"), std::string::npos)
+          << entry.path();
+  }
+
   ScratchDir dir;
   std::string users;
   std::string doorSys;
   std::string dropFile;
 };
 
-TEST_P(KilledPurchase, NoChargeWithoutEveryGrantOrAJournalTheNextStartFinishes) {
+TEST_P(KilledPurchase, AfterTheNextStartAllOrNothing) {
   const Moment& m = GetParam();
   std::unique_ptr<HeldLock> lock;
   if (m.lockedFile != nullptr) {
@@ -209,51 +237,20 @@ TEST_P(KilledPurchase, NoChargeWithoutEveryGrantOrAJournalTheNextStartFinishes) 
   ExpectNoEmptyRecordFiles();
   ASSERT_LE(Charges(), 1u);
   const bool journal = !Journals().empty();
-  const bool charged = Charges() == 1;
   // Where the kill fell, for the report of the run (asserted of no moment).
   RecordProperty("state", std::string(journal ? "journal, " : "no journal, ") +
-                              (charged ? "charged" : "not charged") +
+                              (Charges() == 1 ? "charged" : "not charged") +
                               (DropFileGranted() ? ", drop file granted" : ""));
   if (m.lockedFile != nullptr) {
-    // Held still: the door was waiting to append to this file.
+    // Held still: the door was waiting to append to this file, with the
+    // grants only this call can make already made.
     EXPECT_TRUE(journal);
-    EXPECT_EQ(charged, std::string(m.lockedFile) == "ONLINE.LOG");
+    EXPECT_EQ(Charges() == 1, std::string(m.lockedFile) == "ONLINE.LOG");
     EXPECT_TRUE(DropFileGranted());
     EXPECT_EQ(Entries(), 0u);
   }
-  if (!journal) {
-    if (charged) {
-      EXPECT_TRUE(ExpiryGranted());
-      EXPECT_TRUE(DropFileGranted());
-      EXPECT_EQ(Entries(), 1u);
-    } else {
-      EXPECT_TRUE(NothingGranted());
-    }
-    return;
-  }
-  // The grants only this call could make were made before any charge.
-  if (charged) {
-    EXPECT_TRUE(DropFileGranted());
-  }
-  NextStart();
-  EXPECT_TRUE(Journals().empty()) << dir.Read("next.err");
-  EXPECT_EQ(Charges(), charged ? 1u : 0u);
-  const std::string log = dir.Read("ONLINE.LOG");
-  if (charged) {
-    EXPECT_TRUE(ExpiryGranted());
-    EXPECT_EQ(Entries(), 1u) << log;
-    EXPECT_NE(log.find("Completed late by node "), std::string::npos) << log;
-    EXPECT_NE(dir.Read("next.err").find("Completed late by node "), std::string::npos);
-  } else {
-    EXPECT_EQ(dir.Read("BBS/SFUSERS.DAT"), users);
-    EXPECT_EQ(Entries(), 0u) << log;
-    EXPECT_NE(log.find("nothing was charged"), std::string::npos) << log;
-  }
-  ExpectNoEmptyRecordFiles();
-  // What the killed writer had half made is gone with the next start.
-  for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
-    EXPECT_EQ(entry.path().filename().string().find(".door-"), std::string::npos)
-        << entry.path();
+  NextStart();  // the next caller, journal or not
+  ExpectAllOrNothing(journal);
 }
 
 // The packet item (item 4: level 25, 10 minutes, 30 days, a key made and
@@ -344,19 +341,20 @@ TEST_F(KilledPurchase, ThePacketItemKilledAtRandomMomentsToTheEndOfTheCall) {
       RecordProperty("run" + std::to_string(run), std::to_string(delay) + "us, " + lastPrompt);
     ExpectNoEmptyRecordFiles();
     ASSERT_LE(charges(), 1u);
-    const bool charged = charges() == 1;
-    if (charged) {
-      EXPECT_TRUE(Line("SFDOORS.DAT", 11) == "25" && Line("SFDOORS.DAT", 16) == "4200")
-          << "the drop file's grants";
-    }
     NextStart();
+    // Rolled forward or back by the next start: all or nothing.
     EXPECT_TRUE(Journals().empty()) << dir.Read("next.err");
-    EXPECT_EQ(charges(), charged ? 1u : 0u);
+    ASSERT_LE(charges(), 1u);
+    const bool charged = charges() == 1;
     EXPECT_EQ(Entries(), charged ? 1u : 0u) << dir.Read("ONLINE.LOG");
     if (charged) {
       EXPECT_TRUE(ExpiryGranted());
+      EXPECT_TRUE(Line("SFDOORS.DAT", 11) == "25" && Line("SFDOORS.DAT", 16) == "4200")
+          << "the drop file's grants";
     } else {
       EXPECT_EQ(dir.Read("BBS/SFUSERS.DAT"), users0);
+      EXPECT_EQ(dir.Read("BBS/DOOR.SYS"), doorSys0);
+      EXPECT_EQ(Line("SFDOORS.DAT", 11), "20") << "no grant without the charge";
     }
     // The paid key reached the caller whole, or is the sysop's to send.
     const bool received = Line("received/REGISTER.KEY", 2) == "Registered to: ALICE CALLER" &&
@@ -398,6 +396,7 @@ std::vector<Moment> Moments() {
   for (std::size_t i = 0; i < std::size(delays); ++i)
     moments.push_back({.name = kDelayNames[i], .afterMicros = delays[i]});
   moments.push_back({.name = "once the journal is there", .untilJournalHas = "invoice="});
+  moments.push_back({.name = "once the hand-back begins", .untilJournalHas = "done=handback"});
   moments.push_back({.name = "once the drop file is back", .untilJournalHas = "done=dropfile"});
   moments.push_back({.name = "once the charge is made", .untilJournalHas = "done=charge"});
   moments.push_back({.name = "waiting to append the charge",

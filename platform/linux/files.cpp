@@ -265,6 +265,16 @@ bool FileExistsAsSpelled(const std::string& nativePath) {
 
 bool FileExists(std::string_view dosPath) { return FileExistsAsSpelled(NativePath(dosPath)); }
 
+bool IsSymbolicLink(std::string_view dosPath) {
+  struct stat info {};
+  return lstat(NativePath(dosPath).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool AnythingNamed(std::string_view dosPath) {
+  struct stat info {};
+  return lstat(NativePath(dosPath).c_str(), &info) == 0;
+}
+
 std::int64_t FileSize(std::string_view dosPath) {
   struct stat info {};
   if (stat(NativePath(dosPath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
@@ -275,7 +285,8 @@ void SyncFile(std::string_view dosPath) {
   std::string path = NativePath(dosPath);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw ErrorFor(errno, path);
-  int error = fsync(fd) == 0 ? 0 : errno;
+  int error = files_internal::Fault(FileAction::kSync, path);
+  if (error == 0 && fsync(fd) != 0) error = errno;
   close(fd);
   if (error != 0) throw ErrorFor(error, path);
 }

@@ -47,7 +47,8 @@ void SyncDirectory(const std::string& path) {
   const std::string dir = DirectoryOf(path);
   int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw ErrorFor(errno, dir);
-  int error = fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  int error = files_internal::Fault(FileAction::kSync, path);
+  if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
   close(fd);
   if (error != 0) throw ErrorFor(error, dir);
 }
@@ -168,6 +169,7 @@ bool AppendOwnerOnly(std::string_view dosPath, std::string_view record) {
     error = errno;
     if (ftruncate(fd, info.st_size) != 0 && error == 0) error = errno;
   }
+  if (error == 0) error = files_internal::Fault(FileAction::kSync, path);
   if (error == 0 && fsync(fd) != 0) error = errno;
   // A file this append made and could not fill goes again: no empty
   // SYSOP.CHG is left behind (its writers hold the lock meanwhile).
