@@ -60,6 +60,7 @@ set(DOOR_PUBLIC_ROOTS
   "platform/cp437.h"
   "platform/directories.h"
   "platform/files.h"
+  "platform/key_value.h"
   "platform/keys.h"
   "platform/line.h"
   "platform/local_time.h"

@@ -20,6 +20,7 @@
 
 namespace platform {
 
+// One line of such a file: its key and its value as read (unescaped).
 struct KeyValue {
   std::string key;
   std::string value;
@@ -53,6 +54,7 @@ struct KeyValueField {
   bool (*read)(T& record, std::string_view value);
 };
 
+// The pairs of `record`, field by field in the table's order.
 template <typename T>
 std::vector<KeyValue> FieldsOf(const T& record, std::span<const KeyValueField<T>> table) {
   std::vector<KeyValue> pairs;
@@ -64,6 +66,7 @@ std::vector<KeyValue> FieldsOf(const T& record, std::span<const KeyValueField<T>
   return pairs;
 }
 
+// The text of `record`'s pairs, as KeyValueText writes them.
 template <typename T>
 std::string WriteFields(const T& record, std::span<const KeyValueField<T>> table) {
   return KeyValueText(FieldsOf(record, table));
