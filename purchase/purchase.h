@@ -97,6 +97,7 @@ struct PurchaseRun {
   std::vector<platform::JournalFile> awaitingDelivery;
   bool awaitingFinished = false;
   int journalCount = 0;         // journals made in this call
+  bool ownExpiry = false;       // the host keeps no expiry: the door's record has it
 };
 
 }  // namespace purchase
