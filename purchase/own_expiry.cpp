@@ -78,7 +78,13 @@ std::string FileIn(std::string_view homeDir) { return InDir(homeDir, kOwnExpiryF
 
 OwnExpiryFile ReadFileIn(std::string_view homeDir) {
   const std::string path = FileIn(homeDir);
-  if (!platform::FileExists(path)) return {};
+  // Only a file is a record: anything else there would hide the callers'
+  // days and then refuse the write that follows a charge.
+  if (!platform::FileExists(path)) {
+    if (platform::DirectoryExists(path))
+      throw platform::FileError{platform::kPathFileAccessError, platform::NativePath(path)};
+    return {};
+  }
   return ParseOwnExpiryFile(platform::ReadFile(path));
 }
 

@@ -4,8 +4,11 @@
 // window refuses a repeat; a host with an expiry of its own gets no record.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "door/error_trap.h"
+#include "platform/files.h"
 #include "purchase/flow.h"
 #include "purchase/purchase_test_support.h"
 
@@ -162,6 +165,46 @@ TEST_F(OwnExpiryCall, ABrokenLineOfTheRecordIsLeftAsItIs) {
   EXPECT_EQ(Buy(call, "1"), 0);
   EXPECT_EQ(call.ReadFile("EXPIRES.DAT").substr(0, 13), "7 2027-02-21 ");
   EXPECT_NE(call.ReadFile("EXPIRES.DAT").find("this is not a record\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The record cannot be written after the charge: the purchase stands, the
+// sysop is told and the error log names the file; the caller keeps what he
+// bought for the rest of the call.
+TEST_F(OwnExpiryCall, ARecordThatCannotBeWrittenIsToldToTheSysop) {
+  UseHost(call, Hosts()[0]);
+  platform::SetFileFault([](platform::FileAction action, const std::string& path) {
+    return action == platform::FileAction::kWrite &&
+                   path.find("EXPIRES.DAT") != std::string::npos
+               ? ENOSPC
+               : 0;
+  });
+  const int code = Buy(call, "1");
+  platform::SetFileFault({});
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(call.Exists("EXPIRES.DAT"));
+  EXPECT_FALSE(call.Exists("EXPIRES.DAT.new"));
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 1u);
+  EXPECT_EQ(Line("DOOR.SYS", 25), "01/22/27");
+  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("EXPIRES.DAT"), std::string::npos);
+}
+
+// A record that cannot be read at start ends the door through the error
+// trap before anything is sold: the days it holds would otherwise be lost.
+TEST_F(OwnExpiryCall, ARecordThatCannotBeReadEndsTheDoorBeforeASale) {
+  UseHost(call, Hosts()[0]);
+  fs::create_directory(call.dir() / "EXPIRES.DAT");
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), door::kFatalExitCode);
+  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
+  const std::string log = call.ReadFile("PCULLIS.ERR");
+  EXPECT_NE(log.find("in Line 220"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_directory(call.dir() / "EXPIRES.DAT"));
 }
 
 }  // namespace
