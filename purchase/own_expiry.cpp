@@ -63,8 +63,8 @@ std::string IsoDate(std::int32_t serial) {
 
 std::string IsoMoment(const platform::CivilTime& t) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
   return text;
 }
 
@@ -122,9 +122,9 @@ void LogFault(const platform::FileError& e) {
 
 bool HostKeepsNoExpiry(DropFileKind kind, std::string_view expirationDate) {
   switch (kind) {
-    case DropFileKind::None:         // a local test: no host, no caller of one
-    case DropFileKind::SfDoorsDat:   // SFUSERS.DAT and the BBS's DOOR.SYS keep it
-    case DropFileKind::PcboardSys:   // the PCBoard user record, or USERS.SYS
+    case DropFileKind::None:        // a local test: no host, no caller of one
+    case DropFileKind::SfDoorsDat:  // SFUSERS.DAT and the BBS's DOOR.SYS keep it
+    case DropFileKind::PcboardSys:  // the PCBoard user record, or USERS.SYS
     case DropFileKind::UsersSys:
     case DropFileKind::UserInfoDat:  // line 25 of its DOOR.SYS form
       return false;
@@ -207,8 +207,10 @@ std::int32_t KeepOwnExpiry(std::string_view homeDir, int userNumber, std::string
   if (entry && entry->expiryDay != before && entry->expiryDay > from)
     after += entry->expiryDay - from;
   if (!entry) {
-    file.entries.push_back({.userNumber = userNumber, .name = dropfile::Trim(name),
-                            .expiryDay = after, .changed = {}});
+    file.entries.push_back({.userNumber = userNumber,
+                            .name = dropfile::Trim(name),
+                            .expiryDay = after,
+                            .changed = {}});
     entry = &file.entries.back();
   }
   entry->expiryDay = after;
@@ -229,8 +231,7 @@ void TakeOwnExpiry(PurchaseRun& run) {
     for (int number : file.otherLineNumbers)
       door::SayOnConsole(std::string(kOwnExpiryFile) + " LINE " + std::to_string(number) +
                          " IS NO CALLER'S: LEFT AS IT IS");
-    if (const OwnExpiry* e = FindOwnExpiry(file, who.userNumber, who.name))
-      recorded = e->expiryDay;
+    if (const OwnExpiry* e = FindOwnExpiry(file, who.userNumber, who.name)) recorded = e->expiryDay;
   });
   if (recorded) {
     run.expiryDay = *recorded;

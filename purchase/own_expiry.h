@@ -73,8 +73,7 @@ std::optional<std::int32_t> ReadOwnExpiry(std::string_view homeDir, int userNumb
 // the same caller added since `before` are added to these. Throws
 // platform::FileError.
 std::int32_t KeepOwnExpiry(std::string_view homeDir, int userNumber, std::string_view name,
-                           std::int32_t before, std::int32_t after,
-                           const platform::CivilTime& now);
+                           std::int32_t before, std::int32_t after, const platform::CivilTime& now);
 
 // At start, after the host's expiry is read: on a host that keeps none, the
 // caller's expiry is the door's record of it. A file that cannot be read

@@ -47,8 +47,8 @@ std::vector<Host> Hosts() {
        testing_fakes::DoorSysText({{15, "30"}, {25, "01/01/99"}, {26, "7"}}), "7"},
       // DORINFO1.DEF: no expiry and no user number.
       {"DORINFO1.DEF", "DORINFO1.DEF",
-       Lines({"SPRINGFIELD BBS", "SAM", "SYSOP", "COM2", "38400 BAUD,N,8,1", "0", "JOHN",
-              "PUBLIC", "SPRINGFIELD, IL", "1", " 110", " 60", "-1"}),
+       Lines({"SPRINGFIELD BBS", "SAM", "SYSOP", "COM2", "38400 BAUD,N,8,1", "0", "JOHN", "PUBLIC",
+              "SPRINGFIELD, IL", "1", " 110", " 60", "-1"}),
        "0"},
   };
 }
@@ -85,8 +85,8 @@ class OwnExpiryCall : public purchase_test::ScratchBbs {
 // first bought, not from today.
 TEST_F(OwnExpiryCall, DaysBoughtInEarlierCallsAddUp) {
   for (const Host& host : Hosts()) {
-    const std::string name = host.dropFile == std::string("DOOR.SYS") ? "JOHN Q PUBLIC"
-                                                                       : "JOHN PUBLIC";
+    const std::string name =
+        host.dropFile == std::string("DOOR.SYS") ? "JOHN Q PUBLIC" : "JOHN PUBLIC";
     ScriptedCall first;
     fs::copy(call.dir(), first.dir(), fs::copy_options::recursive);
     UseHost(first, host);
@@ -177,8 +177,7 @@ namespace {
 TEST_F(OwnExpiryCall, ARecordThatCannotBeWrittenIsToldToTheSysop) {
   UseHost(call, Hosts()[0]);
   platform::SetFileFault([](platform::FileAction action, const std::string& path) {
-    return action == platform::FileAction::kWrite &&
-                   path.find("EXPIRES.DAT") != std::string::npos
+    return action == platform::FileAction::kWrite && path.find("EXPIRES.DAT") != std::string::npos
                ? ENOSPC
                : 0;
   });

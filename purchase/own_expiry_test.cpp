@@ -45,22 +45,24 @@ TEST(OwnExpiry, NeededWhereTheHostGivesNoExpiry) {
 }
 
 TEST(OwnExpiry, LinesBothWays) {
-  const OwnExpiry gold{.userNumber = 7, .name = "JOHN Q PUBLIC", .expiryDay = k20270122,
+  const OwnExpiry gold{.userNumber = 7,
+                       .name = "JOHN Q PUBLIC",
+                       .expiryDay = k20270122,
                        .changed = "2026-12-22T14:00:13"};
   EXPECT_EQ(purchase::OwnExpiryLine(gold), "7 2027-01-22 2026-12-22T14:00:13 JOHN Q PUBLIC\r\n");
   EXPECT_EQ(purchase::ParseOwnExpiryLine("7 2027-01-22 2026-12-22T14:00:13 JOHN Q PUBLIC\r\n"),
             gold);
   EXPECT_EQ(purchase::ParseOwnExpiryLine("0 2027-02-21 2027-01-04T06:50:00  Mary  Roe "),
-            (OwnExpiry{.userNumber = 0, .name = "Mary  Roe", .expiryDay = k20270221,
+            (OwnExpiry{.userNumber = 0,
+                       .name = "Mary  Roe",
+                       .expiryDay = k20270221,
                        .changed = "2027-01-04T06:50:00"}));
-  for (const char* bad : {"", "7", "7 2027-01-22", "7 2027-01-22 2026-12-22T14:00:13",
-                          "x 2027-01-22 2026-12-22T14:00:13 JOHN",
-                          "-7 2027-01-22 2026-12-22T14:00:13 JOHN",
-                          "7 2027-02-30 2026-12-22T14:00:13 JOHN",
-                          "7 01/22/27 2026-12-22T14:00:13 JOHN",
-                          "7 2027-01-22 2026-12-22 14:00:13 JOHN",
-                          "7 2027-01-22 2026-12-22T14-00-13 JOHN",
-                          "7  2027-01-22 2026-12-22T14:00:13 JOHN"})
+  for (const char* bad :
+       {"", "7", "7 2027-01-22", "7 2027-01-22 2026-12-22T14:00:13",
+        "x 2027-01-22 2026-12-22T14:00:13 JOHN", "-7 2027-01-22 2026-12-22T14:00:13 JOHN",
+        "7 2027-02-30 2026-12-22T14:00:13 JOHN", "7 01/22/27 2026-12-22T14:00:13 JOHN",
+        "7 2027-01-22 2026-12-22 14:00:13 JOHN", "7 2027-01-22 2026-12-22T14-00-13 JOHN",
+        "7  2027-01-22 2026-12-22T14:00:13 JOHN"})
     EXPECT_EQ(purchase::ParseOwnExpiryLine(bad), std::nullopt) << "[" << bad << "]";
 }
 
@@ -125,8 +127,7 @@ TEST(OwnExpiry, DaysBoughtMeanwhileOnAnotherNodeCount) {
   const std::string home = scratch.dir().string();
   const std::int32_t today = k20261222;
   purchase::KeepOwnExpiry(home, 7, "JOHN Q PUBLIC", today, today + 31, kNow);
-  EXPECT_EQ(purchase::KeepOwnExpiry(home, 7, "JOHN Q PUBLIC", today, today + 60, kNow),
-            today + 91);
+  EXPECT_EQ(purchase::KeepOwnExpiry(home, 7, "JOHN Q PUBLIC", today, today + 60, kNow), today + 91);
   // A record that was what this node read is simply replaced.
   EXPECT_EQ(purchase::KeepOwnExpiry(home, 7, "JOHN Q PUBLIC", today + 91, today + 121, kNow),
             today + 121);
@@ -147,8 +148,8 @@ TEST(OwnExpiry, TwoNodesWritingAtOnceLoseNothing) {
       for (int i = 0; i < kEach; ++i) {
         const int user = node * 100 + i;
         try {
-          purchase::KeepOwnExpiry(home, user, "CALLER " + std::to_string(user), 0,
-                                  k20270122 + user, kNow);
+          purchase::KeepOwnExpiry(home, user, "CALLER " + std::to_string(user), 0, k20270122 + user,
+                                  kNow);
         } catch (...) {
           status = 1;
         }
@@ -161,7 +162,8 @@ TEST(OwnExpiry, TwoNodesWritingAtOnceLoseNothing) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  const purchase::OwnExpiryFile file = purchase::ParseOwnExpiryFile(scratch.ReadFile("EXPIRES.DAT"));
+  const purchase::OwnExpiryFile file =
+      purchase::ParseOwnExpiryFile(scratch.ReadFile("EXPIRES.DAT"));
   EXPECT_EQ(file.entries.size(), 2u * kEach);
   EXPECT_TRUE(file.otherLines.empty());
   for (int node = 0; node < 2; ++node)
