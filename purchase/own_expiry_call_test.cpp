@@ -207,3 +207,24 @@ TEST_F(OwnExpiryCall, ARecordThatCannotBeReadEndsTheDoorBeforeASale) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two purchases in one call: the second adds to the first in the record
+// too, though the first changed the DOOR.SYS line the host's kind was told
+// by.
+TEST_F(OwnExpiryCall, TwoPurchasesInOneCallAddUpInTheRecord) {
+  UseHost(call, Hosts()[0]);
+  KeyScript keys = Choose("1");
+  PaymentKeys(keys, 'P');
+  keys.Then("n").Then("y");  // no receipt; another purchase
+  keys.Then("1\r").Then("y");
+  PaymentKeys(keys, 'P');
+  Leave(keys);
+  EXPECT_EQ(Run(keys), 0);
+  EXPECT_EQ(platform::SplitLines(call.ReadFile("SYSOP.CHG")).size(), 2u);
+  EXPECT_EQ(call.ReadFile("EXPIRES.DAT").substr(0, 13), "7 2027-02-21 ");
+  EXPECT_EQ(Line("DOOR.SYS", 25), "02/21/27");
+}
+
+}  // namespace
