@@ -144,8 +144,11 @@ std::optional<OwnExpiry> ParseOwnExpiryLine(std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
   std::string_view rest = line;
   OwnExpiry e;
+  // A user number as the drop file's reader gave it (its 16 bits may say
+  // a negative one).
   const std::string_view number = Word(rest);
-  if (!Digits(number) || number.size() > 9) return std::nullopt;
+  const std::string_view digits = number.substr(number.rfind('-', 0) == 0 ? 1 : 0);
+  if (!Digits(digits) || digits.size() > 9) return std::nullopt;
   std::from_chars(number.data(), number.data() + number.size(), e.userNumber);
   e.expiryDay = SerialOfIsoDate(Word(rest));
   if (e.expiryDay == 0) return std::nullopt;
@@ -244,7 +247,7 @@ void TakeOwnExpiry(PurchaseRun& run) {
 }
 
 void KeepOwnExpiryAfterPurchase(PurchaseRun& run, std::int32_t before) {
-  if (run.expiryDay == before || !run.ownExpiry) return;
+  if (run.expiryDay == before || run.expiryDay <= 0 || !run.ownExpiry) return;
   const Who who = Caller();
   try {
     run.expiryDay = KeepOwnExpiry(run.homeDir, who.userNumber, who.name, before, run.expiryDay,

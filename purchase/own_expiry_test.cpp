@@ -57,9 +57,11 @@ TEST(OwnExpiry, LinesBothWays) {
                        .name = "Mary  Roe",
                        .expiryDay = k20270221,
                        .changed = "2027-01-04T06:50:00"}));
+  EXPECT_EQ(purchase::ParseOwnExpiryLine("-25536 2027-01-22 2026-12-22T14:00:13 JOHN")->userNumber,
+            -25536);  // a user number past 16 bits, as the reader gave it
   for (const char* bad :
        {"", "7", "7 2027-01-22", "7 2027-01-22 2026-12-22T14:00:13",
-        "x 2027-01-22 2026-12-22T14:00:13 JOHN", "-7 2027-01-22 2026-12-22T14:00:13 JOHN",
+        "x 2027-01-22 2026-12-22T14:00:13 JOHN", "--7 2027-01-22 2026-12-22T14:00:13 JOHN",
         "7 2027-02-30 2026-12-22T14:00:13 JOHN", "7 01/22/27 2026-12-22T14:00:13 JOHN",
         "7 2027-01-22 2026-12-22 14:00:13 JOHN", "7 2027-01-22 2026-12-22T14-00-13 JOHN",
         "7  2027-01-22 2026-12-22T14:00:13 JOHN"})
