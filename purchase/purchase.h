@@ -79,6 +79,7 @@ struct PurchaseRun {
   ApplicationSettings settings;
   std::string homeDir;          // the current directory at start
   std::int32_t expiryDay = 0;   // the caller's expiry, a day serial number
+  bool ownExpiry = false;       // the host keeps none: the door's record has it
   PurchaseItem item;
   PaymentRecord payment;
   std::string itemNumberText;   // the item number as the caller typed it
@@ -97,7 +98,6 @@ struct PurchaseRun {
   std::vector<platform::JournalFile> awaitingDelivery;
   bool awaitingFinished = false;
   int journalCount = 0;         // journals made in this call
-  bool ownExpiry = false;       // the host keeps no expiry: the door's record has it
 };
 
 }  // namespace purchase
