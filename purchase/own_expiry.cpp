@@ -129,7 +129,11 @@ bool HostKeepsNoExpiry(DropFileKind kind, std::string_view expirationDate) {
     case DropFileKind::UserInfoDat:  // line 25 of its DOOR.SYS form
       return false;
     case DropFileKind::DoorSys:
-      return dropfile::Trim(expirationDate) == kConstantExpiryText;
+    {
+      // ENiGMA's constant, or a line left empty (Envy).
+      const std::string text = dropfile::Trim(std::string(expirationDate));
+      return text.empty() || text == kConstantExpiryText;
+    }
     default:  // DORINFOx.DEF, DOOR32.SYS and the others: no expiry line
       return true;
   }

@@ -29,6 +29,8 @@ TEST(OwnExpiry, NeededWhereTheHostGivesNoExpiry) {
       {DropFileKind::DoorSys, "01/10/27", false},
       {DropFileKind::DoorSys, "12/31/99", false},  // never expires: the host's own mark
       {DropFileKind::DoorSys, "01-01-99", false},
+      {DropFileKind::DoorSys, "", true},  // Envy leaves line 25 empty
+      {DropFileKind::DoorSys, "  ", true},
       {DropFileKind::DorInfoDef, "", true},
       {DropFileKind::Door32Sys, "", true},
       {DropFileKind::CallInfoBbs, "", true},

@@ -98,6 +98,10 @@ NewExpiry ExpiryAfterPurchase(std::int32_t expiryDay, std::string_view expiratio
   // A subscription that never expires is never shortened: the mark stays.
   if (!yearFirst && IsNeverExpiryMark(expirationDate))
     return {expiryDay, std::string(expirationDate)};
+  // An expiry the BBS left empty (Envy's line 25) stays empty when no days
+  // are bought: today's date there would end the caller's subscription.
+  if (subscriptionDays == 0 && dropfile::Trim(std::string(expirationDate)).empty())
+    return {0, std::string(expirationDate)};
   double day = expiryDay;
   // Noon and after count as the next day: halves go up here, not to even.
   if (subscriptionDays > 0 && day < now) day = std::floor(now + 0.5);
