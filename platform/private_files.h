@@ -33,18 +33,6 @@ class FileLock {
   int fd_ = -1;
 };
 
-// Appends one record whole (a record the disk cuts short is cut off again)
-// and flushes it to disk. A new file is created readable by its owner only;
-// an existing one that others may read or write is first made so, and the
-// answer is then true.
-bool AppendOwnerOnly(std::string_view dosPath, std::string_view record);
-
-// Replaces a file's content at once (a temporary beside it, the name with
-// ".new" added, flushed, renamed over it, the directory flushed); the file is
-// owner-only afterwards. The caller holds a lock that keeps other writers of
-// the file out, and removes what a replace killed half way left.
-void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content);
-
 // Writes `bytes` at `offset` and cuts the file right after them, creating it
 // owner-only (an existing file is made so); flushed to disk before it returns. Writing the same bytes at
 // the same offset again leaves the same file: a copy that was interrupted
@@ -56,23 +44,9 @@ void WriteAtAndCut(std::string_view dosPath, std::int64_t offset,
 // survives a crash once this returns.
 void RenameDurably(std::string_view fromDosPath, std::string_view toDosPath);
 
-// Removes a file when it exists and flushes its directory.
-void RemoveDurably(std::string_view dosPath);
-
-// The size of a regular file, or nothing when it does not exist.
-std::optional<std::int64_t> FileLength(std::string_view dosPath);
-
 // The permission bits of a file (0644 and the like), or nothing when it does
 // not exist.
 std::optional<unsigned> FileMode(std::string_view dosPath);
-
-// Makes an existing regular file readable and writable by its owner only
-// (the mode changed on the file opened, never through a link).
-void MakeOwnerOnly(std::string_view dosPath);
-
-// Creates a new file owner-only with this content, flushed; FileError 58
-// when it exists already (nothing is overwritten).
-void CreateOwnerOnly(std::string_view dosPath, std::string_view content);
 
 // True when the path names a regular file itself (not a link to one).
 bool IsPlainFile(std::string_view dosPath);
@@ -94,5 +68,18 @@ bool IsTerminal(int fd);
 
 // The local time now.
 CivilTime LocalTimeNow();
+
+// Kept for the callers until they move: the owner-only and durable calls
+// by their names from before those were options of the calls of files.h.
+inline bool AppendOwnerOnly(std::string_view dosPath, std::string_view record) {
+  return AppendFile(dosPath, record, {.ownerOnly = true, .durable = true});
+}
+inline void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content) {
+  ReplaceFile(dosPath, content, FileOptions{.ownerOnly = true, .durable = true});
+}
+inline void CreateOwnerOnly(std::string_view dosPath, std::string_view content) {
+  CreateFile(dosPath, content, {.ownerOnly = true, .durable = true});
+}
+inline void RemoveDurably(std::string_view dosPath) { RemoveFile(dosPath, {.durable = true}); }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/linux/files_internal.h"
+#include "platform/linux/unique_fd.h"
 
 namespace platform {
 
@@ -14,9 +15,7 @@ FileReader::FileReader(std::string_view dosPath) : path_(NativePath(dosPath)) {
   if (fd_ < 0) throw files_internal::ErrorFor(errno, path_);
 }
 
-FileReader::~FileReader() {
-  if (fd_ >= 0) close(fd_);
-}
+FileReader::~FileReader() { UniqueFd(fd_).reset(); }
 
 std::string FileReader::Read(std::size_t length) {
   std::string bytes(length, '\0');

@@ -159,11 +159,15 @@ TEST_F(PrivateFilesTest, APlantedLinkIsNeverFollowed) {
       EXPECT_EQ(Mode("target"), 0644u) << c.name << fifo;
     }
   }
-  // A replace puts its file in place of the link, and writes nothing
-  // through one planted under its temporary's name.
+  // A replace writes nothing through a link planted under the name its
+  // temporaries had before they were named as all others are: that name is
+  // a leftover, and it is the link that goes, not the file it names.
   fs::create_symlink(Path("target"), Path("CUSTOM.LST.new"));
-  EXPECT_THROW(ReplaceOwnerOnly(Path("CUSTOM.LST"), "one"), FileError);
-  fs::remove(Path("CUSTOM.LST.new"));
+  ReplaceOwnerOnly(Path("CUSTOM.LST"), "zero");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("CUSTOM.LST.new"))));
+  EXPECT_EQ(ReadFile(Path("target")), "root's own");
+  fs::remove(Path("CUSTOM.LST"));
+  // A replace puts its file in place of a link at the name itself.
   fs::create_symlink(Path("target"), Path("CUSTOM.LST"));
   ReplaceOwnerOnly(Path("CUSTOM.LST"), "one");
   EXPECT_FALSE(fs::is_symlink(Path("CUSTOM.LST")));
