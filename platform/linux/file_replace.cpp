@@ -144,10 +144,11 @@ bool FirstCleanUp(const std::string& target) {
 void RemoveLeftovers(const std::string& target, bool ownerOnly) {
   const std::string dir = DirectoryOf(target);
   const std::string prefix = TempPrefix(target);
+  const std::string oldName = target.substr(target.rfind('/') + 1) + ".new";
   for (const DirectoryEntry& entry : Entries(dir)) {
-    if (WriterGone(WriterOf(entry.name, prefix))) unlink(Join(dir, entry.name).c_str());
+    if (WriterGone(WriterOf(entry.name, prefix)) || (ownerOnly && entry.name == oldName))
+      unlink(Join(dir, entry.name).c_str());
   }
-  if (ownerOnly) unlink((target + ".new").c_str());
 }
 
 // Renamed without replacing where the file system can, so nothing is left

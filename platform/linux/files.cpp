@@ -358,7 +358,7 @@ namespace {
 // removal). False when another writer made the file first, or the file
 // system links no files: the record is then appended as to any file.
 bool CreateWhole(const std::string& path, std::string_view record, FileOptions options) {
-  if (files_internal::FirstCleanUp(path)) files_internal::RemoveLeftovers(path, options.ownerOnly);
+  if (files_internal::FirstCleanUp(path)) files_internal::RemoveLeftovers(path, false);
   std::string temp = files_internal::TempPattern(path);
   UniqueFd fd(mkstemp(temp.data()));
   if (!fd) throw ErrorFor(errno, path);

@@ -50,9 +50,9 @@ std::string TempPattern(const std::string& path);
 // process for each file.
 bool FirstCleanUp(const std::string& target);
 // Removes the temporaries of `target` whose writers are gone; with
-// `ownerOnly` also "<target>.new", the name owner-only rewrites used before
-// they were named as all others are (their writers held a lock the caller
-// now holds).
+// `ownerOnly` (for a rewrite) also "<target>.new", the name owner-only
+// rewrites gave theirs before they were named as all others are (their
+// writers held a lock the caller of a rewrite now holds).
 void RemoveLeftovers(const std::string& target, bool ownerOnly);
 
 // Puts the written temporary `temp` in place as `path` unless `path`

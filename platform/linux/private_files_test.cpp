@@ -234,5 +234,29 @@ TEST_F(PrivateFilesTest, ADirectoryOthersMayWriteIsNamed) {
   }
 }
 
+// What a killed rewrite of either naming left is found by the first
+// owner-only rewrite of the file: a temporary whose writer is dead, and
+// "<name>.new" as owner-only rewrites named theirs before. A shared rewrite
+// leaves a "<name>.new" alone (it never made one: that is someone's file),
+// and a living writer's temporary stays.
+TEST_F(PrivateFilesTest, ARewriteRemovesWhatKilledRewritesOfEitherNamingLeft) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string dead = ".CUSTOM.LST.door-" + std::to_string(child) + "-abcdef";
+  const std::string alive = ".CUSTOM.LST.door-" + std::to_string(getpid()) + "-abcdef";
+  for (const std::string& name : {dead, alive, std::string("CUSTOM.LST.new"),
+                                  std::string("DOOR.SYS.new")})
+    std::ofstream(dir_ / name) << "half";
+  ReplaceFile(Path("DOOR.SYS"), "drop", {.durable = true});
+  EXPECT_TRUE(fs::exists(dir_ / "DOOR.SYS.new"));
+  ReplaceFile(Path("CUSTOM.LST"), "list", {.ownerOnly = true, .durable = true});
+  EXPECT_FALSE(fs::exists(dir_ / dead));
+  EXPECT_FALSE(fs::exists(dir_ / "CUSTOM.LST.new"));
+  EXPECT_TRUE(fs::exists(dir_ / alive));
+  EXPECT_EQ(ReadFile(Path("CUSTOM.LST")), "list");
+  EXPECT_EQ(Mode("CUSTOM.LST"), 0600u);
+}
+
 }  // namespace
 }  // namespace platform
