@@ -193,10 +193,10 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry) {
   j.node = s.node;
   j.when = LongDateText(p.context.now) + run.invoice.substr(run.invoice.rfind(' '));
   j.chargeFile = "SYSOP.CHG";
-  j.chargeSize = platform::FileSize(InDir(run.homeDir, j.chargeFile));
+  j.chargeSize = platform::FileLength(InDir(run.homeDir, j.chargeFile)).value_or(0);
   j.chargeDate = LongDateText(p.context.now);
   j.logFile = "ONLINE.LOG";
-  j.logSize = platform::FileSize(InDir(run.homeDir, j.logFile));
+  j.logSize = platform::FileLength(InDir(run.homeDir, j.logFile)).value_or(0);
   j.logLines = platform::SplitLines(logEntry);
   if (p.movesExpiry) {
     j.expiryText = p.expiry.text;

@@ -156,8 +156,8 @@ void WriteKeyPair(const std::string& homeDir, const std::string& secretPath) {
                      "first if you mean to start over with a new key");
   if (platform::FileLength(secretPath)) throw SalesError(secretPath + " exists already");
   const purchase::KeyPair keys = purchase::NewKeyPair();
-  platform::CreateOwnerOnly(secretPath, purchase::SecretKeyText(keys));
-  platform::CreateOwnerOnly(publicPath, purchase::PublicKeyText(keys));
+  platform::CreateFile(secretPath, purchase::SecretKeyText(keys), {.ownerOnly = true, .durable = true});
+  platform::CreateFile(publicPath, purchase::PublicKeyText(keys), {.ownerOnly = true, .durable = true});
 }
 
 }  // namespace sales

@@ -83,7 +83,7 @@ void NoteTaken(const std::string& home, const KeyValues& intent, int records) {
     if (text.size() >= line.size() && text.compare(text.size() - line.size(), line.size(), line) == 0)
       return;  // a take killed after this note: written once only
   }
-  platform::AppendOwnerOnly(log, line);
+  platform::AppendFile(log, line, {.ownerOnly = true, .durable = true});
 }
 
 // Steps 3 to 6 of a take, the same for a take and for its finishing.
@@ -96,9 +96,9 @@ void MoveInTransit(const std::string& home, const KeyValues& intent, const std::
   step(3);
   NoteTaken(home, intent, records);
   step(4);
-  platform::RemoveDurably(In(home, kInTransitFile));
+  platform::RemoveFile(In(home, kInTransitFile), {.durable = true});
   step(5);
-  platform::RemoveDurably(In(home, kTakeIntentFile));
+  platform::RemoveFile(In(home, kTakeIntentFile), {.durable = true});
   step(6);
 }
 
@@ -108,8 +108,8 @@ std::string FinishInterrupted(const std::string& home, const std::optional<purch
   const std::string intentFile = In(home, kTakeIntentFile);
   const std::string transit = In(home, kInTransitFile);
   // What a rewrite killed half way left: a copy of records, never the file.
-  platform::RemoveDurably(In(home, purchase::kChargeFile) + ".new");
-  platform::RemoveDurably(intentFile + ".new");
+  platform::RemoveFile(In(home, purchase::kChargeFile) + ".new", {.durable = true});
+  platform::RemoveFile(intentFile + ".new", {.durable = true});
   if (!platform::FileExists(intentFile)) {
     if (platform::FileExists(transit))
       throw SalesError(transit + " holds records of an interrupted take, but no note of where "
@@ -118,7 +118,7 @@ std::string FinishInterrupted(const std::string& home, const std::optional<purch
   }
   const KeyValues intent = ParseKeyValues(platform::ReadFile(intentFile));
   if (!platform::FileExists(transit)) {
-    platform::RemoveDurably(intentFile);
+    platform::RemoveFile(intentFile, {.durable = true});
     return {};
   }
   const std::string text = platform::ReadFile(transit);
@@ -185,7 +185,7 @@ TakeResult TakeCharges(const TakeOptions& options) {
   intent.Set("from", std::to_string(platform::FileLength(absolute).value_or(0)));
   intent.Set("plain", options.plain ? "1" : "0");
   intent.Set("when", NowText());
-  platform::ReplaceOwnerOnly(In(home, kTakeIntentFile), intent.Text());
+  platform::ReplaceFile(In(home, kTakeIntentFile), intent.Text(), {.ownerOnly = true, .durable = true});
   if (options.stopAfterStep == 1) throw TakeStopped{};
   platform::RenameDurably(charges, In(home, kInTransitFile));
   if (options.stopAfterStep == 2) throw TakeStopped{};
@@ -210,7 +210,7 @@ int RemoveLocalRecords(const std::string& homeDir) {
   if (removed == 0) return 0;
   // One rename: SYSOP.CHG is the old file or the new one, never half of it.
   // The marks stay: they tell the view which log entries were tests.
-  platform::ReplaceOwnerOnly(charges, kept);
+  platform::ReplaceFile(charges, kept, {.ownerOnly = true, .durable = true});
   return removed;
 }
 
