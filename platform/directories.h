@@ -43,7 +43,4 @@ void MakePrivateDirectory(std::string_view dosPath);
 // target is replaced.
 void MoveFile(std::string_view fromDosPath, std::string_view toDosPath);
 
-// Kept for the callers until they move: MakeOwnerOnly of files.h.
-inline void MakePrivate(std::string_view dosPath) { MakeOwnerOnly(dosPath); }
-
 }  // namespace platform

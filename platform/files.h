@@ -257,15 +257,6 @@ class JournalFile {
   std::string path_;
 };
 
-// Kept for the callers until they move: the names of the calls above from
-// before owner-only and durable were options of the same calls.
-inline std::int64_t FileSize(std::string_view dosPath) {
-  return FileLength(dosPath).value_or(0);
-}
-inline void AppendPrivateFile(std::string_view dosPath, std::string_view record) {
-  AppendFile(dosPath, record, {.ownerOnly = true});
-}
-
 // What a test's stand-in for a failing disk is asked about: a check
 // (CheckWritable, CheckReadable), a write of any kind (append, replace,
 // record, journal), or the free space.

@@ -1,8 +1,8 @@
 // Files that hold secrets and are shared between processes: a lock that
-// writers and the sysop's tools take around a change, appends and rewrites
-// that create files for their owner alone and flush them to disk, and the
-// few file-system steps (rename, length, mode) that moving records out of a
-// shared file needs. None follows a symbolic link at the name it creates,
+// writers and the sysop's tools take around a change, and the few
+// file-system steps (a write in place, rename, mode) that moving records out
+// of a shared file needs. Appends, rewrites and creations of such files are
+// the calls of platform/files.h with FileOptions{.ownerOnly, .durable}. None follows a symbolic link at the name it creates,
 // narrows or writes, nor writes into anything but a regular file: what is
 // planted there is error 75 and left as it is. Failures are thrown as
 // FileError (platform/files.h).
@@ -68,18 +68,5 @@ bool IsTerminal(int fd);
 
 // The local time now.
 CivilTime LocalTimeNow();
-
-// Kept for the callers until they move: the owner-only and durable calls
-// by their names from before those were options of the calls of files.h.
-inline bool AppendOwnerOnly(std::string_view dosPath, std::string_view record) {
-  return AppendFile(dosPath, record, {.ownerOnly = true, .durable = true});
-}
-inline void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content) {
-  ReplaceFile(dosPath, content, FileOptions{.ownerOnly = true, .durable = true});
-}
-inline void CreateOwnerOnly(std::string_view dosPath, std::string_view content) {
-  CreateFile(dosPath, content, {.ownerOnly = true, .durable = true});
-}
-inline void RemoveDurably(std::string_view dosPath) { RemoveFile(dosPath, {.durable = true}); }
 
 }  // namespace platform

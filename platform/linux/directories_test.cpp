@@ -79,7 +79,7 @@ TEST(DirectoriesTest, PrivateFilesAndFoldersAreTheOwnersOnly) {
   TempDir dir;
   const mode_t saved = umask(022);
   std::ofstream(dir / "KEY") << "k";
-  MakePrivate(dir / "KEY");
+  MakeOwnerOnly(dir / "KEY");
   EXPECT_EQ(Mode(dir / "KEY"), 0600u);
   MakePrivateDirectory(dir / "UNDELIVERED/1-N1");
   EXPECT_EQ(Mode(dir / "UNDELIVERED/1-N1"), 0700u);

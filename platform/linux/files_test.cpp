@@ -126,9 +126,9 @@ TEST_F(FilesTest, ExistsOnlyForRegularFiles) {
 
 TEST_F(FilesTest, SizeIsThatOfARegularFileOrNothing) {
   MakeFile(dir_ / "Sub/file.dat", "12345");
-  EXPECT_EQ(FileSize(dir_ / "SUB/FILE.DAT"), 5) << "found without regard to case";
-  EXPECT_EQ(FileSize(dir_ / "SUB"), 0) << "a directory";
-  EXPECT_EQ(FileSize(dir_ / "SUB/OTHER.DAT"), 0) << "a missing file";
+  EXPECT_EQ(FileLength(dir_ / "SUB/FILE.DAT").value_or(0), 5) << "found without regard to case";
+  EXPECT_EQ(FileLength(dir_ / "SUB").value_or(0), 0) << "a directory";
+  EXPECT_EQ(FileLength(dir_ / "SUB/OTHER.DAT").value_or(0), 0) << "a missing file";
 }
 
 TEST_F(FilesTest, ReadFileGivesTheWholeContentOrTheErrorNumber) {
@@ -494,9 +494,9 @@ TEST_F(FilesTest, TwoWritersLoseNoRecord) {
 // a second record is appended, not written over.
 TEST_F(FilesTest, APrivateAppendCreatesTheFileForItsOwnerOnly) {
   mode_t mask = umask(0);
-  AppendPrivateFile(dir_ / "SYSOP.CHG", "one\r\n");
+  AppendFile(dir_ / "SYSOP.CHG", "one\r\n", {.ownerOnly = true});
   umask(mask);
-  AppendPrivateFile(dir_ / "sysop.chg", "two\r\n");
+  AppendFile(dir_ / "sysop.chg", "two\r\n", {.ownerOnly = true});
   struct stat info {};
   stat((dir_ / "SYSOP.CHG").c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
