@@ -222,7 +222,7 @@ std::int32_t KeepOwnExpiry(std::string_view homeDir, int userNumber, std::string
   }
   entry->expiryDay = after;
   entry->changed = IsoMoment(now);
-  platform::ReplaceOwnerOnly(FileIn(homeDir), OwnExpiryFileText(file));
+  platform::ReplaceFile(FileIn(homeDir), OwnExpiryFileText(file), {.ownerOnly = true, .durable = true});
   return after;
 }
 
