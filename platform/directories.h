@@ -13,6 +13,11 @@ namespace platform {
 // for a directory that does not exist.
 std::vector<std::string> ListFiles(std::string_view dosDirectory);
 
+// The names of the directories in a directory (links to directories
+// included; "." and ".." not), sorted; none for a directory that does not
+// exist.
+std::vector<std::string> ListDirectories(std::string_view dosDirectory);
+
 // The absolute path with every link and "." or ".." resolved; empty when the
 // path does not lead to anything.
 std::string RealPath(std::string_view dosPath);

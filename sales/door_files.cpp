@@ -2,11 +2,13 @@
 #include "sales/door_files.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cstdlib>
 #include <map>
 
+#include "door/config_lines.h"
 #include "dropfile/getsys.h"
 #include "dropfile/number.h"
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
@@ -18,48 +20,27 @@
 namespace sales {
 namespace {
 
-namespace fs = std::filesystem;
 using purchase::InDir;
 
 std::string ReadIfThere(const std::string& dosPath) {
   return platform::FileExists(dosPath) ? platform::ReadFile(dosPath) : std::string();
 }
 
-// The case-insensitive entry of a directory, as the door finds its files.
-std::optional<fs::path> Entry(const fs::path& dir, std::string_view name) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir, error))
-    if (dropfile::Upper(entry.path().filename().string()) == dropfile::Upper(name))
-      return entry.path();
-  return std::nullopt;
-}
-
 std::vector<SideNote> Journals(const std::string& homeDir) {
   std::vector<SideNote> notes;
-  const auto dir = Entry(platform::NativePath(homeDir), "JOURNAL");
-  std::error_code error;
-  if (!dir) return notes;
-  for (const auto& entry : fs::directory_iterator(*dir, error)) {
-    const std::string name = entry.path().filename().string();
-    if (dropfile::Upper(entry.path().extension().string()) != ".JNL") continue;
-    notes.push_back({"JOURNAL/" + name, platform::ParseKeyValueText(ReadIfThere(entry.path().string()))});
-  }
-  std::sort(notes.begin(), notes.end(), [](auto& a, auto& b) { return a.path < b.path; });
+  const std::string dir = InDir(homeDir, "JOURNAL");
+  for (const std::string& name : platform::FilesEndingIn(dir, ".JNL"))
+    notes.push_back({"JOURNAL/" + name, platform::ParseKeyValueText(ReadIfThere(InDir(dir, name)))});
   return notes;
 }
 
 std::vector<SideNote> Undelivered(const std::string& homeDir) {
   std::vector<SideNote> notes;
-  const auto dir = Entry(platform::NativePath(homeDir), "UNDELIVERED");
-  std::error_code error;
-  if (!dir) return notes;
-  for (const auto& entry : fs::directory_iterator(*dir, error)) {
-    if (!entry.is_directory(error)) continue;
-    const auto note = Entry(entry.path(), "PURCHASE.TXT");
-    const std::string where = "UNDELIVERED/" + entry.path().filename().string();
-    notes.push_back({where, note ? platform::ParseKeyValueText(ReadIfThere(note->string())) : platform::KeyValueLines{}});
+  const std::string dir = InDir(homeDir, "UNDELIVERED");
+  for (const std::string& name : platform::ListDirectories(dir)) {
+    const std::string note = InDir(InDir(dir, name), "PURCHASE.TXT");
+    notes.push_back({"UNDELIVERED/" + name, platform::ParseKeyValueText(ReadIfThere(note))});
   }
-  std::sort(notes.begin(), notes.end(), [](auto& a, auto& b) { return a.path < b.path; });
   return notes;
 }
 
@@ -87,20 +68,22 @@ std::string LastTake(const std::string& homeDir) {
 
 }  // namespace
 
-purchase::ApplicationSettings ReadDoorSettings(const std::string& configPath) {
-  std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(configPath));
-  std::size_t skip = 4;
-  if (!lines.empty() && dropfile::KindForPath(dropfile::Upper(dropfile::Trim(lines[0]))) ==
-                            dropfile::DropFileKind::GtUserBbs)
-    skip = 6;
-  if (lines.size() < skip) throw SalesError(configPath + " is not a door configuration file");
-  lines.erase(lines.begin(), lines.begin() + static_cast<long>(skip));
+std::string ProcessVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+purchase::ApplicationSettings ReadDoorSettings(const std::string& configPath,
+                                               const door::Environment& environment) {
+  const door::ConfigurationLines split = door::SplitConfiguration(
+      platform::SplitLines(platform::ReadFile(configPath)), environment, configPath);
   try {
-    purchase::ListReader in(platform::JoinLines(lines, "\n"));
+    purchase::ListReader in(platform::JoinLines(split.application, "\n"));
     return purchase::ParseSettings(in);
   } catch (const dropfile::FormatError& e) {
-    throw SalesError(configPath + ": the settings after line " + std::to_string(skip) +
-                     " are out of shape (error " + std::to_string(e.code) + ")");
+    throw SalesError(configPath + ": the settings after line " +
+                     std::to_string(split.frameworkLineCount) + " are out of shape (error " +
+                     std::to_string(e.code) + ")");
   }
 }
 

@@ -80,6 +80,24 @@ std::vector<std::string> ListFiles(std::string_view dosDirectory) {
   return names;
 }
 
+std::vector<std::string> ListDirectories(std::string_view dosDirectory) {
+  std::string dir = WithoutTrailingSlash(NativePath(dosDirectory));
+  if (dir.empty()) dir = ".";
+  std::vector<std::string> names;
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    if (stat((dir + "/" + entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      names.emplace_back(name);
+  }
+  closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string RealPath(std::string_view dosPath) {
   std::string path = NativePath(dosPath);
   if (path.empty()) path = ".";

@@ -37,6 +37,18 @@ TEST(DirectoriesTest, ListFilesNamesFilesOnlySorted) {
   EXPECT_TRUE(ListFiles(dir / "missing").empty());
 }
 
+TEST(DirectoriesTest, ListDirectoriesNamesDirectoriesOnlySorted) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "b-2");
+  std::filesystem::create_directory(dir / "A-1");
+  std::filesystem::create_directory_symlink(dir / "b-2", dir / "LINK");
+  std::ofstream(dir / "FILE") << "f";
+  const std::vector<std::string> expected{"A-1", "LINK", "b-2"};
+  EXPECT_EQ(ListDirectories(dir.path()), expected);
+  EXPECT_EQ(ListDirectories(dir.path() + "\\"), expected);
+  EXPECT_TRUE(ListDirectories(dir / "missing").empty());
+}
+
 TEST(DirectoriesTest, RealPathResolvesLinksAndDots) {
   TempDir dir;
   std::filesystem::create_directory(dir / "PACKET");
