@@ -9,6 +9,7 @@
 
 #include <set>
 
+#include "dropfile/number.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
@@ -146,8 +147,9 @@ std::string FinishInterrupted(const std::string& home, const std::optional<purch
 }
 
 // Where a file is or would be: its real path when it is there, else its
-// directory's real path with its name; empty when the directory is missing
-// too.
+// directory's real path with its name in upper case (the door finds its
+// files in any case, so a file made as "sysop.tki" would be its SYSOP.TKI);
+// empty when the directory is missing too.
 std::string WhereFileIs(const std::string& file) {
   const std::string native = platform::NativePath(file);
   if (std::string real = platform::RealPath(native); !real.empty()) return real;
@@ -155,7 +157,7 @@ std::string WhereFileIs(const std::string& file) {
   const std::string dir = slash == std::string::npos ? "." : native.substr(0, slash + 1);
   const std::string real = platform::RealPath(dir);
   if (real.empty()) return real;
-  return (real == "/" ? "" : real) + "/" + native.substr(slash + 1);
+  return (real == "/" ? "" : real) + "/" + dropfile::Upper(native.substr(slash + 1));
 }
 
 // The sysop's file must be none of the door's own.
