@@ -26,6 +26,9 @@ std::string ReadIfThere(const std::string& dosPath) {
   return platform::FileExists(dosPath) ? platform::ReadFile(dosPath) : std::string();
 }
 
+// The journals and the undelivered packets are found as the door finds
+// its files: names without regard to case (NativePath), listings by the
+// platform's one listing.
 std::vector<SideNote> Journals(const std::string& homeDir) {
   std::vector<SideNote> notes;
   const std::string dir = InDir(homeDir, "JOURNAL");
@@ -37,9 +40,12 @@ std::vector<SideNote> Journals(const std::string& homeDir) {
 std::vector<SideNote> Undelivered(const std::string& homeDir) {
   std::vector<SideNote> notes;
   const std::string dir = InDir(homeDir, "UNDELIVERED");
-  for (const std::string& name : platform::ListDirectories(dir)) {
-    const std::string note = InDir(InDir(dir, name), "PURCHASE.TXT");
-    notes.push_back({"UNDELIVERED/" + name, platform::ParseKeyValueText(ReadIfThere(note))});
+  for (const platform::DirectoryEntry& entry : platform::ListDirectory(dir)) {
+    const std::string folder = InDir(dir, entry.name);
+    if (entry.kind != platform::EntryKind::kDirectory && !platform::DirectoryExists(folder))
+      continue;
+    notes.push_back({"UNDELIVERED/" + entry.name,
+                     platform::ParseKeyValueText(ReadIfThere(InDir(folder, "PURCHASE.TXT")))});
   }
   return notes;
 }
@@ -139,8 +145,8 @@ void WriteKeyPair(const std::string& homeDir, const std::string& secretPath) {
                      "first if you mean to start over with a new key");
   if (platform::FileLength(secretPath)) throw SalesError(secretPath + " exists already");
   const purchase::KeyPair keys = purchase::NewKeyPair();
-  platform::CreateOwnerOnly(secretPath, purchase::SecretKeyText(keys));
-  platform::CreateOwnerOnly(publicPath, purchase::PublicKeyText(keys));
+  platform::CreateFile(secretPath, purchase::SecretKeyText(keys), {.ownerOnly = true, .durable = true});
+  platform::CreateFile(publicPath, purchase::PublicKeyText(keys), {.ownerOnly = true, .durable = true});
 }
 
 }  // namespace sales

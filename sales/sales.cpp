@@ -91,7 +91,7 @@ std::string DefaultConfig(const std::string& dir) {
   const std::string named = purchase::InDir(dir, "MERCADOR.CFG");
   if (platform::FileExists(named)) return named;
   const std::vector<std::string> found = platform::FilesEndingIn(dir, ".CFG");
-  return found.size() == 1 ? purchase::InDir(dir, found[0]) : std::string();
+  return found.size() == 1 ? platform::NativePath(purchase::InDir(dir, found[0])) : std::string();
 }
 
 // The configuration the view reads: the one named, or the door
