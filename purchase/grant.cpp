@@ -139,7 +139,7 @@ void RunGrantCommand(PurchaseRun& run) {
   if (status != kGrantBatMissing && status != 0) {
     const std::string line = GrantFailureLine(run, status);
     door::Trapped(kGrantLogLocation, [&] {
-      platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"), line + "\r\n\r\n");
+      platform::AppendFile(run.files.onlineLog, line + "\r\n\r\n");
     });
     SayToSysop(line);
   }

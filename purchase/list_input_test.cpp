@@ -119,12 +119,5 @@ TEST(Settings, TwelveValuesAreInputPastEnd) {
   }
 }
 
-TEST(Settings, DirectoriesJoinWithOneBackslash) {
-  EXPECT_EQ(InDir("C:\\SF\\", "DOOR.SYS"), "C:\\SF\\DOOR.SYS");
-  EXPECT_EQ(InDir("C:\\SF", "DOOR.SYS"), "C:\\SF\\DOOR.SYS");
-  EXPECT_EQ(InDir("/srv/bbs/", "SFUSERS.DAT"), "/srv/bbs\\SFUSERS.DAT");
-  EXPECT_EQ(InDir("", "SFUSERS.DAT"), "SFUSERS.DAT");  // the current directory, not the root
-}
-
 }  // namespace
 }  // namespace purchase

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "purchase/home_files.h"
 #include "purchase/journal.h"
 
 namespace purchase {
@@ -79,6 +80,7 @@ struct PaymentRecord {
 struct PurchaseRun {
   ApplicationSettings settings;
   std::string homeDir;          // the current directory at start
+  HomeFiles files;              // the files it and the BBS keep, named once
   std::int32_t expiryDay = 0;   // the caller's expiry, a day serial number
   PurchaseItem item;
   PaymentRecord payment;

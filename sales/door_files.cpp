@@ -12,6 +12,7 @@
 #include "platform/text_lines.h"
 #include "purchase/charge_file.h"
 #include "purchase/list_input.h"
+#include "purchase/home_files.h"
 #include "purchase/settings.h"
 #include "sales/take.h"
 
@@ -19,7 +20,7 @@ namespace sales {
 namespace {
 
 namespace fs = std::filesystem;
-using purchase::InDir;
+using purchase::HomeFilesIn;
 
 std::string ReadIfThere(const std::string& dosPath) {
   return platform::FileExists(dosPath) ? platform::ReadFile(dosPath) : std::string();
@@ -65,7 +66,7 @@ std::vector<SideNote> Undelivered(const std::string& homeDir) {
 
 void ReadLocalMarks(const std::string& homeDir, LedgerInput& in) {
   for (const std::string& line :
-       platform::SplitLines(ReadIfThere(InDir(homeDir, purchase::kLocalMarksFile)))) {
+       platform::SplitLines(ReadIfThere(HomeFilesIn(homeDir).localMarks))) {
     const std::size_t blank = line.find(' ');
     in.localDigests.insert(line.substr(0, blank));
     if (blank != std::string::npos) {
@@ -77,7 +78,7 @@ void ReadLocalMarks(const std::string& homeDir, LedgerInput& in) {
 
 std::string LastTake(const std::string& homeDir) {
   std::string last;
-  for (const std::string& line : platform::SplitLines(ReadIfThere(InDir(homeDir, kTakenLogFile)))) {
+  for (const std::string& line : platform::SplitLines(ReadIfThere(HomeFilesIn(homeDir).InHome(kTakenLogFile)))) {
     const std::size_t at = line.find("when=");
     const std::size_t end = line.find(" records=");
     if (at == 0 && end != std::string::npos) last = std::max(last, line.substr(5, end - 5));
@@ -124,8 +125,8 @@ LedgerInput LoadLedgerInput(const std::string& homeDir,
                             const std::optional<purchase::ApplicationSettings>& settings,
                             const std::optional<purchase::KeyPair>& key) {
   LedgerInput in;
-  in.charges = ParseChargeFile(ReadIfThere(InDir(homeDir, purchase::kChargeFile)), key);
-  in.log = ParseOnlineLog(ReadIfThere(InDir(homeDir, "ONLINE.LOG")));
+  in.charges = ParseChargeFile(ReadIfThere(HomeFilesIn(homeDir).chargeFile), key);
+  in.log = ParseOnlineLog(ReadIfThere(HomeFilesIn(homeDir).onlineLog));
   ReadLocalMarks(homeDir, in);
   in.journals = Journals(homeDir);
   in.undelivered = Undelivered(homeDir);
@@ -150,7 +151,7 @@ purchase::KeyPair LoadSecretKey(const std::string& path) {
 }
 
 void WriteKeyPair(const std::string& homeDir, const std::string& secretPath) {
-  const std::string publicPath = InDir(homeDir, purchase::kPublicKeyFile);
+  const std::string publicPath = HomeFilesIn(homeDir).publicKey;
   if (platform::FileExists(publicPath))
     throw SalesError(publicPath + " exists already: records are sealed to it. Remove it "
                      "first if you mean to start over with a new key");
