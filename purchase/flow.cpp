@@ -194,7 +194,8 @@ void RunMercador() {
   if (run.homeDir.empty()) run.homeDir = ".";
   ReadSettings(run);
   run.files = DoorFilesOf(run.homeDir, run.settings.packetDir, run.settings.userFileDir,
-                          door::Caller().bbsDirectory);
+                          door::Caller().bbsDirectory,
+                          door::State().dropFileKind == dropfile::DropFileKind::SfDoorsDat);
   FinishUnfinishedPurchases(run.files, JournalFilesOf(run));
   SecureChargeFile(run.files);
   CheckPacketDir(run);

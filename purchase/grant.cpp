@@ -135,7 +135,8 @@ void RunGrantCommand(PurchaseRun& run) {
     Reach(run, JournalStage::kGranted);
     return LetJournalGo(run);
   }
-  const int status = RunGrantBat(run.homeDir, GrantEnvironment(run));
+  const int status =
+      run.grantFound ? RunGrantBat(run.homeDir, GrantEnvironment(run)) : kGrantBatMissing;
   if (status != kGrantBatMissing && status != 0) {
     const std::string line = GrantFailureLine(run, status);
     door::Trapped(kGrantLogLocation, [&] {

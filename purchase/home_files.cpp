@@ -49,7 +49,8 @@ HomeFiles HomeFilesIn(std::string_view homeDir) {
 }
 
 HomeFiles DoorFilesOf(std::string_view homeDir, std::string_view packetDir,
-                      std::string_view userFileDir, std::string_view bbsDirectory) {
+                      std::string_view userFileDir, std::string_view bbsDirectory,
+                      bool bbsFiles) {
   HomeFiles f = HomeFilesIn(homeDir);
   f.packetDir = NativeDirectory(packetDir);
   f.receipt = FileIn(f.packetDir, "RECEIPT.TXT");
@@ -57,6 +58,11 @@ HomeFiles DoorFilesOf(std::string_view homeDir, std::string_view packetDir,
   f.bbsDoorSys = FileIn(bbs, "DOOR.SYS");
   f.bbsDoorTmp = FileIn(bbs, "DOOR.TMP");
   f.userFile = FileIn(NativeDirectory(userFileDir), "SFUSERS.DAT");
+  if (bbsFiles) {
+    // One that is not there keeps the name it would have.
+    f.bbsDoorSys = platform::NativePath(f.bbsDoorSys);
+    f.userFile = platform::NativePath(f.userFile);
+  }
   return f;
 }
 

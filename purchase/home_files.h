@@ -45,8 +45,12 @@ std::string FileIn(std::string_view dir, std::string_view name);
 HomeFiles HomeFilesIn(std::string_view homeDir);
 
 // The whole table: the home's files, and the directories of the settings
-// and of the drop file, each resolved once.
+// and of the drop file, each resolved once. With `bbsFiles` (a BBS that
+// offers SFDOORS.DAT, whose DOOR.SYS and SFUSERS.DAT a purchase reads and
+// writes) those two are looked up now as well, in the spelling the BBS
+// gave them, so that no later call has to search for them again.
 HomeFiles DoorFilesOf(std::string_view homeDir, std::string_view packetDir,
-                      std::string_view userFileDir, std::string_view bbsDirectory);
+                      std::string_view userFileDir, std::string_view bbsDirectory,
+                      bool bbsFiles = false);
 
 }  // namespace purchase

@@ -61,6 +61,20 @@ TEST_F(HomeFilesTest, EachDirectoryIsResolvedOnceInTheSpellingTheDiskHas) {
   }
 }
 
+// The BBS's DOOR.SYS and SFUSERS.DAT, looked up once at start: in the
+// spelling the BBS gave them, or, when there is none, as the door names them.
+TEST_F(HomeFilesTest, TheBbsFilesAreLookedUpOnceInTheirOwnSpelling) {
+  const std::string h = home();
+  std::ofstream(home_ / "bbs" / "door.sys") << "COM1:\r\n";
+  for (const bool bbsFiles : {true, false}) {
+    const HomeFiles f = DoorFilesOf(h, "", h + "\\BBS", h + "\\BBS\\", bbsFiles);
+    EXPECT_EQ(f.bbsDoorSys, h + (bbsFiles ? "/bbs/door.sys" : "/bbs/DOOR.SYS")) << bbsFiles;
+    EXPECT_EQ(f.userFile, h + "/bbs/SFUSERS.DAT") << bbsFiles;
+    // Either way the file calls find the BBS's file.
+    EXPECT_EQ(platform::ReadFile(f.bbsDoorSys), "COM1:\r\n") << bbsFiles;
+  }
+}
+
 // No directory is the current one, never the root.
 TEST_F(HomeFilesTest, NoDirectoryIsTheCurrentOne) {
   const HomeFiles f = DoorFilesOf("", " ", "", "");

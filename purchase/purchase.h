@@ -104,6 +104,10 @@ struct PurchaseRun {
   platform::JournalFile recording;
   JournalStage recordingStage = JournalStage::kPlanned;
   bool recordingPacket = false;
+  // Whether that record step found GRANT.BAT: one that was not there then
+  // is not looked for again along PATH for the same purchase (the journal
+  // did not take it either).
+  bool grantFound = false;
 };
 
 }  // namespace purchase

@@ -451,7 +451,8 @@ bool RecordTransaction(PurchaseRun& run) {
   if (const auto fault = CheckBeforeCharge(p.plan)) return Refuse(*fault);
   const Holdings before = HoldingsOf(run);
   Grant(run, p, before);
-  if (!IsLocalTestRun() && GrantCommandFound(run.homeDir)) p.journal.grant = GrantEnvironment(run);
+  run.grantFound = !IsLocalTestRun() && GrantCommandFound(run.homeDir);
+  if (run.grantFound) p.journal.grant = GrantEnvironment(run);
   platform::JournalFile journal;
   try {
     journal = CreateJournal(run, p, stored);
