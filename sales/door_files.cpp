@@ -78,7 +78,8 @@ void ReadLocalMarks(const std::string& homeDir, LedgerInput& in) {
 
 std::string LastTake(const std::string& homeDir) {
   std::string last;
-  for (const std::string& line : platform::SplitLines(ReadIfThere(HomeFilesIn(homeDir).InHome(kTakenLogFile)))) {
+  const std::string log = ReadIfThere(HomeFilesIn(homeDir).InHome(kTakenLogFile));
+  for (const std::string& line : platform::SplitLines(log)) {
     const std::size_t at = line.find("when=");
     const std::size_t end = line.find(" records=");
     if (at == 0 && end != std::string::npos) last = std::max(last, line.substr(5, end - 5));
@@ -125,8 +126,9 @@ LedgerInput LoadLedgerInput(const std::string& homeDir,
                             const std::optional<purchase::ApplicationSettings>& settings,
                             const std::optional<purchase::KeyPair>& key) {
   LedgerInput in;
-  in.charges = ParseChargeFile(ReadIfThere(HomeFilesIn(homeDir).chargeFile), key);
-  in.log = ParseOnlineLog(ReadIfThere(HomeFilesIn(homeDir).onlineLog));
+  const purchase::HomeFiles files = HomeFilesIn(homeDir);
+  in.charges = ParseChargeFile(ReadIfThere(files.chargeFile), key);
+  in.log = ParseOnlineLog(ReadIfThere(files.onlineLog));
   ReadLocalMarks(homeDir, in);
   in.journals = Journals(homeDir);
   in.undelivered = Undelivered(homeDir);
