@@ -31,9 +31,12 @@ std::string FileIn(std::string_view dir, std::string_view name) {
 
 std::string HomeFiles::InHome(std::string_view name) const { return FileIn(home, name); }
 
-HomeFiles HomeFilesIn(std::string_view homeDir) {
+namespace {
+
+// The home's own files, for a home that is a native path already.
+HomeFiles HomeFilesOfNative(std::string home) {
   HomeFiles f;
-  f.home = NativeDirectory(homeDir);
+  f.home = std::move(home);
   f.chargeFile = f.InHome(kChargeFile);
   f.chargeLock = f.InHome(kChargeLockFile);
   f.publicKey = f.InHome(kPublicKeyFile);
@@ -48,10 +51,16 @@ HomeFiles HomeFilesIn(std::string_view homeDir) {
   return f;
 }
 
-HomeFiles DoorFilesOf(std::string_view homeDir, std::string_view packetDir,
+}  // namespace
+
+HomeFiles HomeFilesIn(std::string_view homeDir) {
+  return HomeFilesOfNative(NativeDirectory(homeDir));
+}
+
+HomeFiles DoorFilesOf(std::string_view realHome, std::string_view packetDir,
                       std::string_view userFileDir, std::string_view bbsDirectory,
                       bool bbsFiles) {
-  HomeFiles f = HomeFilesIn(homeDir);
+  HomeFiles f = HomeFilesOfNative(std::string(realHome));
   f.packetDir = NativeDirectory(packetDir);
   f.receipt = FileIn(f.packetDir, "RECEIPT.TXT");
   const std::string bbs = NativeDirectory(bbsDirectory);

@@ -44,12 +44,14 @@ std::string FileIn(std::string_view dir, std::string_view name);
 // The table for a home given as a DOS or native path (resolved here, once).
 HomeFiles HomeFilesIn(std::string_view homeDir);
 
-// The whole table: the home's files, and the directories of the settings
-// and of the drop file, each resolved once. With `bbsFiles` (a BBS that
-// offers SFDOORS.DAT, whose DOOR.SYS and SFUSERS.DAT a purchase reads and
-// writes) those two are looked up now as well, in the spelling the BBS
-// gave them, so that no later call has to search for them again.
-HomeFiles DoorFilesOf(std::string_view homeDir, std::string_view packetDir,
+// The whole table for the door's own run: the home (its real path, as the
+// door takes it at start, or "" for the current directory) and its files,
+// and the directories of the settings and of the drop file, each resolved
+// once. With `bbsFiles` (a BBS that offers SFDOORS.DAT, whose DOOR.SYS and
+// SFUSERS.DAT a purchase reads and writes) those two are looked up now as
+// well, in the spelling the BBS gave them, so that no later call has to
+// search for them again; one that is not there keeps the door's spelling.
+HomeFiles DoorFilesOf(std::string_view realHome, std::string_view packetDir,
                       std::string_view userFileDir, std::string_view bbsDirectory,
                       bool bbsFiles = false);
 
