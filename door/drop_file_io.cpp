@@ -89,15 +89,30 @@ std::string ReadBytes(const std::string& path, int location) {
   return bytes;
 }
 
+// The drop file, looked up once: by the read itself. Only a read that
+// fails asks whether the file is there, to say a missing one as
+// checkDropFileExists says it.
+std::string ReadDropFileBytes(const std::string& path, int location) {
+  std::string bytes;
+  Trapped(location, [&] {
+    try {
+      bytes = platform::ReadFile(path);
+    } catch (const platform::FileError&) {
+      checkDropFileExists(path, location);
+      throw;
+    }
+  });
+  return bytes;
+}
+
 std::vector<std::string> ReadLines(const std::string& path, int location) {
-  const std::string text = ReadBytes(path, location);
+  const std::string text = ReadDropFileBytes(path, location);
   Caller().lineEnd = dropfile::DropFileLineEnd(text);
   return dropfile::DropFileLines(text);
 }
 
 void ReadTextFormat(const TextFormat& format, const std::string& path) {
   State().dropFileKind = format.kind;
-  checkDropFileExists(path, format.location);
   const std::vector<std::string> lines = ReadLines(path, format.location);
   Trapped(format.location,
           [&] { format.read(lines, State(), Caller(), TheClock().Local()); });
@@ -108,7 +123,6 @@ void ReadTextFormat(const TextFormat& format, const std::string& path) {
 void ReadDoor32Sys(const std::string& path) {
   DoorState& s = State();
   s.dropFileKind = DropFileKind::Door32Sys;
-  checkDropFileExists(path, kDoor32SysLocation);
   const std::vector<std::string> lines = ReadLines(path, kDoor32SysLocation);
   try {
     dropfile::ReadDoor32Sys(lines, s, Caller(), TheClock().Local());
@@ -128,8 +142,7 @@ std::int64_t NowUnixTime() {
 void ReadExitInfoBbs(const std::string& path) {
   DoorState& s = State();
   s.dropFileKind = DropFileKind::ExitInfoBbs;
-  checkDropFileExists(path, kExitInfoLocation);
-  const std::string bytes = ReadBytes(path, kExitInfoLocation);
+  const std::string bytes = ReadDropFileBytes(path, kExitInfoLocation);
   Trapped(kExitInfoLocation,
           [&] { dropfile::ReadExitInfoBbs(bytes, s, Caller(), TheClock().Local()); });
 }
@@ -137,7 +150,6 @@ void ReadExitInfoBbs(const std::string& path) {
 void ReadBbsDevDrp(const std::string& path) {
   DoorState& s = State();
   s.dropFileKind = DropFileKind::BbsDevDrp;
-  checkDropFileExists(path, kBbsDevLocation);
   const std::vector<std::string> lines = ReadLines(path, kBbsDevLocation);
   try {
     dropfile::ReadBbsDevDrp(lines, s, Caller(), TheClock().Local(), NowUnixTime());
@@ -171,7 +183,6 @@ void ReadUserInfoDat() {
   ReadTextFormat(*TextFormatOf(DropFileKind::DoorSys), s.dropFilePath);
   s.dropFilePath = saved;
   s.dropFileKind = DropFileKind::UserInfoDat;
-  checkDropFileExists(saved, kUserInfoLocation);
   const std::vector<std::string> lines = ReadLines(saved, kUserInfoLocation);
   dropfile::ReadUserInfoDat(lines, s, Caller());
 }
@@ -258,10 +269,9 @@ void ReadUserRecord() {
 void ReadPcboardSys() {
   Door& d = Current();
   d.state.dropFileKind = DropFileKind::PcboardSys;
-  checkDropFileExists(d.state.dropFilePath, kPcboardSysLocation);
   d.pcboard = {};
   d.pcboard.pcbSysPath = d.state.dropFilePath;
-  TakePcboardSys(ReadBytes(d.state.dropFilePath, kPcboardSysLocation));
+  TakePcboardSys(ReadDropFileBytes(d.state.dropFilePath, kPcboardSysLocation));
   ReadPcboardDat();
   ReadUserRecord();
 }

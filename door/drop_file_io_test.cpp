@@ -360,13 +360,18 @@ TEST(DropFileCall, AMissingDropFileIsReportedWithItsReadersLocation) {
       {"CALLINFO.BBS", 20}, {"DORINFO2.DEF", 40}, {"SFDOORS.DAT", 120},
       {"TRIBBS.SYS", 73},   {"GTUSER.BBS", 45},   {"PCBOARD.SYS", 50},
   };
-  for (const auto& [path, location] : cases) {
-    ScriptedCall call;
-    call.WriteFile("DOOR.CFG", ConfigText(path));
-    EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 3) << path;
-    EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(53, location), 0), 0u)
-        << path << ": " << call.ReadFile("PCULLIS.ERR");
-    EXPECT_EQ(call.ConsoleRow(20).find("File not found"), 19u) << path;
+  // The read is the one look at the file: a directory in its place is
+  // told as a missing file, as before the read.
+  for (const bool directory : {false, true}) {
+    for (const auto& [path, location] : cases) {
+      ScriptedCall call;
+      call.WriteFile("DOOR.CFG", ConfigText(path));
+      if (directory) std::filesystem::create_directory(call.dir() / path);
+      EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("G")), 3) << path << directory;
+      EXPECT_EQ(call.ReadFile("PCULLIS.ERR").rfind(LogStart(53, location), 0), 0u)
+          << path << ": " << call.ReadFile("PCULLIS.ERR");
+      EXPECT_EQ(call.ConsoleRow(20).find("File not found"), 19u) << path << directory;
+    }
   }
 }
 

@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "purchase/seal.h"
-#include "purchase/settings.h"
+#include "purchase/home_files.h"
 #include "platform/text_lines.h"
 
 namespace purchase {
@@ -25,8 +25,8 @@ constexpr std::string_view kMadeOwnerOnly =
 
 }  // namespace
 
-void SecureChargeFile(std::string_view homeDir) {
-  const std::string file = InDir(homeDir, kChargeFile);
+void SecureChargeFile(const HomeFiles& home) {
+  const std::string& file = home.chargeFile;
   if (platform::IsSymbolicLink(file)) {
     door::SayOnConsole("SYSOP.CHG IS A SYMBOLIC LINK: NO PURCHASE IS RECORDED UNTIL IT IS A FILE");
     return;
@@ -47,8 +47,8 @@ std::string LocalMarkLine(std::string_view storedRecord, std::string_view invoic
 
 // A key file of any other kind than a regular one that holds a key (a
 // directory, a link to nothing) is no key: nothing goes in the clear.
-std::string StoredChargeRecord(std::string_view homeDir, std::string_view record) {
-  const std::string keyFile = InDir(homeDir, kPublicKeyFile);
+std::string StoredChargeRecord(const HomeFiles& home, std::string_view record) {
+  const std::string& keyFile = home.publicKey;
   if (!platform::AnythingNamed(keyFile)) return std::string(WithoutLineEnd(record));
   if (!platform::FileExists(keyFile)) throw platform::FileError{platform::kBadFileName, keyFile};
   const auto key = ParsePublicKey(platform::ReadFile(keyFile));
@@ -74,43 +74,46 @@ bool TakenDigestsHold(const std::string& path, std::string_view digest) {
 
 }  // namespace
 
-bool ChargeHeld(std::string_view homeDir, std::string_view digest) {
-  return LinesHold(InDir(homeDir, kChargeFile), digest) ||
-         LinesHold(InDir(homeDir, kChargesInTransitFile), digest) ||
-         TakenDigestsHold(InDir(homeDir, kTakenDigestsFile), digest);
+bool ChargeHeld(const HomeFiles& home, std::string_view digest) {
+  return LinesHold(home.chargeFile, digest) || LinesHold(home.chargesInTransit, digest) ||
+         TakenDigestsHold(home.takenDigests, digest);
 }
 
-bool AppendLateCharge(std::string_view homeDir, std::string_view stored, std::string_view digest) {
-  CheckChargeFile(homeDir);
-  platform::FileLock lock(InDir(homeDir, kChargeLockFile));
-  if (ChargeHeld(homeDir, digest)) return false;
-  if (platform::AppendFile(InDir(homeDir, kChargeFile),
-                           std::string(WithoutLineEnd(stored)) + "\r\n",
+bool ChargeHeld(std::string_view homeDir, std::string_view digest) {
+  return ChargeHeld(HomeFilesIn(homeDir), digest);
+}
+
+bool AppendLateCharge(const HomeFiles& home, std::string_view stored, std::string_view digest) {
+  CheckChargeFile(home);
+  platform::FileLock lock(home.chargeLock);
+  if (ChargeHeld(home, digest)) return false;
+  if (platform::AppendFile(home.chargeFile, std::string(WithoutLineEnd(stored)) + "\r\n",
                            {.ownerOnly = true, .durable = true}))
     door::SayOnConsole(kMadeOwnerOnly);
   return true;
 }
 
-void CheckChargeFile(std::string_view homeDir) {
-  const std::string file = InDir(homeDir, kChargeFile);
-  if (platform::IsSymbolicLink(file)) throw platform::FileError{platform::kBadFileName, file};
+void CheckChargeFile(const HomeFiles& home) {
+  if (platform::IsSymbolicLink(home.chargeFile))
+    throw platform::FileError{platform::kBadFileName, home.chargeFile};
 }
 
 void AppendChargeRecord(std::string_view homeDir, std::string_view record,
                         std::string_view invoice, bool localRun) {
-  AppendStoredChargeRecord(homeDir, StoredChargeRecord(homeDir, record), invoice, localRun);
+  const HomeFiles home = HomeFilesIn(homeDir);
+  AppendStoredChargeRecord(home, StoredChargeRecord(home, record), invoice, localRun);
 }
 
-void AppendStoredChargeRecord(std::string_view homeDir, std::string_view storedRecord,
+void AppendStoredChargeRecord(const HomeFiles& home, std::string_view storedRecord,
                               std::string_view invoice, bool localRun) {
   const std::string stored(storedRecord);
-  CheckChargeFile(homeDir);
-  platform::FileLock lock(InDir(homeDir, kChargeLockFile));
+  CheckChargeFile(home);
+  platform::FileLock lock(home.chargeLock);
   // The mark first: a run killed between the two leaves a mark of nothing,
   // never a test record that looks like a sale.
   if (localRun)
-    platform::AppendFile(InDir(homeDir, kLocalMarksFile), LocalMarkLine(stored, invoice), {.ownerOnly = true, .durable = true});
-  if (platform::AppendFile(InDir(homeDir, kChargeFile), stored + "\r\n", {.ownerOnly = true, .durable = true}))
+    platform::AppendFile(home.localMarks, LocalMarkLine(stored, invoice), {.ownerOnly = true, .durable = true});
+  if (platform::AppendFile(home.chargeFile, stored + "\r\n", {.ownerOnly = true, .durable = true}))
     door::SayOnConsole(kMadeOwnerOnly);
 }
 

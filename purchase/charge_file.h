@@ -11,6 +11,8 @@
 
 namespace purchase {
 
+struct HomeFiles;  // purchase/home_files.h
+
 // The files of the door's home, by name.
 inline constexpr std::string_view kChargeFile = "SYSOP.CHG";
 inline constexpr std::string_view kChargeLockFile = "SYSOP.LCK";
@@ -32,23 +34,24 @@ void AppendChargeRecord(std::string_view homeDir, std::string_view record,
 // when the home holds a public key, without its line end), worked out before
 // anything is written so that its digest can be journalled first; and the
 // append of that stored line under the lock.
-std::string StoredChargeRecord(std::string_view homeDir, std::string_view record);
-void AppendStoredChargeRecord(std::string_view homeDir, std::string_view stored,
+std::string StoredChargeRecord(const HomeFiles& home, std::string_view record);
+void AppendStoredChargeRecord(const HomeFiles& home, std::string_view stored,
                               std::string_view invoice, bool localRun);
 
 // Whether the charge record with this digest is on the disk: in SYSOP.CHG,
 // in the records a take has in transit, or among those takes moved out.
+bool ChargeHeld(const HomeFiles& home, std::string_view digest);
 bool ChargeHeld(std::string_view homeDir, std::string_view digest);
 
 // The next start's append of a charge a dead call did not make: under the
 // lock, only when ChargeHeld is still false; true when it appended. The
 // file is flushed either way.
-bool AppendLateCharge(std::string_view homeDir, std::string_view stored,
+bool AppendLateCharge(const HomeFiles& home, std::string_view stored,
                       std::string_view digest);
 
 // A SYSOP.CHG that is a symbolic link is refused: records would go where
 // the link points and stay there after a take. Error 64 (Bad file name).
-void CheckChargeFile(std::string_view homeDir);
+void CheckChargeFile(const HomeFiles& home);
 
 // The digests of the records takes have moved out, one a line.
 inline constexpr std::string_view kTakenDigestsFile = "SYSOP.TKD";
@@ -56,7 +59,7 @@ inline constexpr std::string_view kTakenDigestsFile = "SYSOP.TKD";
 // At the door's start: an existing SYSOP.CHG that others may read is made
 // owner-only, and the console says so (once: it stays so). A file this
 // process may not change is said on the console too; the door goes on.
-void SecureChargeFile(std::string_view homeDir);
+void SecureChargeFile(const HomeFiles& home);
 
 // The line of the marks file for a stored record: its digest and invoice.
 std::string LocalMarkLine(std::string_view storedRecord, std::string_view invoice);

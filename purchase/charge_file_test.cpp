@@ -2,6 +2,7 @@
 // sealed (one line, opened by the right key only) with one, LOCAL runs
 // marked beside it, and a file others could read made the owner's only.
 #include "purchase/charge_file.h"
+#include "purchase/home_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -113,13 +114,13 @@ TEST_F(ChargeFileTest, AtTheStartAnExistingFileOthersCouldReadIsMadeTheOwnersOnc
       rows += door_.door().console.screen().RowText(row).find("OWNER'S ONLY") != std::string::npos;
     return rows;
   };
-  SecureChargeFile(home());  // no file: nothing to do, nothing said
+  SecureChargeFile(HomeFilesIn(home()));  // no file: nothing to do, nothing said
   EXPECT_FALSE(std::filesystem::exists(home_ / "SYSOP.CHG"));
   platform::AppendFile(home() + "/SYSOP.CHG", kRecord);
   std::filesystem::permissions(home_ / "SYSOP.CHG", std::filesystem::perms(0640));
-  SecureChargeFile(home());
+  SecureChargeFile(HomeFilesIn(home()));
   EXPECT_EQ(Mode("SYSOP.CHG"), 0600u);
-  SecureChargeFile(home());
+  SecureChargeFile(HomeFilesIn(home()));
   EXPECT_EQ(said(), 1);
   EXPECT_EQ(Read("SYSOP.CHG"), kRecord);
 }

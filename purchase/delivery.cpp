@@ -23,12 +23,11 @@
 #include "purchase/journal.h"
 #include "purchase/records.h"
 #include "purchase/screens.h"
-#include "purchase/settings.h"
+#include "purchase/home_files.h"
 
 namespace purchase {
 namespace {
 
-constexpr const char* kCustomList = "CUSTOM.LST";
 constexpr const char* kBeforeKey = "before=";
 // In the lock's note of a packet item's delivery: a paid packet that is
 // reported even when nothing of it was made yet.
@@ -84,7 +83,7 @@ void TellCaller(const std::vector<std::string>& lines) {
 // temporary is a leftover, whoever its writer was.
 void RemoveTemporaries(const std::string& packetDir) {
   for (const std::string& name : platform::ListFiles(packetDir))
-    if (platform::IsTemporaryName(name)) platform::RemoveFile(InDir(packetDir, name));
+    if (platform::IsTemporaryName(name)) platform::RemoveFile(FileIn(packetDir, name));
 }
 
 // The files `names` of the packet directory moved into a new private
@@ -99,26 +98,27 @@ void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
     if (!line.empty() && line.rfind(kBeforeKey, 0) != 0 && line.rfind(kPacketKey, 0) != 0)
       lines.push_back(line);
   const std::string purchaseText = platform::JoinLines(lines);
-  const std::string top = InDir(run.homeDir, kUndeliveredDir);
+  const std::string& top = run.files.undelivered;
   platform::MakePrivateDirectory(top);
   const std::string base = UndeliveredFolderName(ValueOf(lines, "invoice"),
                                                  std::atoi(ValueOf(lines, "node").c_str()));
   std::string folder = base;
-  for (int n = 2; !platform::RealPath(InDir(top, folder)).empty(); ++n)
+  for (int n = 2; !platform::RealPath(FileIn(top, folder)).empty(); ++n)
     folder = base + "-" + std::to_string(n);
-  const std::string dir = InDir(top, folder);
+  const std::string dir = FileIn(top, folder);
   platform::MakePrivateDirectory(dir);
   // Made whole or not at all by its one writer: no temporary beside it.
-  platform::CreateFile(InDir(dir, "PURCHASE.TXT"), purchaseText, {.ownerOnly = true, .durable = true});
+  platform::CreateFile(FileIn(dir, "PURCHASE.TXT"), purchaseText, {.ownerOnly = true, .durable = true});
   for (const std::string& name : names) {
-    const std::string from = InDir(run.settings.packetDir, name);
+    const std::string from = FileIn(run.files.packetDir, name);
     if (platform::IsTemporaryName(name) || !platform::IsPlainFile(from)) {
       platform::RemoveFile(from);
       continue;
     }
     try {
-      platform::MoveFile(from, InDir(dir, name));
-      platform::MakeOwnerOnly(InDir(dir, name));
+      const std::string to = FileIn(dir, name);
+      platform::MoveFile(from, to);
+      platform::MakeOwnerOnly(to);
     } catch (const platform::FileError&) {
       platform::RemoveFile(from);
     }
@@ -126,7 +126,7 @@ void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
   // Named as it is on this machine, for the sysop to find.
   const std::string where = std::string(kUndeliveredDir) + "/" + folder;
   platform::AppendFile(
-      InDir(run.homeDir, "ONLINE.LOG"),
+      run.files.onlineLog,
       platform::JoinLines({"User " + ValueOf(lines, "caller") + ": the download of " +
                                ValueOf(lines, "item") + " did not complete.",
                            "Invoice Number: " + ValueOf(lines, "invoice") +
@@ -149,10 +149,10 @@ void RecoverDeadDelivery(const PurchaseRun& run, const std::string& note) {
       purchase.push_back(line);
   }
   std::vector<std::string> left;
-  for (const std::string& name : platform::ListFiles(run.settings.packetDir))
+  for (const std::string& name : platform::ListFiles(run.files.packetDir))
     if (!Contains(before, name)) left.push_back(name);
-  platform::RemoveFile(kCustomList);
-  platform::RemoveFile(std::string(kCustomList) + ".new");
+  platform::RemoveFile(run.files.customList);
+  platform::RemoveFile(run.files.customList + ".new");
   const bool packet = note.find(std::string("\n") + kPacketKey) != std::string::npos;
   if (!left.empty() || packet) KeepForSysop(run, left, platform::JoinLines(purchase));
 }
@@ -223,8 +223,8 @@ PacketDelivery::PacketDelivery(PurchaseRun& run)
 // the packet step's to report, if the caller ever gets there.
 void PacketDelivery::SetAsideDeadDelivery() {
   try {
-    if (lock_.Take(InDir(run_.homeDir, kPacketLockFile))) {
-      RemoveTemporaries(run_.settings.packetDir);
+    if (lock_.Take(run_.files.packetLock)) {
+      RemoveTemporaries(run_.files.packetDir);
       const std::string note = lock_.ReadNote();
       if (!note.empty()) {
         RecoverDeadDelivery(run_, note);
@@ -290,7 +290,7 @@ bool PacketDelivery::Begin() {
   if (phase_ == Phase::kGivenUp) return false;
   bool held = false;
   try {
-    held = lock_.Take(InDir(run_.homeDir, kPacketLockFile));
+    held = lock_.Take(run_.files.packetLock);
   } catch (const platform::FileError& e) {
     LogFault(kLockLocation, e);
     GiveUp("the packet lock cannot be taken: " + FaultText(e));
@@ -320,7 +320,7 @@ bool PacketDelivery::Begin() {
 // With the lock held: the directory checked again (it may have been made
 // since the start), what others left set aside, and the note written.
 bool PacketDelivery::Open() {
-  const std::string& dir = run_.settings.packetDir;
+  const std::string& dir = run_.files.packetDir;
   if (const std::string why = platform::OthersMayWrite(dir); !why.empty()) {
     const platform::FileError e{platform::kBadFileName, "Packet directory (config line 9) " + why};
     LogFault(kPacketDirLocation, e);
@@ -368,7 +368,7 @@ void PacketDelivery::GiveUp(const std::string& why) {
 bool PacketDelivery::WriteCustomList(const std::string& content) {
   try {
     customList_ = true;
-    platform::ReplaceFile(kCustomList, content, {.ownerOnly = true, .durable = true});
+    platform::ReplaceFile(run_.files.customList, content, {.ownerOnly = true, .durable = true});
     return true;
   } catch (const platform::FileError& e) {
     LogFault(kCustomListLocation, e);
@@ -380,10 +380,10 @@ bool PacketDelivery::WriteCustomList(const std::string& content) {
 void PacketDelivery::PacketMade(int status) {
   if (phase_ != Phase::kOpen) return;
   try {
-    const std::string& dir = run_.settings.packetDir;
+    const std::string& dir = run_.files.packetDir;
     for (const std::string& name : platform::ListFiles(dir)) {
       if (Contains(before_, name) || Contains(made_, name)) continue;
-      const std::string path = InDir(dir, name);
+      const std::string path = FileIn(dir, name);
       if (!platform::IsPlainFile(path)) {
         platform::RemoveFile(path);
         SayOnConsole("PACKET DIRECTORY: " + name + " IS NO PLAIN FILE: REMOVED, NOT SENT");
@@ -405,7 +405,7 @@ void PacketDelivery::PacketMade(int status) {
 // buyer's name and address never go into it.
 bool PacketDelivery::AddReceipt(const std::string& text) {
   if (!Begin()) return false;
-  const std::string path = InDir(run_.settings.packetDir, "RECEIPT.TXT");
+  const std::string& path = run_.files.receipt;
   try {
     if (Contains(before_, "RECEIPT.TXT"))
       throw platform::FileError{platform::kPathFileAccessError, path};
@@ -439,8 +439,9 @@ void PacketDelivery::Delivered() {
   }
   try {
     for (const std::string& name : made_)
-      platform::RemoveFile(InDir(run_.settings.packetDir, name));
-    if (customList_ && platform::IsPlainFile(kCustomList)) platform::RemoveFile(kCustomList);
+      platform::RemoveFile(FileIn(run_.files.packetDir, name));
+    if (customList_ && platform::IsPlainFile(run_.files.customList))
+      platform::RemoveFile(run_.files.customList);
   } catch (const platform::FileError& e) {
     // Sent, but still there: the note stays, so the next holder sets it
     // aside before anything of it could reach another caller.
@@ -471,8 +472,9 @@ void PacketDelivery::Undelivered() {
 void PacketDelivery::KeepMade() {
   std::vector<std::string> kept;
   for (const std::string& name : made_)
-    if (platform::FileExists(InDir(run_.settings.packetDir, name))) kept.push_back(name);
-  if (customList_ && platform::IsPlainFile(kCustomList)) platform::RemoveFile(kCustomList);
+    if (platform::FileExists(FileIn(run_.files.packetDir, name))) kept.push_back(name);
+  if (customList_ && platform::IsPlainFile(run_.files.customList))
+    platform::RemoveFile(run_.files.customList);
   // A paid packet is reported even when nothing of it was made (a hang-up
   // at the BBS-name prompt).
   if (!kept.empty() || run_.item.packetCommand != "NO")
@@ -484,7 +486,7 @@ void PacketDelivery::KeepMade() {
 // (or the dead node's it could not finish after) for the next.
 void PacketDelivery::End(bool clearNote) {
   try {
-    if (phase_ == Phase::kOpen) RemoveTemporaries(run_.settings.packetDir);
+    if (phase_ == Phase::kOpen) RemoveTemporaries(run_.files.packetDir);
     if (clearNote && noteWritten_) lock_.WriteNote("");
   } catch (const platform::FileError&) {
   }

@@ -77,7 +77,7 @@ void CheckPacketDir(const PurchaseRun& run) {
   if (Trim(dir).empty()) RefusePacketDir("is not set");
   const std::string real = platform::RealPath(dir);
   if (real.empty()) return;
-  const std::string home = platform::RealPath(run.homeDir);
+  const std::string& home = run.homeDir;  // a real path already
   if (real == "/") RefusePacketDir("is the root directory");
   if (real == home) RefusePacketDir("is the door's own directory");
   if (home.rfind(real + "/", 0) == 0) RefusePacketDir("is above the door's directory");
@@ -195,8 +195,11 @@ void RunMercador() {
   run.homeDir = platform::RealPath(".");
   if (run.homeDir.empty()) run.homeDir = ".";
   ReadSettings(run);
-  FinishUnfinishedPurchases(run.homeDir, JournalFilesOf(run));
-  SecureChargeFile(run.homeDir);
+  run.files = DoorFilesOf(run.homeDir, run.settings.packetDir, run.settings.userFileDir,
+                          door::Caller().bbsDirectory,
+                          door::State().dropFileKind == dropfile::DropFileKind::SfDoorsDat);
+  FinishUnfinishedPurchases(run.files, JournalFilesOf(run));
+  SecureChargeFile(run.files);
   CheckPacketDir(run);
   SetAsideDeadDelivery(run);
   if (IsLocalTest()) door::Caller().securityLevel = kLocalSysopLevel;

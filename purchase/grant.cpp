@@ -135,11 +135,12 @@ void RunGrantCommand(PurchaseRun& run) {
     Reach(run, JournalStage::kGranted);
     return LetJournalGo(run);
   }
-  const int status = RunGrantBat(run.homeDir, GrantEnvironment(run));
+  const int status =
+      run.grantFound ? RunGrantBat(run.homeDir, GrantEnvironment(run)) : kGrantBatMissing;
   if (status != kGrantBatMissing && status != 0) {
     const std::string line = GrantFailureLine(run, status);
     door::Trapped(kGrantLogLocation, [&] {
-      platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"), line + "\r\n\r\n");
+      platform::AppendFile(run.files.onlineLog, line + "\r\n\r\n");
     });
     SayToSysop(line);
   }

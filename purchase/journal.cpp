@@ -19,7 +19,7 @@
 #include "purchase/grant.h"
 #include "purchase/record_files.h"
 #include "purchase/seal.h"
-#include "purchase/settings.h"
+#include "purchase/home_files.h"
 
 namespace purchase {
 namespace {
@@ -155,16 +155,23 @@ std::string ReadIfThere(const std::string& path) {
 std::string LogEntry(const PurchaseJournal& j) { return platform::JoinLines(j.logLines); }
 
 // A path the journal names as the door's home has it, from that home.
-std::string FromHome(const std::string& homeDir, const std::string& path) {
+std::string FromHome(const HomeFiles& home, const std::string& path) {
   const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\' ||
                                           (path.size() > 1 && path[1] == ':'));
-  return path.empty() || absolute ? path : InDir(homeDir, path);
+  return path.empty() || absolute ? path : home.InHome(path);
 }
 
 std::string Upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return text;
+}
+
+// Whether two names of a file name the same one, in any letter case: as
+// native paths, so a journal that named it as the BBS wrote it (a DOS
+// text) matches the door's table, which names it natively.
+bool SameFileName(const std::string& a, const std::string& b) {
+  return Upper(a) == Upper(b) || Upper(platform::NativePath(a)) == Upper(platform::NativePath(b));
 }
 
 // What finishing a journal did and could not do, for the sysop.
@@ -203,10 +210,10 @@ void LateStep(Finished& f, platform::JournalFile& file, JournalStage stage,
 
 // GRANT.BAT as the purchase would have run it, with the environment the
 // journal kept.
-void FinishGrant(const PurchaseJournal& j, const std::string& home, platform::JournalFile& file,
+void FinishGrant(const PurchaseJournal& j, const HomeFiles& home, platform::JournalFile& file,
                  Finished& f) {
   if (j.Reached(JournalStage::kGranted) || j.grant.empty()) return;
-  const int status = RunGrantBat(home, j.grant);
+  const int status = RunGrantBat(home.home, j.grant);
   if (status == kGrantBatMissing) {
     f.notes.push_back("GRANT.BAT did not run to its end, and there is none now: apply that "
                       "grant by hand");
@@ -221,7 +228,7 @@ void FinishGrant(const PurchaseJournal& j, const std::string& home, platform::Jo
   if (f.complete) MarkStage(file, JournalStage::kGranted);
 }
 
-void FinishCharged(const PurchaseJournal& j, const std::string& home, platform::JournalFile& file,
+void FinishCharged(const PurchaseJournal& j, const HomeFiles& home, platform::JournalFile& file,
                    Finished& f) {
   if (j.packet && !j.deliveryBegun)
     f.notes.push_back("the packet was never made or sent: send it to the caller by hand");
@@ -261,7 +268,7 @@ void FinishCharged(const PurchaseJournal& j, const std::string& home, platform::
 
 // A hand-back that was begun and not marked done: it happened when the drop
 // file no longer holds what it held before.
-bool HandedBack(const PurchaseJournal& j, const std::string& home) {
+bool HandedBack(const PurchaseJournal& j, const HomeFiles& home) {
   if (j.Reached(JournalStage::kHandedBack)) return true;
   if (j.stage != JournalStage::kHandingBack) return false;
   const std::string path = FromHome(home, j.dropFile);
@@ -276,7 +283,7 @@ std::string NowText() {
 }
 
 // The note in ONLINE.LOG and on the console of what was done late.
-void Report(const PurchaseJournal& j, const std::string& home, const Finished& f) {
+void Report(const PurchaseJournal& j, const HomeFiles& home, const Finished& f) {
   const std::string head =
       (f.charged ? "Completed late by node " : "Found unfinished by node ") +
       std::to_string(door::State().node) + " on " + NowText() + ":";
@@ -287,7 +294,7 @@ void Report(const PurchaseJournal& j, const std::string& home, const Finished& f
   for (const std::string& note : f.notes) lines.push_back("  " + note);
   lines.push_back("");
   try {
-    platform::AppendFile(FromHome(home, "ONLINE.LOG"), platform::JoinLines(lines));
+    platform::AppendFile(home.onlineLog, platform::JoinLines(lines));
   } catch (const platform::FileError&) {
     // The console and the BBS's log still have it.
   }
@@ -319,7 +326,7 @@ void RemoveStoredRecord(const std::string& journalPath) {
   }
 }
 
-void FinishJournal(platform::JournalFile& file, const std::string& name, const std::string& home,
+void FinishJournal(platform::JournalFile& file, const std::string& name, const HomeFiles& home,
                    const JournalFiles& files) {
   const std::optional<PurchaseJournal> read = ParseJournal(file.Read());
   if (!read) return SetAside(file, name);
@@ -435,10 +442,10 @@ bool HoldsCharge(const std::string& text, const PurchaseJournal& j) {
 std::vector<std::string> CheckAgainst(const PurchaseJournal& j, const JournalFiles& files) {
   std::vector<std::string> outside;
   if (j.chargeFile != kChargeFile) outside.push_back(j.chargeFile);
-  if (j.logFile != "ONLINE.LOG") outside.push_back(j.logFile);
-  if (!j.doorSysFile.empty() && Upper(j.doorSysFile) != Upper(files.doorSysFile))
+  if (j.logFile != kOnlineLogFile) outside.push_back(j.logFile);
+  if (!j.doorSysFile.empty() && !SameFileName(j.doorSysFile, files.doorSysFile))
     outside.push_back(j.doorSysFile);
-  if (!j.userFile.empty() && Upper(j.userFile) != Upper(files.userFile))
+  if (!j.userFile.empty() && !SameFileName(j.userFile, files.userFile))
     outside.push_back(j.userFile);
   if (!j.dropFile.empty() &&
       dropfile::KindForPath(Upper(j.dropFile)) == dropfile::DropFileKind::None)
@@ -446,18 +453,18 @@ std::vector<std::string> CheckAgainst(const PurchaseJournal& j, const JournalFil
   return outside;
 }
 
-void FinishUnfinishedPurchases(const std::string& homeDir, const JournalFiles& files) {
-  const std::string dir = InDir(homeDir, kJournalDir);
+void FinishUnfinishedPurchases(const HomeFiles& home, const JournalFiles& files) {
+  const std::string& dir = home.journalDir;
   platform::RemoveLeftoverTemporariesIn(dir);
   // A first record of SYSOP.CHG, ONLINE.LOG or PCULLIS.ERR killed half-way.
-  platform::RemoveLeftoverTemporariesIn(homeDir);
+  platform::RemoveLeftoverTemporariesIn(home.home);
   // A rewrite of the BBS's DOOR.SYS killed in the middle left its copy.
   if (!files.doorSysFile.empty()) platform::RemoveLeftoverTemporaries(files.doorSysFile);
   for (const std::string& name : platform::FilesEndingIn(dir, ".JNL")) {
-    std::optional<platform::JournalFile> file = platform::JournalFile::Take(InDir(dir, name));
+    std::optional<platform::JournalFile> file = platform::JournalFile::Take(FileIn(dir, name));
     if (!file) continue;  // its call is still on, or another node has it
     try {
-      FinishJournal(*file, name, homeDir, files);
+      FinishJournal(*file, name, home, files);
     } catch (const platform::FileError& e) {
       TellSysop("Unfinished purchase " + name + " not finished: " + e.path + " (" +
                 std::string(door::ErrorText(e.code)) + ")");
@@ -466,10 +473,10 @@ void FinishUnfinishedPurchases(const std::string& homeDir, const JournalFiles& f
   // A stored record whose journal is gone: its writer died before making
   // the journal, or after removing it.
   for (const std::string& name : platform::FilesEndingIn(dir, kStoredRecordEnding)) {
-    const std::string journal = InDir(dir, name.substr(0, name.size() - 4) + ".JNL");
+    const std::string journal = FileIn(dir, name.substr(0, name.size() - 4) + ".JNL");
     if (platform::FileExists(journal)) continue;
     try {
-      platform::RemoveFile(InDir(dir, name), {.durable = true});
+      platform::RemoveFile(FileIn(dir, name), {.durable = true});
     } catch (const platform::FileError&) {
       // Tried again at the next start.
     }

@@ -71,6 +71,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "purchase/home_files.h"
 
 namespace purchase {
 
@@ -178,7 +179,7 @@ std::vector<std::string> CheckAgainst(const PurchaseJournal& journal, const Jour
 // ("Completed late" or "Found unfinished"). A journal that does not read is
 // set aside and reported. Nothing here ends the door: a journal that
 // cannot be finished stays for the next start.
-void FinishUnfinishedPurchases(const std::string& homeDir, const JournalFiles& files);
+void FinishUnfinishedPurchases(const HomeFiles& home, const JournalFiles& files);
 
 // The console line and the report on the BBS's log for the sysop.
 void TellSysop(const std::string& text);

@@ -16,6 +16,7 @@
 #include "platform/text_lines.h"
 #include "purchase/dates.h"
 #include "purchase/error_locations.h"
+#include "purchase/home_files.h"
 #include "purchase/journal.h"
 #include "purchase/settings.h"
 
@@ -74,10 +75,10 @@ bool IsMoment(std::string_view text) {
          Digits(text.substr(14, 2)) && Digits(text.substr(17, 2));
 }
 
-std::string FileIn(std::string_view homeDir) { return InDir(homeDir, kOwnExpiryFile); }
+std::string ExpiryFileIn(std::string_view homeDir) { return FileIn(homeDir, kOwnExpiryFile); }
 
 OwnExpiryFile ReadFileIn(std::string_view homeDir) {
-  const std::string path = FileIn(homeDir);
+  const std::string path = ExpiryFileIn(homeDir);
   // Only a file is a record: anything else there would hide the callers'
   // days and then refuse the write that follows a charge.
   if (!platform::FileExists(path)) {
@@ -202,7 +203,7 @@ std::optional<std::int32_t> ReadOwnExpiry(std::string_view homeDir, int userNumb
 std::int32_t KeepOwnExpiry(std::string_view homeDir, int userNumber, std::string_view name,
                            std::int32_t before, std::int32_t after,
                            const platform::CivilTime& now) {
-  platform::FileLock lock(InDir(homeDir, kOwnExpiryLockFile));
+  platform::FileLock lock(FileIn(homeDir, kOwnExpiryLockFile));
   OwnExpiryFile file = ReadFileIn(homeDir);
   auto at = Find(file, userNumber, name);
   OwnExpiry* entry = at == file.entries.end() ? nullptr : &*at;
@@ -222,7 +223,7 @@ std::int32_t KeepOwnExpiry(std::string_view homeDir, int userNumber, std::string
   }
   entry->expiryDay = after;
   entry->changed = IsoMoment(now);
-  platform::ReplaceFile(FileIn(homeDir), OwnExpiryFileText(file), {.ownerOnly = true, .durable = true});
+  platform::ReplaceFile(ExpiryFileIn(homeDir), OwnExpiryFileText(file), {.ownerOnly = true, .durable = true});
   return after;
 }
 

@@ -54,6 +54,7 @@ class PacketTest : public ::testing::Test {
     s.bbsName = "Test BBS";
     door.door().caller.userFullName = "JOHN Q PUBLIC";
     run.settings.packetDir = "PACKET";
+    run.files = DoorFilesOf(run.homeDir, run.settings.packetDir, "", "");
     run.item.packetCommand = "makepkt.sh --for buyer";
     run.payment.itemName = "Registration, Pro";
     run.invoice = " 35231 14:05:09";
@@ -618,6 +619,7 @@ TEST_F(PacketTest, AFaultAfterTheChargeTellsTheCallerWhatHeHas) {
       run.item.packetCommand = "makepkt.sh --for buyer";
       run.settings.packetDir = "PACKET";
     }
+    run.files = DoorFilesOf(run.homeDir, run.settings.packetDir, "", "");
     PacketDelivery own(run);
     std::string receipt;
     const int code = door.RunToEnd([&] {

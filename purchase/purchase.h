@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "purchase/home_files.h"
 #include "purchase/journal.h"
 
 namespace purchase {
@@ -79,6 +80,7 @@ struct PaymentRecord {
 struct PurchaseRun {
   ApplicationSettings settings;
   std::string homeDir;          // the current directory at start
+  HomeFiles files;              // the files it and the BBS keep, named once
   std::int32_t expiryDay = 0;   // the caller's expiry, a day serial number
   bool ownExpiry = false;       // the host keeps none: the door's record has it
   PurchaseItem item;
@@ -103,6 +105,10 @@ struct PurchaseRun {
   platform::JournalFile recording;
   JournalStage recordingStage = JournalStage::kPlanned;
   bool recordingPacket = false;
+  // Whether that record step found GRANT.BAT: one that was not there then
+  // is not looked for again along PATH for the same purchase (the journal
+  // did not take it either).
+  bool grantFound = false;
 };
 
 }  // namespace purchase

@@ -51,13 +51,24 @@ bool IsNoExpiry(std::string_view text) {
   return true;
 }
 
+// What a file holds, "" when it is not there: one look, not a check and
+// then a read.
+std::string ContentIfAny(const std::string& path) {
+  try {
+    return platform::ReadFile(path);
+  } catch (const platform::FileError& e) {
+    if (e.code == platform::kFileNotFound || e.code == platform::kPathNotFound) return {};
+    throw;
+  }
+}
+
 }  // namespace
 
 JournalFiles JournalFilesOf(const PurchaseRun& run) {
   JournalFiles files;
   if (door::State().dropFileKind == DropFileKind::SfDoorsDat)
-    files.doorSysFile = InDir(door::Caller().bbsDirectory, "DOOR.SYS");
-  files.userFile = InDir(run.settings.userFileDir, "SFUSERS.DAT");
+    files.doorSysFile = run.files.bbsDoorSys;
+  files.userFile = run.files.userFile;
   return files;
 }
 
@@ -178,8 +189,8 @@ void PlanGrants(const PurchaseRun& run, Purchase& p) {
   const double bonus = std::nearbyint(static_cast<double>(run.item.bonusMinutes));
   p.timeAdjust = static_cast<int>(std::clamp(s.purchaseTimeAdjust - bonus, -32768.0, 32767.0));
   if (s.dropFileKind == DropFileKind::SfDoorsDat) {
-    p.doorSys = InDir(caller.bbsDirectory, "DOOR.SYS");
-    p.userFile = InDir(run.settings.userFileDir, "SFUSERS.DAT");
+    p.doorSys = run.files.bbsDoorSys;
+    p.userFile = run.files.userFile;
     p.userOffset = static_cast<std::int64_t>(caller.userRecordNumber) * kUserRecordLength;
   }
 }
@@ -200,10 +211,10 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry,
   const std::string time = run.invoice.substr(run.invoice.rfind(' ') + 1);
   j.when = LongDateText(p.context.now) + " " + time;
   j.chargeFile = std::string(kChargeFile);
-  j.chargeSize = platform::FileLength(InDir(run.homeDir, j.chargeFile)).value_or(0);
+  j.chargeSize = platform::FileLength(run.files.chargeFile).value_or(0);
   j.chargeDigest = RecordDigest(stored);
-  j.logFile = "ONLINE.LOG";
-  j.logSize = platform::FileLength(InDir(run.homeDir, j.logFile)).value_or(0);
+  j.logFile = std::string(kOnlineLogFile);
+  j.logSize = platform::FileLength(run.files.onlineLog).value_or(0);
   j.logLines = platform::SplitLines(logEntry);
   if (p.movesExpiry) {
     j.expiryText = p.expiry.text;
@@ -218,23 +229,20 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry,
   const door::DropFileTargets drop = door::DropFilesWritten();
   if (!drop.replaced.empty()) {
     j.dropFile = drop.replaced.back();
-    j.dropFileBefore = RecordDigest(platform::FileExists(j.dropFile)
-                                        ? platform::ReadFile(j.dropFile)
-                                        : std::string());
+    j.dropFileBefore = RecordDigest(ContentIfAny(j.dropFile));
   }
   j.packet = run.item.packetCommand != "NO";
   std::string hhmmss;
   for (char c : time)
     if (c != ':') hhmmss += c;
-  p.journalPath = InDir(InDir(run.homeDir, kJournalDir),
-                        JournalName(DaySerial(p.context.now), hhmmss, s.node));
+  p.journalPath = FileIn(run.files.journalDir, JournalName(DaySerial(p.context.now), hhmmss, s.node));
 }
 
 // What the step and the delivery after it need, for the checks before the
 // charge.
 void PlanChecks(const PurchaseRun& run, Purchase& p, std::size_t recordBytes) {
   RecordPlan& plan = p.plan;
-  plan.appended = {InDir(run.homeDir, "SYSOP.CHG"), InDir(run.homeDir, "ONLINE.LOG")};
+  plan.appended = {run.files.chargeFile, run.files.onlineLog};
   const door::DropFileTargets drop = door::DropFilesWritten();
   plan.replaced = drop.replaced;
   for (const std::string& file : drop.inPlace) plan.appended.push_back(file);
@@ -242,13 +250,13 @@ void PlanChecks(const PurchaseRun& run, Purchase& p, std::size_t recordBytes) {
     // Line 25 is written back even for an item of no days: the never mark
     // and a text that is no date change there.
     plan.replaced.push_back(p.doorSys);
-    plan.absent.push_back(InDir(door::Caller().bbsDirectory, "DOOR.TMP"));
+    plan.absent.push_back(run.files.bbsDoorTmp);
     plan.userFile = p.userFile;
     plan.userOffset = p.userOffset;
   }
-  const std::string journalDir = InDir(run.homeDir, kJournalDir);
+  const std::string& journalDir = run.files.journalDir;
   plan.directories.push_back(platform::DirectoryExists(journalDir) ? journalDir : run.homeDir);
-  if (run.item.packetCommand != "NO") plan.directories.push_back(run.settings.packetDir);
+  if (run.item.packetCommand != "NO") plan.directories.push_back(run.files.packetDir);
   plan.readable.push_back(run.settings.closingFile);
   // The journal, and the stored record beside it.
   plan.bytes = static_cast<std::int64_t>(2 * recordBytes + JournalText(p.journal).size());
@@ -406,7 +414,7 @@ bool LeaveToTheNextStart(PurchaseRun& run, const Purchase& p, const Holdings& be
 // The journal, then the stored record beside it, both on the disk.
 platform::JournalFile CreateJournal(const PurchaseRun& run, const Purchase& p,
                                     const std::string& stored) {
-  const std::string dir = InDir(run.homeDir, kJournalDir);
+  const std::string& dir = run.files.journalDir;
   platform::MakePrivateDirectory(dir);
   platform::JournalFile journal = platform::JournalFile::Create(p.journalPath, JournalText(p.journal));
   try {
@@ -436,8 +444,8 @@ bool RecordTransaction(PurchaseRun& run) {
   const std::string logEntry = OnlineLogEntry(run, context);
   std::string stored;
   try {
-    CheckChargeFile(run.homeDir);  // a link would take the records elsewhere
-    stored = StoredChargeRecord(run.homeDir, SysopChgLine(run, context));
+    CheckChargeFile(run.files);  // a link would take the records elsewhere
+    stored = StoredChargeRecord(run.files, SysopChgLine(run, context));
   } catch (const platform::FileError& e) {
     return Refuse(e);  // a key file that holds no key: nothing in the clear
   }
@@ -447,7 +455,8 @@ bool RecordTransaction(PurchaseRun& run) {
   if (const auto fault = CheckBeforeCharge(p.plan)) return Refuse(*fault);
   const Holdings before = HoldingsOf(run);
   Grant(run, p, before);
-  if (!IsLocalTestRun() && GrantCommandFound(run.homeDir)) p.journal.grant = GrantEnvironment(run);
+  run.grantFound = !IsLocalTestRun() && GrantCommandFound(run.homeDir);
+  if (run.grantFound) p.journal.grant = GrantEnvironment(run);
   platform::JournalFile journal;
   try {
     journal = CreateJournal(run, p, stored);
@@ -475,7 +484,7 @@ bool RecordTransaction(PurchaseRun& run) {
   }
   std::vector<platform::FileError> faults;
   try {
-    AppendStoredChargeRecord(run.homeDir, stored, run.invoice, d.state.localMode);  // 1
+    AppendStoredChargeRecord(run.files, stored, run.invoice, d.state.localMode);  // 1
     MarkQuietly(recording, JournalStage::kCharged);
     try {
       platform::RemoveFile(StoredRecordPath(journal.path()), {.durable = true});
@@ -486,7 +495,7 @@ bool RecordTransaction(PurchaseRun& run) {
     // A record that reached the file is a charge, whatever failed after
     // (a flush of the file or its directory): it is carried on, never
     // denied, and the next start flushes it and marks it.
-    if (!ChargeHeld(run.homeDir, p.journal.chargeDigest)) {
+    if (!ChargeHeld(run.files, p.journal.chargeDigest)) {
       if (!TakeBack(run, p, before, recording, journal))
         return LeaveToTheNextStart(run, p, before, e);
       return Refuse(e);
@@ -512,7 +521,7 @@ bool RecordTransaction(PurchaseRun& run) {
       platform::SyncFile(p.userFile);
     });
   }
-  const std::string onlineLog = InDir(run.homeDir, "ONLINE.LOG");
+  const std::string& onlineLog = run.files.onlineLog;
   step(JournalStage::kLogged, [&] {
     platform::AppendFile(onlineLog, logEntry);  // 7
     platform::SyncFile(onlineLog);

@@ -132,7 +132,7 @@ void Farewell(const PurchaseRun& run) {
   const auto& settings = run.settings;
   if (dropfile::Upper(settings.notAllowEnabled) != "YES") return;
   if (settings.notAllowMaxSecurity < door::Caller().securityLevel) return;
-  door::ShowTextFile(InDir(run.homeDir, "NOTALLOW"), false, true);
+  door::ShowTextFile(run.files.InHome("NOTALLOW"), false, true);
   door::DoorExit("G");
 }
 

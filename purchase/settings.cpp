@@ -59,8 +59,7 @@ std::string ReadBbsDoorSys(const std::string& path) {
 // Line 25 of the BBS directory's DOOR.SYS, which must have 25 lines and be
 // this caller's: its line 10 (the name) is the name SFDOORS.DAT gave. Its
 // lines end as a drop file's may: CR LF, LF or a bare CR.
-std::string BbsDoorSysLine25() {
-  const std::string path = InDir(door::Caller().bbsDirectory, "DOOR.SYS");
+std::string BbsDoorSysLine25(const std::string& path) {
   std::vector<std::string> lines;
   door::Trapped(kExpiryLocation,
                 [&] { lines = dropfile::DropFileLines(ReadBbsDoorSys(path)); });
@@ -70,18 +69,6 @@ std::string BbsDoorSysLine25() {
     RefuseOthersDoorSys(path, named);
   return lines[24];
 }
-
-}  // namespace
-
-std::string InDir(std::string_view dir, std::string_view name) {
-  // No directory means the current one, never the root.
-  if (dropfile::Trim(dir).empty()) return std::string(name);
-  std::string path(dir);
-  while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-  return path + "\\" + std::string(name);
-}
-
-namespace {
 
 // One setting; a fault names it, so the error log says which to mend.
 template <typename Read>
@@ -157,7 +144,7 @@ void ReadExpiry(PurchaseRun& run) {
   bool yearFirst = false;
   switch (s.dropFileKind) {
     case DropFileKind::SfDoorsDat:
-      read = BbsDoorSysLine25();
+      read = BbsDoorSysLine25(run.files.bbsDoorSys);
       break;
     case DropFileKind::DoorSys:
     case DropFileKind::UserInfoDat:

@@ -35,7 +35,4 @@ struct Expiry {
 };
 Expiry ExpiryOf(std::string_view lineRead, std::string_view todayText, int currentYear);
 
-// Joins a DOS directory and a file name with one backslash.
-std::string InDir(std::string_view dir, std::string_view name);
-
 }  // namespace purchase

@@ -13,6 +13,7 @@
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
 #include "purchase/charge_file.h"
+#include "purchase/home_files.h"
 #include "purchase/list_input.h"
 #include "purchase/settings.h"
 #include "sales/take.h"
@@ -20,7 +21,8 @@
 namespace sales {
 namespace {
 
-using purchase::InDir;
+using purchase::FileIn;
+using purchase::HomeFilesIn;
 
 std::string ReadIfThere(const std::string& dosPath) {
   return platform::FileExists(dosPath) ? platform::ReadFile(dosPath) : std::string();
@@ -31,28 +33,28 @@ std::string ReadIfThere(const std::string& dosPath) {
 // platform's one listing.
 std::vector<SideNote> Journals(const std::string& homeDir) {
   std::vector<SideNote> notes;
-  const std::string dir = InDir(homeDir, "JOURNAL");
+  const std::string dir = HomeFilesIn(homeDir).journalDir;
   for (const std::string& name : platform::FilesEndingIn(dir, ".JNL"))
-    notes.push_back({"JOURNAL/" + name, platform::ParseKeyValueText(ReadIfThere(InDir(dir, name)))});
+    notes.push_back({"JOURNAL/" + name, platform::ParseKeyValueText(ReadIfThere(FileIn(dir, name)))});
   return notes;
 }
 
 std::vector<SideNote> Undelivered(const std::string& homeDir) {
   std::vector<SideNote> notes;
-  const std::string dir = InDir(homeDir, "UNDELIVERED");
+  const std::string dir = HomeFilesIn(homeDir).undelivered;
   for (const platform::DirectoryEntry& entry : platform::ListDirectory(dir)) {
-    const std::string folder = InDir(dir, entry.name);
+    const std::string folder = FileIn(dir, entry.name);
     if (entry.kind != platform::EntryKind::kDirectory && !platform::DirectoryExists(folder))
       continue;
     notes.push_back({"UNDELIVERED/" + entry.name,
-                     platform::ParseKeyValueText(ReadIfThere(InDir(folder, "PURCHASE.TXT")))});
+                     platform::ParseKeyValueText(ReadIfThere(FileIn(folder, "PURCHASE.TXT")))});
   }
   return notes;
 }
 
 void ReadLocalMarks(const std::string& homeDir, LedgerInput& in) {
   for (const std::string& line :
-       platform::SplitLines(ReadIfThere(InDir(homeDir, purchase::kLocalMarksFile)))) {
+       platform::SplitLines(ReadIfThere(HomeFilesIn(homeDir).localMarks))) {
     const std::size_t blank = line.find(' ');
     in.localDigests.insert(line.substr(0, blank));
     if (blank != std::string::npos) {
@@ -64,7 +66,7 @@ void ReadLocalMarks(const std::string& homeDir, LedgerInput& in) {
 
 std::string LastTake(const std::string& homeDir) {
   std::string last;
-  for (const std::string& line : platform::SplitLines(ReadIfThere(InDir(homeDir, kTakenLogFile)))) {
+  for (const std::string& line : platform::SplitLines(ReadIfThere(HomeFilesIn(homeDir).InHome(kTakenLogFile)))) {
     const std::size_t at = line.find("when=");
     const std::size_t end = line.find(" records=");
     if (at == 0 && end != std::string::npos) last = std::max(last, line.substr(5, end - 5));
@@ -113,8 +115,9 @@ LedgerInput LoadLedgerInput(const std::string& homeDir,
                             const std::optional<purchase::ApplicationSettings>& settings,
                             const std::optional<purchase::KeyPair>& key) {
   LedgerInput in;
-  in.charges = ParseChargeFile(ReadIfThere(InDir(homeDir, purchase::kChargeFile)), key);
-  in.log = ParseOnlineLog(ReadIfThere(InDir(homeDir, "ONLINE.LOG")));
+  const purchase::HomeFiles files = HomeFilesIn(homeDir);
+  in.charges = ParseChargeFile(ReadIfThere(files.chargeFile), key);
+  in.log = ParseOnlineLog(ReadIfThere(files.onlineLog));
   ReadLocalMarks(homeDir, in);
   in.journals = Journals(homeDir);
   in.undelivered = Undelivered(homeDir);
@@ -139,7 +142,7 @@ purchase::KeyPair LoadSecretKey(const std::string& path) {
 }
 
 void WriteKeyPair(const std::string& homeDir, const std::string& secretPath) {
-  const std::string publicPath = InDir(homeDir, purchase::kPublicKeyFile);
+  const std::string publicPath = HomeFilesIn(homeDir).publicKey;
   if (platform::FileExists(publicPath))
     throw SalesError(publicPath + " exists already: records are sealed to it. Remove it "
                      "first if you mean to start over with a new key");

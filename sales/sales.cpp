@@ -8,6 +8,7 @@
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
+#include "purchase/home_files.h"
 #include "purchase/settings.h"
 #include "sales/door_files.h"
 #include "sales/report.h"
@@ -88,10 +89,10 @@ std::optional<purchase::KeyPair> KeyOf(const CommandLine& c) {
 // The door directory's MERCADOR.CFG, or its only *.CFG; empty when there
 // is neither.
 std::string DefaultConfig(const std::string& dir) {
-  const std::string named = purchase::InDir(dir, "MERCADOR.CFG");
+  const std::string named = purchase::HomeFilesIn(dir).InHome("MERCADOR.CFG");
   if (platform::FileExists(named)) return named;
   const std::vector<std::string> found = platform::FilesEndingIn(dir, ".CFG");
-  return found.size() == 1 ? platform::NativePath(purchase::InDir(dir, found[0])) : std::string();
+  return found.size() == 1 ? purchase::HomeFilesIn(dir).InHome(found[0]) : std::string();
 }
 
 // The configuration the view reads: the one named, or the door
@@ -108,7 +109,7 @@ std::optional<purchase::ApplicationSettings> SettingsOf(const CommandLine& c,
   const std::string& item = settings.itemDataFile;
   const bool absolute = !item.empty() && (item[0] == '\\' || item[0] == '/' ||
                                           (item.size() > 1 && item[1] == ':'));
-  if (!absolute) settings.itemDataFile = purchase::InDir(c.dir, item);
+  if (!absolute) settings.itemDataFile = purchase::HomeFilesIn(c.dir).InHome(item);
   return settings;
 }
 
@@ -148,7 +149,7 @@ int Take(const CommandLine& c, std::ostream& out) {
 int KeyGen(const CommandLine& c, std::ostream& out) {
   WriteKeyPair(c.dir, c.operand);
   out << "Public key written to "
-      << VisibleText(platform::NativePath(purchase::InDir(c.dir, "SYSOP.PUB")))
+      << VisibleText(platform::NativePath(purchase::HomeFilesIn(c.dir).publicKey))
       << ": from now on the door seals every charge record to it.\n"
       << "Secret key written to " << VisibleText(c.operand)
       << ": keep it off the BBS machine; without it no sealed record can be opened.\n";

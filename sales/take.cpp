@@ -15,6 +15,7 @@
 #include "platform/private_files.h"
 #include "purchase/charge_file.h"
 #include "purchase/seal.h"
+#include "purchase/home_files.h"
 #include "purchase/settings.h"
 #include "platform/key_value.h"
 #include "platform/text_lines.h"
@@ -23,9 +24,9 @@ namespace sales {
 namespace {
 
 using platform::KeyValueLines;
-using purchase::InDir;
-
-std::string In(const std::string& home, std::string_view name) { return InDir(home, name); }
+std::string In(const std::string& home, std::string_view name) {
+  return purchase::HomeFilesIn(home).InHome(name);
+}
 
 std::string LineWithoutEnd(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
