@@ -104,7 +104,7 @@ void CheckCommandLine(const std::string& given) {
   const std::vector<std::string> words = WordsOf(given);
   for (const std::string& word : words) {
     if (!IsHelpWord(Upper(word))) continue;
-    if (CommandLineHas("/FD")) {
+    if (OnChannel()) {
       // Standard output is the caller's line there.
       Current().system.ReportFailure(UsageText(), true);
     } else {
@@ -124,7 +124,7 @@ void CheckCommandLine(const std::string& given) {
     if (known) continue;
     Current().system.ReportFailure(
         ProgramName() + ": unknown switch \"" + words[i] + "\"\n" + UsageText(),
-        CommandLineHas("/FD"));
+        OnChannel());
     EndProcess(kUsageExitCode);
   }
 }
@@ -302,6 +302,12 @@ void OpenPort() {
   d.port.ArmCarrierLost(true);
   // DOOR_UTF8 holds from the first byte sent, for a door that never asks.
   if (int forced = ForcedUtf8(); forced >= 0) SetCallerUtf8(forced == 1);
+}
+
+bool OnChannel() {
+  const DoorState& s = State();
+  return s.useFossil || CommandLineHas("/FD") || InheritedSocket(s.commandLine) >= 0 ||
+         s.dropFileKind == dropfile::DropFileKind::Door32Sys;
 }
 
 void DoorStart() {

@@ -78,7 +78,7 @@ const TextFormat* TextFormatOf(DropFileKind kind) {
       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.\r\n");
   Current().system.ReportFailure(
       "Configuration error: no drop-file format ends " + State().dropFilePath,
-      CommandLineHas("/FD"));
+      OnChannel());
   Delay(3);
   EndProcess(kFatalExitCode);
 }
@@ -158,9 +158,9 @@ void TakeBbsDevDrpBeside() {
     const std::vector<std::string> lines = dropfile::DropFileLines(platform::ReadFile(path));
     dropfile::TakeBbsDevDrp(lines, State(), NowUnixTime());
   } catch (const dropfile::FormatError& e) {
-    Current().system.ReportFailure(e.what + " (" + path + " not used)", State().useFossil);
+    Current().system.ReportFailure(e.what + " (" + path + " not used)", OnChannel());
   } catch (const platform::FileError& e) {
-    Current().system.ReportFailure("BBSDEV.DRP not read: " + e.path, State().useFossil);
+    Current().system.ReportFailure("BBSDEV.DRP not read: " + e.path, OnChannel());
   }
 }
 
@@ -184,7 +184,7 @@ void ReadUserInfoDat() {
   console.PutText(19, 20, "Error reading PCBOARD.SYS",
                   platform::MakeAttr(12, 0));
   Current().system.ReportFailure(
-      "Error reading " + Current().pcboard.pcbSysPath, CommandLineHas("/FD"));
+      "Error reading " + Current().pcboard.pcbSysPath, OnChannel());
   Delay(4);
   EndProcess(kFatalExitCode);
 }

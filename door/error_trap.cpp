@@ -151,11 +151,7 @@ void FatalError(int location, int code, std::string_view named) {
     // The log names what was at fault after the line readers know, on the
     // same line: "... AT 14:00:02 (File not found): C:\BBS\DOOR.SYS".
     if (!detail.empty()) line = report;
-    // DOOR32.SYS puts the caller on the channel without "/FD".
-    const bool channel =
-        CommandLineHas("/FD") || d.state.useFossil ||
-        d.state.dropFileKind == dropfile::DropFileKind::Door32Sys;
-    d.system.ReportFailure(report, channel);
+    d.system.ReportFailure(report, OnChannel());
     platform::AppendFile("PCULLIS.ERR", line + "\r\n");
   } catch (const DoorEnded&) {
     throw;

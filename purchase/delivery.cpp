@@ -38,9 +38,6 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// A console line cut to the screen's width less one, so it never wraps.
-void SayOnConsole(const std::string& text) { door::SayOnConsole(text.substr(0, 79)); }
-
 std::string WhenText(const platform::CivilTime& t) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year % 10000,
@@ -132,8 +129,8 @@ void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
                            "Invoice Number: " + ValueOf(lines, "invoice") +
                                "  Kept for the sysop in " + where,
                            ""}));
-  SayOnConsole("NOT DELIVERED: " + ValueOf(lines, "item") + " for " + ValueOf(lines, "caller"));
-  SayOnConsole("  kept for you in " + where);
+  door::SayOnConsole("NOT DELIVERED: " + ValueOf(lines, "item") + " for " + ValueOf(lines, "caller"));
+  door::SayOnConsole("  kept for you in " + where);
 }
 
 // What a node that died during its delivery left: everything the packet
@@ -174,44 +171,17 @@ void HandOverJournals(PurchaseRun& run) {
   run.awaitingDelivery.clear();
 }
 
-// The moment the caller's idle limit or his time runs out, as the input
-// loop's time watch would find it: a wait for the lock counts against both.
-platform::Millis LimitMoment() {
-  const door::DoorState& s = door::State();
-  const platform::Millis now = door::TheClock().Now();
-  const int idle = s.idleLimitSeconds < 60 ? 300 : s.idleLimitSeconds;
-  const platform::Millis last = s.lastActivityMs > 0 ? s.lastActivityMs : now;
-  platform::Millis at = last + (idle + 1) * 1000LL;
-  if (s.doorStartMinuteMs != 0) {
-    // The time watch ends the call once fewer than two minutes are left.
-    const int usable = s.timeLimit - s.sysopTimeAdjust - s.purchaseTimeAdjust - 1;
-    at = std::min<platform::Millis>(at, s.doorStartMinuteMs + std::max(usable, 0) * 60'000LL);
-  }
-  return at;
-}
-
 // Another node's caller is being served. The door sleeps in its usual
 // wait, which the lock's coming free ends as a hang-up or the BBS's signal
 // does; what the caller types meanwhile answers nothing. False when the
 // caller's limit came first (a holder that hangs, stopped but alive).
 bool AwaitTurn(platform::NodeLock& lock) {
-  door::Door& d = door::Current();
   ShowHeading();
   door::PrintText("Please wait: another caller's order is being sent to him...",
                   {.fg = 15, .bg = 0, .row = 10, .newline = true, .centre = true});
-  const platform::Millis limit = LimitMoment();
-  while (!lock.Held()) {
-    if (door::TheClock().StopRequested()) door::CarrierLost();
-    if (!d.state.localMode && d.port.ComNoCarrier()) door::CarrierLost();
-    const platform::Millis now = door::TheClock().Now();
-    if (now >= limit) {
-      door::FlushInput(0);
-      return false;
-    }
-    door::Pause(std::min<platform::Millis>(limit - now, 60'000));
-  }
+  const bool turn = door::WaitUntil([&] { return lock.Held(); });
   door::FlushInput(0);
-  return true;
+  return turn;
 }
 
 }  // namespace
@@ -313,7 +283,7 @@ bool PacketDelivery::Begin() {
   }
   HandOverJournals(run_);
   if (!before_.empty())
-    SayOnConsole("PACKET DIRECTORY HOLDS FILES THE DOOR DID NOT MAKE; ONP.BAT SENDS THEM TOO");
+    door::SayOnConsole("PACKET DIRECTORY HOLDS FILES THE DOOR DID NOT MAKE; ONP.BAT SENDS THEM TOO");
   return true;
 }
 
@@ -350,12 +320,12 @@ void PacketDelivery::GiveUp(const std::string& why) {
     }
   } catch (const platform::FileError& e) {
     kept = false;
-    TellSysop("Paid " + Goods() + " not kept for you: " + FaultText(e));
+    door::TellSysop("Paid " + Goods() + " not kept for you: " + FaultText(e));
   }
   if (kept) HandOverJournals(run_);
   End(kept);
   phase_ = Phase::kGivenUp;
-  TellSysop("Paid " + Goods() + " not sent (" + why + "): invoice " +
+  door::TellSysop("Paid " + Goods() + " not sent (" + why + "): invoice " +
             dropfile::Trim(run_.invoice) + ", " + door::Caller().userFullName + ", " +
             run_.payment.itemName);
   TellCaller({"Your purchase is recorded and paid for.",
@@ -386,7 +356,7 @@ void PacketDelivery::PacketMade(int status) {
       const std::string path = InDir(dir, name);
       if (!platform::IsPlainFile(path)) {
         platform::RemoveFile(path);
-        SayOnConsole("PACKET DIRECTORY: " + name + " IS NO PLAIN FILE: REMOVED, NOT SENT");
+        door::SayOnConsole("PACKET DIRECTORY: " + name + " IS NO PLAIN FILE: REMOVED, NOT SENT");
         continue;
       }
       made_.push_back(name);
@@ -423,7 +393,7 @@ bool PacketDelivery::AddReceipt(const std::string& text) {
       }
     }
     LogFault(kReceiptLocation, e);
-    TellSysop("Receipt not written: " + FaultText(e) + ": invoice " +
+    door::TellSysop("Receipt not written: " + FaultText(e) + ": invoice " +
               dropfile::Trim(run_.invoice) + ", " + door::Caller().userFullName);
     TellCaller({"Your purchase is recorded and paid for.",
                 "Your receipt could not be written now.",
@@ -445,7 +415,7 @@ void PacketDelivery::Delivered() {
     // Sent, but still there: the note stays, so the next holder sets it
     // aside before anything of it could reach another caller.
     LogFault(kRemoveLocation, e);
-    TellSysop("Delivered, but not removed from the packet directory: " + FaultText(e));
+    door::TellSysop("Delivered, but not removed from the packet directory: " + FaultText(e));
     End(false);
     return;
   }
@@ -461,7 +431,7 @@ void PacketDelivery::Undelivered() {
     KeepMade();
   } catch (const platform::FileError& e) {
     LogFault(kKeepLocation, e);
-    TellSysop("Undelivered " + Goods() + " not kept for you: " + FaultText(e));
+    door::TellSysop("Undelivered " + Goods() + " not kept for you: " + FaultText(e));
     End(false);
     return;
   }

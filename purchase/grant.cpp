@@ -25,10 +25,6 @@ constexpr char kGrantCommand[] = "GRANT.BAT";
 // A hang-up lets the command finish what it is doing for this long before
 // it is stopped, well before a BBS gives up waiting for the door.
 constexpr int kStopGraceMs = 3000;
-// The error-log location of a failed append of the failure's log line.
-
-// A line of its own, after a blank one.
-void SayToSysop(const std::string& text) { door::SayOnConsole("\r\n" + text); }
 
 }  // namespace
 
@@ -141,7 +137,7 @@ void RunGrantCommand(PurchaseRun& run) {
     door::Trapped(kGrantLogLocation, [&] {
       platform::AppendFile(InDir(run.homeDir, "ONLINE.LOG"), line + "\r\n\r\n");
     });
-    SayToSysop(line);
+    door::SayOnConsole("\r\n" + line);  // a line of its own, after a blank one
   }
   // Stopped (a hang-up, the BBS's signal) before its end: the next start
   // runs it again.

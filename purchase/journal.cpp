@@ -294,7 +294,7 @@ void Report(const PurchaseJournal& j, const std::string& home, const Finished& f
   std::string summary = head.substr(0, head.size() - 1) + ": invoice" + j.invoice + ", " +
                         j.caller + ", " + j.item;
   for (const std::string& note : f.notes) summary += "; " + note;
-  TellSysop(summary);
+  door::TellSysop(summary);
 }
 
 // A journal that does not read: kept aside under another ending, for the
@@ -307,7 +307,7 @@ void SetAside(platform::JournalFile& file, const std::string& name) {
   } catch (const platform::FileError&) {
     // Left where it is: the next start reports it again.
   }
-  TellSysop("Unfinished purchase " + name + " could not be read: kept as " + aside +
+  door::TellSysop("Unfinished purchase " + name + " could not be read: kept as " + aside +
             "; see whether SYSOP.CHG holds its charge and whether its grants were made");
 }
 
@@ -459,7 +459,7 @@ void FinishUnfinishedPurchases(const std::string& homeDir, const JournalFiles& f
     try {
       FinishJournal(*file, name, homeDir, files);
     } catch (const platform::FileError& e) {
-      TellSysop("Unfinished purchase " + name + " not finished: " + e.path + " (" +
+      door::TellSysop("Unfinished purchase " + name + " not finished: " + e.path + " (" +
                 std::string(door::ErrorText(e.code)) + ")");
     }
   }
@@ -474,14 +474,6 @@ void FinishUnfinishedPurchases(const std::string& homeDir, const JournalFiles& f
       // Tried again at the next start.
     }
   }
-}
-
-void TellSysop(const std::string& text) {
-  door::Door& d = door::Current();
-  door::SayOnConsole(text);
-  const bool channel = door::CommandLineHas("/FD") || d.state.useFossil ||
-                       d.state.dropFileKind == dropfile::DropFileKind::Door32Sys;
-  d.system.ReportFailure(text, channel);
 }
 
 }  // namespace purchase

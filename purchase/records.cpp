@@ -269,7 +269,7 @@ std::string FaultText(const platform::FileError& e) {
 // sysop.
 bool Refuse(const platform::FileError& e) {
   LogFault(e);
-  TellSysop("Purchase refused, nothing charged: " + FaultText(e));
+  door::TellSysop("Purchase refused, nothing charged: " + FaultText(e));
   door::PrintText("Sorry, this purchase cannot be completed now.  You have NOT been charged.",
                   {.fg = 12, .row = 22, .newline = true, .centre = true});
   door::Delay(3);
@@ -333,7 +333,7 @@ bool TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before, Recor
       SetDoorSysExpiry(p.doorSys, before.expirationDate);
   } catch (const platform::FileError& e) {
     LogFault(e);
-    TellSysop("Grants of a purchase not charged could not be taken back (the next start "
+    door::TellSysop("Grants of a purchase not charged could not be taken back (the next start "
               "charges and completes " + journal.path() + "): " + FaultText(e));
     run.unfinished.push_back(std::move(journal));
     return false;
@@ -354,7 +354,7 @@ void ReportUnfinished(const Purchase& p, const platform::JournalFile& journal,
                       const std::vector<platform::FileError>& faults) {
   for (const platform::FileError& e : faults) {
     LogFault(e);
-    TellSysop("Purchase charged, not finished (the next start finishes " + journal.path() +
+    door::TellSysop("Purchase charged, not finished (the next start finishes " + journal.path() +
               "): " + FaultText(e));
   }
   ShowHeading();
