@@ -96,6 +96,10 @@ void TellSysop(std::string_view text);
 // keeps the report off the caller's line by this rule.
 bool OnChannel();
 
+// True for a test run at the local keyboard (the LOCAL switch): a local call
+// with no drop file read, so no BBS to hand anything back to.
+bool LocalTestRun();
+
 // Installs a fresh door for the lifetime of this object.
 class ScopedDoor {
  public:

@@ -310,6 +310,11 @@ bool OnChannel() {
          s.dropFileKind == dropfile::DropFileKind::Door32Sys;
 }
 
+bool LocalTestRun() {
+  const DoorState& s = State();
+  return s.localMode && s.dropFileKind == dropfile::DropFileKind::None;
+}
+
 void DoorStart() {
   Door& d = Current();
   DoorState& s = d.state;
@@ -347,7 +352,7 @@ void DoorStart() {
                                  " --help tells how it is started)",
                              channel || door32);
     ReadConfiguration();
-    readDropFile();
+    ReadDropFile();
   }
   if (socket >= 0) {
     s.useFossil = true;
@@ -385,12 +390,6 @@ std::vector<std::string> ReadApplicationLines() {
   std::vector<std::string> lines;
   while (!d.config.AtEnd()) lines.push_back(d.config.ReadLine());
   return lines;
-}
-
-std::string ReadConfigLine() {
-  std::string line;
-  Trapped(kUnplacedLocation, [&] { line = Current().config.ReadLine(); });
-  return line;
 }
 
 void CloseConfigFile() { Current().config.Close(); }

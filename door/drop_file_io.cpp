@@ -97,7 +97,7 @@ std::vector<std::string> ReadLines(const std::string& path, int location) {
 
 void ReadTextFormat(const TextFormat& format, const std::string& path) {
   State().dropFileKind = format.kind;
-  checkDropFileExists(path, format.location);
+  CheckDropFileExists(path, format.location);
   const std::vector<std::string> lines = ReadLines(path, format.location);
   Trapped(format.location,
           [&] { format.read(lines, State(), Caller(), TheClock().Local()); });
@@ -108,7 +108,7 @@ void ReadTextFormat(const TextFormat& format, const std::string& path) {
 void ReadDoor32Sys(const std::string& path) {
   DoorState& s = State();
   s.dropFileKind = DropFileKind::Door32Sys;
-  checkDropFileExists(path, kDoor32SysLocation);
+  CheckDropFileExists(path, kDoor32SysLocation);
   const std::vector<std::string> lines = ReadLines(path, kDoor32SysLocation);
   try {
     dropfile::ReadDoor32Sys(lines, s, Caller(), TheClock().Local());
@@ -128,7 +128,7 @@ std::int64_t NowUnixTime() {
 void ReadExitInfoBbs(const std::string& path) {
   DoorState& s = State();
   s.dropFileKind = DropFileKind::ExitInfoBbs;
-  checkDropFileExists(path, kExitInfoLocation);
+  CheckDropFileExists(path, kExitInfoLocation);
   const std::string bytes = ReadBytes(path, kExitInfoLocation);
   Trapped(kExitInfoLocation,
           [&] { dropfile::ReadExitInfoBbs(bytes, s, Caller(), TheClock().Local()); });
@@ -137,7 +137,7 @@ void ReadExitInfoBbs(const std::string& path) {
 void ReadBbsDevDrp(const std::string& path) {
   DoorState& s = State();
   s.dropFileKind = DropFileKind::BbsDevDrp;
-  checkDropFileExists(path, kBbsDevLocation);
+  CheckDropFileExists(path, kBbsDevLocation);
   const std::vector<std::string> lines = ReadLines(path, kBbsDevLocation);
   try {
     dropfile::ReadBbsDevDrp(lines, s, Caller(), TheClock().Local(), NowUnixTime());
@@ -171,7 +171,7 @@ void ReadUserInfoDat() {
   ReadTextFormat(*TextFormatOf(DropFileKind::DoorSys), s.dropFilePath);
   s.dropFilePath = saved;
   s.dropFileKind = DropFileKind::UserInfoDat;
-  checkDropFileExists(saved, kUserInfoLocation);
+  CheckDropFileExists(saved, kUserInfoLocation);
   const std::vector<std::string> lines = ReadLines(saved, kUserInfoLocation);
   dropfile::ReadUserInfoDat(lines, s, Caller());
 }
@@ -258,7 +258,7 @@ void ReadUserRecord() {
 void ReadPcboardSys() {
   Door& d = Current();
   d.state.dropFileKind = DropFileKind::PcboardSys;
-  checkDropFileExists(d.state.dropFilePath, kPcboardSysLocation);
+  CheckDropFileExists(d.state.dropFilePath, kPcboardSysLocation);
   d.pcboard = {};
   d.pcboard.pcbSysPath = d.state.dropFilePath;
   TakePcboardSys(ReadBytes(d.state.dropFilePath, kPcboardSysLocation));
@@ -464,7 +464,7 @@ bool WriteAnyDropFile(platform::Durability durability) {
 
 }  // namespace
 
-void checkDropFileExists(const std::string& path, int locationCode) {
+void CheckDropFileExists(const std::string& path, int locationCode) {
   if (platform::FileExists(path)) return;
   LocalConsole& console = Current().console;
   console.ClearRows(1, platform::kScreenRows, platform::MakeAttr(7, 0));
@@ -474,7 +474,7 @@ void checkDropFileExists(const std::string& path, int locationCode) {
   FatalError(locationCode, platform::kFileNotFound, path);
 }
 
-void readDropFile() {
+void ReadDropFile() {
   State().synchronetHost = !Current().system.GetEnv("SBBSNODE").empty();
   const std::string& path = State().dropFilePath;
   const DropFileKind kind = dropfile::KindForPath(path);
@@ -509,7 +509,7 @@ void readDropFile() {
 
 // A drop file that no reader read is reported to the sysop, and the exit
 // goes on.
-void writeDropFile(platform::Durability durability) {
+void WriteDropFile(platform::Durability durability) {
   try {
     if (!WriteAnyDropFile(durability)) ShowWriteError();
   } catch (const WriteFailure& failure) {

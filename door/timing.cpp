@@ -6,6 +6,7 @@
 
 #include "door/door.h"
 #include "door/door_core.h"
+#include "platform/time_text.h"
 
 namespace door {
 
@@ -38,11 +39,7 @@ int MinutesInDoor() {
 }
 
 std::string CurrentTimeText() {
-  platform::CivilTime t = TheClock().Local();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100,
-                t.minute % 100, t.second % 100);
-  return text;
+  return platform::ClockText(TheClock().Local());
 }
 
 std::string CurrentDateText() {

@@ -19,8 +19,10 @@
 #include "platform/key_value.h"
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
+#include "platform/time_text.h"
 #include "purchase/error_locations.h"
 #include "purchase/journal.h"
+#include "purchase/record_files.h"
 #include "purchase/records.h"
 #include "purchase/screens.h"
 #include "purchase/settings.h"
@@ -36,13 +38,6 @@ constexpr const char* kPacketKey = "packet=";
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::string WhenText(const platform::CivilTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year % 10000,
-                t.month % 100, t.day % 100, t.hour % 100, t.minute % 100, t.second % 100);
-  return text;
 }
 
 // The value of `key` among key=value lines; empty when absent.
@@ -123,7 +118,7 @@ void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
   // Named as it is on this machine, for the sysop to find.
   const std::string where = std::string(kUndeliveredDir) + "/" + folder;
   platform::AppendFile(
-      InDir(run.homeDir, "ONLINE.LOG"),
+      InDir(run.homeDir, kOnlineLogFile),
       platform::JoinLines({"User " + ValueOf(lines, "caller") + ": the download of " +
                                ValueOf(lines, "item") + " did not complete.",
                            "Invoice Number: " + ValueOf(lines, "invoice") +
@@ -224,7 +219,7 @@ std::string PurchaseNote(const std::string& invoice, const std::string& caller,
   const platform::KeyValue pairs[] = {{"invoice", dropfile::Trim(invoice)},
                                       {"caller", caller},
                                       {"item", item},
-                                      {"when", WhenText(when)},
+                                      {"when", platform::IsoDateAndClockText(when)},
                                       {"node", std::to_string(node)}};
   return platform::JoinLines(platform::SplitLines(platform::KeyValueText(pairs)));
 }
@@ -242,13 +237,10 @@ PacketDelivery::~PacketDelivery() {
   End();
 }
 
-// Taken once, when the purchase was recorded; the clock when a record step
-// of old left them unset.
+// The invoice and the moment were taken once, when the purchase was recorded.
 std::string PacketDelivery::PurchaseText() const {
-  const platform::CivilTime when = run_.invoice.empty() ? door::LocalNow() : run_.purchaseTime;
-  const std::string invoice = run_.invoice.empty() ? InvoiceLine(when).substr(16) : run_.invoice;
-  return PurchaseNote(invoice, door::Caller().userFullName, run_.payment.itemName, when,
-                      door::State().node);
+  return PurchaseNote(run_.invoice, door::Caller().userFullName, run_.payment.itemName,
+                      run_.purchaseTime, door::State().node);
 }
 
 std::string PacketDelivery::Goods() const {

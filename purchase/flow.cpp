@@ -36,11 +36,6 @@ enum class Step { kNew, kPay, kReview, kRecord, kPacket, kReceipt, kDownload, kA
 // The local sysop trying the door out may buy anything.
 constexpr std::int32_t kLocalSysopLevel = 255;
 
-bool IsLocalTest() {
-  const door::DoorState& s = door::State();
-  return s.localMode && s.dropFileKind == dropfile::DropFileKind::None;
-}
-
 void RefuseBlockedCaller(PurchaseRun& run) {
   const std::string caller = TrimUpper(door::Caller().userFullName);
   for (const std::string& line : ReadTextLines(run.settings.blockedNamesFile)) {
@@ -192,7 +187,7 @@ void RunMercador() {
   SecureChargeFile(run.homeDir);
   CheckPacketDir(run);
   SetAsideDeadDelivery(run);
-  if (IsLocalTest()) door::Caller().securityLevel = kLocalSysopLevel;
+  if (door::LocalTestRun()) door::Caller().securityLevel = kLocalSysopLevel;
   ReadExpiry(run);
   // The terminal is asked first: a clear before it would reach an ANSI
   // caller, whose drop file said nothing of ANSI, as a bare form feed.

@@ -14,6 +14,7 @@
 #include "platform/key_value.h"
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
+#include "platform/time_text.h"
 #include "purchase/charge_file.h"
 #include "purchase/dates.h"
 #include "purchase/grant.h"
@@ -270,9 +271,7 @@ bool HandedBack(const PurchaseJournal& j, const std::string& home) {
 
 std::string NowText() {
   const platform::CivilTime now = door::LocalNow();
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  return ShortDateText(now) + " " + time;
+  return ShortDateText(now) + " " + platform::ClockText(now);
 }
 
 // The note in ONLINE.LOG and on the console of what was done late.
@@ -287,7 +286,7 @@ void Report(const PurchaseJournal& j, const std::string& home, const Finished& f
   for (const std::string& note : f.notes) lines.push_back("  " + note);
   lines.push_back("");
   try {
-    platform::AppendFile(FromHome(home, "ONLINE.LOG"), platform::JoinLines(lines));
+    platform::AppendFile(FromHome(home, kOnlineLogFile), platform::JoinLines(lines));
   } catch (const platform::FileError&) {
     // The console and the BBS's log still have it.
   }
@@ -435,7 +434,7 @@ bool HoldsCharge(const std::string& text, const PurchaseJournal& j) {
 std::vector<std::string> CheckAgainst(const PurchaseJournal& j, const JournalFiles& files) {
   std::vector<std::string> outside;
   if (j.chargeFile != kChargeFile) outside.push_back(j.chargeFile);
-  if (j.logFile != "ONLINE.LOG") outside.push_back(j.logFile);
+  if (j.logFile != kOnlineLogFile) outside.push_back(j.logFile);
   if (!j.doorSysFile.empty() && Upper(j.doorSysFile) != Upper(files.doorSysFile))
     outside.push_back(j.doorSysFile);
   if (!j.userFile.empty() && Upper(j.userFile) != Upper(files.userFile))

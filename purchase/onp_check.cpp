@@ -6,8 +6,6 @@
 #include "door/door_core.h"
 #include "purchase/onp_picture.h"
 #include "purchase/screens.h"
-#include "purchase/onp.h"
-#include "purchase/onp_card.h"
 #include "purchase/onp_fields.h"
 #include "purchase/onp_layout.h"
 

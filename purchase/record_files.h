@@ -13,6 +13,12 @@
 
 namespace purchase {
 
+// The length of a caller's record in SFUSERS.DAT.
+inline constexpr std::int64_t kUserRecordLength = 315;
+
+// The door's log of purchases, in its home.
+inline constexpr char kOnlineLogFile[] = "ONLINE.LOG";
+
 // Rewrites a DOOR.SYS with line 25 replaced and its line ends as the BBS
 // wrote them, at once, so it is never missing or half written.
 void SetDoorSysExpiry(const std::string& path, const std::string& expiryText);

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
+#include "platform/time_text.h"
 #include "purchase/charge_file.h"
 #include "purchase/dates.h"
 #include "purchase/error_locations.h"
@@ -38,8 +39,6 @@ namespace purchase {
 namespace {
 
 using dropfile::DropFileKind;
-
-constexpr std::int64_t kUserRecordLength = 315;
 
 // A text of zeros and separators only ("00-00-00", "000000"), or the never
 // mark: no expiry.
@@ -62,9 +61,7 @@ JournalFiles JournalFilesOf(const PurchaseRun& run) {
 }
 
 std::string InvoiceNumber(const platform::CivilTime& now) {
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  return dropfile::PrintNumber(DaySerial(now)) + time;
+  return dropfile::PrintNumber(DaySerial(now)) + platform::ClockText(now);
 }
 
 std::string InvoiceLine(const platform::CivilTime& now) {
@@ -198,7 +195,7 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry,
   j.chargeFile = std::string(kChargeFile);
   j.chargeSize = platform::FileSize(InDir(run.homeDir, j.chargeFile));
   j.chargeDigest = RecordDigest(stored);
-  j.logFile = "ONLINE.LOG";
+  j.logFile = kOnlineLogFile;
   j.logSize = platform::FileSize(InDir(run.homeDir, j.logFile));
   j.logLines = platform::SplitLines(logEntry);
   if (p.movesExpiry) {
@@ -230,7 +227,7 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry,
 // charge.
 void PlanChecks(const PurchaseRun& run, Purchase& p, std::size_t recordBytes) {
   RecordPlan& plan = p.plan;
-  plan.appended = {InDir(run.homeDir, "SYSOP.CHG"), InDir(run.homeDir, "ONLINE.LOG")};
+  plan.appended = {InDir(run.homeDir, "SYSOP.CHG"), InDir(run.homeDir, kOnlineLogFile)};
   const door::DropFileTargets drop = door::DropFilesWritten();
   plan.replaced = drop.replaced;
   for (const std::string& file : drop.inPlace) plan.appended.push_back(file);
@@ -415,11 +412,6 @@ platform::JournalFile CreateJournal(const PurchaseRun& run, const Purchase& p,
   return journal;
 }
 
-bool IsLocalTestRun() {
-  const door::DoorState& s = door::State();
-  return s.localMode && s.dropFileKind == DropFileKind::None;
-}
-
 }  // namespace
 
 bool RecordTransaction(PurchaseRun& run) {
@@ -443,7 +435,7 @@ bool RecordTransaction(PurchaseRun& run) {
   if (const auto fault = CheckBeforeCharge(p.plan)) return Refuse(*fault);
   const Holdings before = HoldingsOf(run);
   Grant(run, p, before);
-  if (!IsLocalTestRun() && GrantCommandFound(run.homeDir)) p.journal.grant = GrantEnvironment(run);
+  if (!door::LocalTestRun() && GrantCommandFound(run.homeDir)) p.journal.grant = GrantEnvironment(run);
   platform::JournalFile journal;
   try {
     journal = CreateJournal(run, p, stored);
@@ -508,7 +500,7 @@ bool RecordTransaction(PurchaseRun& run) {
       platform::SyncFile(p.userFile);
     });
   }
-  const std::string onlineLog = InDir(run.homeDir, "ONLINE.LOG");
+  const std::string onlineLog = InDir(run.homeDir, kOnlineLogFile);
   step(JournalStage::kLogged, [&] {
     platform::AppendFile(onlineLog, logEntry);  // 7
     platform::SyncFile(onlineLog);

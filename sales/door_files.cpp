@@ -12,6 +12,7 @@
 #include "platform/text_lines.h"
 #include "purchase/charge_file.h"
 #include "purchase/list_input.h"
+#include "purchase/record_files.h"
 #include "purchase/settings.h"
 #include "sales/take.h"
 
@@ -125,7 +126,7 @@ LedgerInput LoadLedgerInput(const std::string& homeDir,
                             const std::optional<purchase::KeyPair>& key) {
   LedgerInput in;
   in.charges = ParseChargeFile(ReadIfThere(InDir(homeDir, purchase::kChargeFile)), key);
-  in.log = ParseOnlineLog(ReadIfThere(InDir(homeDir, "ONLINE.LOG")));
+  in.log = ParseOnlineLog(ReadIfThere(InDir(homeDir, purchase::kOnlineLogFile)));
   ReadLocalMarks(homeDir, in);
   in.journals = Journals(homeDir);
   in.undelivered = Undelivered(homeDir);
