@@ -26,10 +26,10 @@ namespace {
 using dropfile::DropFileKind;
 
 
-using TextReader = void (*)(const std::vector<std::string>&, DoorState&,
+using TextReader = void (*)(const std::vector<std::string>&, dropfile::DropFileState&,
                             dropfile::CallerRecord&,
                             const platform::CivilTime&);
-using TextWriter = std::vector<std::string> (*)(const DoorState&,
+using TextWriter = std::vector<std::string> (*)(const dropfile::DropFileState&,
                                                 const dropfile::CallerRecord&);
 
 // A text format: where its failures are reported, and its two halves.
