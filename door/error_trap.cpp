@@ -95,6 +95,20 @@ std::string FatalLogLine(int location, int code, const std::string& date,
          dropfile::PrintNumber(location) + " ON " + date + " AT " + time;
 }
 
+void LogFault(int location, const platform::FileError& e) {
+  const std::string line = FatalLogLine(location, e.code, CurrentDateText(), CurrentTimeText()) +
+                           " " + PathAsNamed(e.path);
+  try {
+    platform::AppendFile("PCULLIS.ERR", line + "\r\n");
+  } catch (const platform::FileError&) {
+    // The console and the BBS's log have it.
+  }
+}
+
+std::string FaultText(const platform::FileError& e) {
+  return PathAsNamed(e.path) + ": " + std::string(ErrorText(e.code));
+}
+
 void BigBanner(std::string_view text, char fillChar, int row, int col,
                int attribute) {
   LocalConsole& console = Current().console;

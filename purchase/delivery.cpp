@@ -45,23 +45,6 @@ std::string ValueOf(const std::vector<std::string>& lines, std::string_view key)
   return platform::ParseKeyValueText(platform::JoinLines(lines, "\n")).Get(key);
 }
 
-// A fault after the charge, in the error log (the trap's line, the file
-// after it), for the sysop to find with the rest.
-void LogFault(int location, const platform::FileError& e) {
-  try {
-    platform::AppendFile("PCULLIS.ERR", door::FatalLogLine(location, e.code,
-                                                           door::CurrentDateText(),
-                                                           door::CurrentTimeText()) +
-                                            " " + e.path + "\r\n");
-  } catch (const platform::FileError&) {
-    // The console and the BBS's log have it.
-  }
-}
-
-std::string FaultText(const platform::FileError& e) {
-  return e.path + ": " + std::string(door::ErrorText(e.code));
-}
-
 // A plain word to a caller whose purchase stands, then his key.
 void TellCaller(const std::vector<std::string>& lines) {
   ShowHeading();
@@ -254,8 +237,8 @@ bool PacketDelivery::Begin() {
   try {
     held = lock_.Take(InDir(run_.homeDir, kPacketLockFile));
   } catch (const platform::FileError& e) {
-    LogFault(kLockLocation, e);
-    GiveUp("the packet lock cannot be taken: " + FaultText(e));
+    door::LogFault(kLockLocation, e);
+    GiveUp("the packet lock cannot be taken: " + door::FaultText(e));
     return false;
   }
   phase_ = Phase::kWaiting;
@@ -269,8 +252,8 @@ bool PacketDelivery::Begin() {
   try {
     if (!Open()) return false;
   } catch (const platform::FileError& e) {
-    LogFault(kLockLocation, e);
-    GiveUp("the packet directory could not be made ready: " + FaultText(e));
+    door::LogFault(kLockLocation, e);
+    GiveUp("the packet directory could not be made ready: " + door::FaultText(e));
     return false;
   }
   HandOverJournals(run_);
@@ -285,7 +268,7 @@ bool PacketDelivery::Open() {
   const std::string& dir = run_.settings.packetDir;
   if (const std::string why = platform::OthersMayWrite(dir); !why.empty()) {
     const platform::FileError e{platform::kBadFileName, "Packet directory (config line 9) " + why};
-    LogFault(kPacketDirLocation, e);
+    door::LogFault(kPacketDirLocation, e);
     GiveUp(e.path);
     return false;
   }
@@ -312,7 +295,7 @@ void PacketDelivery::GiveUp(const std::string& why) {
     }
   } catch (const platform::FileError& e) {
     kept = false;
-    door::TellSysop("Paid " + Goods() + " not kept for you: " + FaultText(e));
+    door::TellSysop("Paid " + Goods() + " not kept for you: " + door::FaultText(e));
   }
   if (kept) HandOverJournals(run_);
   End(kept);
@@ -333,8 +316,8 @@ bool PacketDelivery::WriteCustomList(const std::string& content) {
     platform::ReplaceOwnerOnly(kCustomList, content);
     return true;
   } catch (const platform::FileError& e) {
-    LogFault(kCustomListLocation, e);
-    GiveUp("CUSTOM.LST not written: " + FaultText(e));
+    door::LogFault(kCustomListLocation, e);
+    GiveUp("CUSTOM.LST not written: " + door::FaultText(e));
     return false;
   }
 }
@@ -355,8 +338,8 @@ void PacketDelivery::PacketMade(int status) {
       platform::MakeOwnerOnly(path);
     }
   } catch (const platform::FileError& e) {
-    LogFault(kLockLocation, e);
-    GiveUp("the packet's files could not be made private: " + FaultText(e));
+    door::LogFault(kLockLocation, e);
+    GiveUp("the packet's files could not be made private: " + door::FaultText(e));
     return;
   }
   if (status != 0)
@@ -384,8 +367,8 @@ bool PacketDelivery::AddReceipt(const std::string& text) {
       } catch (const platform::FileError&) {
       }
     }
-    LogFault(kReceiptLocation, e);
-    door::TellSysop("Receipt not written: " + FaultText(e) + ": invoice " +
+    door::LogFault(kReceiptLocation, e);
+    door::TellSysop("Receipt not written: " + door::FaultText(e) + ": invoice " +
               dropfile::Trim(run_.invoice) + ", " + door::Caller().userFullName);
     TellCaller({"Your purchase is recorded and paid for.",
                 "Your receipt could not be written now.",
@@ -406,8 +389,8 @@ void PacketDelivery::Delivered() {
   } catch (const platform::FileError& e) {
     // Sent, but still there: the note stays, so the next holder sets it
     // aside before anything of it could reach another caller.
-    LogFault(kRemoveLocation, e);
-    door::TellSysop("Delivered, but not removed from the packet directory: " + FaultText(e));
+    door::LogFault(kRemoveLocation, e);
+    door::TellSysop("Delivered, but not removed from the packet directory: " + door::FaultText(e));
     End(false);
     return;
   }
@@ -422,8 +405,8 @@ void PacketDelivery::Undelivered() {
   try {
     KeepMade();
   } catch (const platform::FileError& e) {
-    LogFault(kKeepLocation, e);
-    door::TellSysop("Undelivered " + Goods() + " not kept for you: " + FaultText(e));
+    door::LogFault(kKeepLocation, e);
+    door::TellSysop("Undelivered " + Goods() + " not kept for you: " + door::FaultText(e));
     End(false);
     return;
   }

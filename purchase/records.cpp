@@ -247,26 +247,13 @@ void PlanChecks(const PurchaseRun& run, Purchase& p, std::size_t recordBytes) {
   plan.bytes = static_cast<std::int64_t>(2 * recordBytes + JournalText(p.journal).size());
 }
 
-void LogFault(const platform::FileError& e) {
-  const std::string line = door::FatalLogLine(kRecordsLocation, e.code, door::CurrentDateText(),
-                                              door::CurrentTimeText()) +
-                           " " + door::PathAsNamed(e.path);
-  try {
-    platform::AppendFile("PCULLIS.ERR", line + "\r\n");
-  } catch (const platform::FileError&) {
-    // The console and the BBS's log have it.
-  }
-}
-
-std::string FaultText(const platform::FileError& e) {
-  return door::PathAsNamed(e.path) + ": " + std::string(door::ErrorText(e.code));
-}
+void LogFault(const platform::FileError& e) { door::LogFault(kRecordsLocation, e); }
 
 // Nothing was charged: one plain line for the caller, the reason for the
 // sysop.
 bool Refuse(const platform::FileError& e) {
   LogFault(e);
-  door::TellSysop("Purchase refused, nothing charged: " + FaultText(e));
+  door::TellSysop("Purchase refused, nothing charged: " + door::FaultText(e));
   door::PrintText("Sorry, this purchase cannot be completed now.  You have NOT been charged.",
                   {.fg = 12, .row = 22, .newline = true, .centre = true});
   door::Delay(3);
@@ -331,7 +318,7 @@ bool TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before, Recor
   } catch (const platform::FileError& e) {
     LogFault(e);
     door::TellSysop("Grants of a purchase not charged could not be taken back (the next start "
-              "charges and completes " + journal.path() + "): " + FaultText(e));
+              "charges and completes " + journal.path() + "): " + door::FaultText(e));
     run.unfinished.push_back(std::move(journal));
     return false;
   }
@@ -352,7 +339,7 @@ void ReportUnfinished(const Purchase& p, const platform::JournalFile& journal,
   for (const platform::FileError& e : faults) {
     LogFault(e);
     door::TellSysop("Purchase charged, not finished (the next start finishes " + journal.path() +
-              "): " + FaultText(e));
+              "): " + door::FaultText(e));
   }
   ShowHeading();
   const std::string grants = GrantsText(p.journal);
