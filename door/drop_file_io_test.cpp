@@ -728,10 +728,6 @@ TEST_F(UsersSysCall, WithoutPcboardSysTheSysopIsToldAndNothingIsLogged) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // DOOR32.SYS as Synchronet writes it for a native stdio door.
 const char kDoor32Stdio[] =
     "0\n-1\n38400\nSynchronet BBS for Linux  Version 3.20\n14\nJane Roe\n"
