@@ -350,7 +350,7 @@ void DoorStart() {
       d.system.ReportFailure(ProgramName() + ": no configuration file " +
                                  PathAsNamed(s.configPath) + " (" + ProgramName() +
                                  " --help tells how it is started)",
-                             channel || door32);
+                             OnChannel());
     ReadConfiguration();
     ReadDropFile();
   }
