@@ -7,7 +7,23 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace platform {
+
+// What a directory entry is itself (a link is not followed to say).
+enum class EntryKind { kFile, kDirectory, kLink, kOther };
+
+// One entry of a directory listing.
+struct DirectoryEntry {
+  std::string name;
+  EntryKind kind;
+};
+
+// The entries of a directory (not "." and ".."), sorted by name; none for a
+// directory that does not exist or cannot be read. The one listing of
+// directories the door makes.
+std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory);
 
 // The names of the files (not directories) in a directory, sorted; none
 // for a directory that does not exist.
@@ -16,9 +32,6 @@ std::vector<std::string> ListFiles(std::string_view dosDirectory);
 // The absolute path with every link and "." or ".." resolved; empty when the
 // path does not lead to anything.
 std::string RealPath(std::string_view dosPath);
-
-// Makes a file readable and writable by its owner only.
-void MakePrivate(std::string_view dosPath);
 
 // Makes a directory for its owner only (0700), and the directories above
 // it that are missing (those as the umask says). An existing one is made

@@ -63,9 +63,11 @@ bool AnythingNamed(std::string_view dosPath);
 // how the shell finds a program in a directory of PATH.
 bool FileExistsAsSpelled(const std::string& nativePath);
 
-// The length in bytes of a regular file; 0 when there is none (missing, a
-// directory, or a file that cannot be looked at).
-std::int64_t FileSize(std::string_view dosPath);
+// The length in bytes of a regular file; nothing when there is none there
+// (missing, or a directory or another kind of file in its place). A file the
+// system cannot look at (a directory on its path that may not be searched)
+// is the FileError met.
+std::optional<std::int64_t> FileLength(std::string_view dosPath);
 
 // Puts what was written to the file on the disk (fsync), so that it
 // survives a power cut; throws the FileError met.
@@ -95,13 +97,48 @@ enum class Durability {
   kProcessEnd,
 };
 
+// How the calls that write a file (AppendFile, ReplaceFile, CreateFile,
+// RemoveFile) make and keep it.
+struct FileOptions {
+  // For a file that holds secrets: a file made is readable and writable by
+  // its owner only (0600) whatever the umask, and an existing one that
+  // others may read or write is made so before it is written. No symbolic
+  // link is followed at the name, and nothing but a regular file is written
+  // into: what is planted there is error 75 and left as it is.
+  bool ownerOnly = false;
+  // For what must survive a power cut: the file is flushed to the disk
+  // (fsync) before the call returns, and so is its directory when a name
+  // in it was made, replaced or removed. Without it the write survives the
+  // process's end, however abrupt, but a crash of the machine within the
+  // kernel's write-back delay may take it back.
+  bool durable = false;
+};
+
 // Replaces a file's content at once: a new file in the same directory,
-// renamed over the old one, flushed to disk as `durability` asks. A symbolic
-// link is followed (the file it names is replaced, in that file's
-// directory), and the new file keeps the owner, group and permissions of the
-// one it replaces.
+// renamed over the old one, flushed to disk when `options.durable`. Shared,
+// a symbolic link is followed (the file it names is replaced, in that file's
+// directory) and the new file keeps the owner, group and permissions of the
+// one it replaces; owner-only, the file takes the place of a link at the
+// name and is the owner's alone. The first replace of a file in a process
+// removes what a replace killed half way left.
 void ReplaceFile(std::string_view dosPath, std::string_view content,
-                 Durability durability = Durability::kPowerLoss);
+                 FileOptions options = {.durable = true});
+
+// ReplaceFile with its flushes as `durability` says.
+inline void ReplaceFile(std::string_view dosPath, std::string_view content,
+                        Durability durability) {
+  ReplaceFile(dosPath, content, {.durable = durability == Durability::kPowerLoss});
+}
+
+// Creates a new file with this content, made whole or not at all; FileError
+// 58 when the name is taken already (nothing is overwritten, no link
+// followed). The directory is flushed too when `options.durable`.
+void CreateFile(std::string_view dosPath, std::string_view content, FileOptions options = {});
+
+// Makes an existing regular file readable and writable by its owner only
+// (the mode changed on the file opened, never through a link); anything but
+// a regular file is error 75 and left alone.
+void MakeOwnerOnly(std::string_view dosPath);
 
 // Removes what a replace of this file left behind when its process died in
 // the middle (a temporary file whose writer is gone). The first ReplaceFile
@@ -110,9 +147,12 @@ void ReplaceFile(std::string_view dosPath, std::string_view content,
 void RemoveLeftoverTemporaries(std::string_view dosPath);
 
 // Appends one record, creating the file when needed. Other writers that
-// append the same way never interleave with it, and a record the disk cuts
-// short is cut off again: the record is in the file whole or not at all.
-void AppendFile(std::string_view dosPath, std::string_view record);
+// append the same way never interleave with it (an advisory lock on the
+// file), and a record the disk cuts short is cut off again: the record is in
+// the file whole or not at all, and a new file appears with its first record
+// whole. True when an owner-only append found the file open to others and
+// narrowed it first.
+bool AppendFile(std::string_view dosPath, std::string_view record, FileOptions options = {});
 
 // Where a record goes in a file of `length` bytes.
 using RecordPlace = std::int64_t (*)(std::int64_t length);
@@ -126,16 +166,9 @@ void WriteRecordsAtEnd(std::string_view dosPath,
                        const std::vector<std::string>& records,
                        RecordPlace place);
 
-// AppendFile for records that hold secrets: a file it creates is readable
-// and writable by its owner only (0600), whatever the umask.
-void AppendPrivateFile(std::string_view dosPath, std::string_view record);
-
-// Removes a file when it exists.
-void RemoveFile(std::string_view dosPath);
-
-// Removes every file of a directory, as DEL dir\*.* did: subdirectories
-// stay, an empty directory is nothing to do, a missing one is error 76.
-void RemoveAllFiles(std::string_view dosDirectory);
+// Removes a file when it exists; with `options.durable` its directory is
+// flushed, so the removal survives a crash once this returns.
+void RemoveFile(std::string_view dosPath, FileOptions options = {});
 
 // The error number for an errno value met on `dosPath` (a missing directory
 // gives 76, a missing file 53, and so on).

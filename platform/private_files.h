@@ -1,8 +1,8 @@
 // Files that hold secrets and are shared between processes: a lock that
-// writers and the sysop's tools take around a change, appends and rewrites
-// that create files for their owner alone and flush them to disk, and the
-// few file-system steps (rename, length, mode) that moving records out of a
-// shared file needs. None follows a symbolic link at the name it creates,
+// writers and the sysop's tools take around a change, and the few
+// file-system steps (a write in place, rename, mode) that moving records out
+// of a shared file needs. Appends, rewrites and creations of such files are
+// the calls of platform/files.h with FileOptions{.ownerOnly, .durable}. None follows a symbolic link at the name it creates,
 // narrows or writes, nor writes into anything but a regular file: what is
 // planted there is error 75 and left as it is. Failures are thrown as
 // FileError (platform/files.h).
@@ -33,18 +33,6 @@ class FileLock {
   int fd_ = -1;
 };
 
-// Appends one record whole (a record the disk cuts short is cut off again)
-// and flushes it to disk. A new file is created readable by its owner only;
-// an existing one that others may read or write is first made so, and the
-// answer is then true.
-bool AppendOwnerOnly(std::string_view dosPath, std::string_view record);
-
-// Replaces a file's content at once (a temporary beside it, the name with
-// ".new" added, flushed, renamed over it, the directory flushed); the file is
-// owner-only afterwards. The caller holds a lock that keeps other writers of
-// the file out, and removes what a replace killed half way left.
-void ReplaceOwnerOnly(std::string_view dosPath, std::string_view content);
-
 // Writes `bytes` at `offset` and cuts the file right after them, creating it
 // owner-only (an existing file is made so); flushed to disk before it returns. Writing the same bytes at
 // the same offset again leaves the same file: a copy that was interrupted
@@ -56,23 +44,9 @@ void WriteAtAndCut(std::string_view dosPath, std::int64_t offset,
 // survives a crash once this returns.
 void RenameDurably(std::string_view fromDosPath, std::string_view toDosPath);
 
-// Removes a file when it exists and flushes its directory.
-void RemoveDurably(std::string_view dosPath);
-
-// The size of a regular file, or nothing when it does not exist.
-std::optional<std::int64_t> FileLength(std::string_view dosPath);
-
 // The permission bits of a file (0644 and the like), or nothing when it does
 // not exist.
 std::optional<unsigned> FileMode(std::string_view dosPath);
-
-// Makes an existing regular file readable and writable by its owner only
-// (the mode changed on the file opened, never through a link).
-void MakeOwnerOnly(std::string_view dosPath);
-
-// Creates a new file owner-only with this content, flushed; FileError 58
-// when it exists already (nothing is overwritten).
-void CreateOwnerOnly(std::string_view dosPath, std::string_view content);
 
 // True when the path names a regular file itself (not a link to one).
 bool IsPlainFile(std::string_view dosPath);

@@ -84,8 +84,9 @@ bool AppendLateCharge(std::string_view homeDir, std::string_view stored, std::st
   CheckChargeFile(homeDir);
   platform::FileLock lock(InDir(homeDir, kChargeLockFile));
   if (ChargeHeld(homeDir, digest)) return false;
-  if (platform::AppendOwnerOnly(InDir(homeDir, kChargeFile),
-                                std::string(WithoutLineEnd(stored)) + "\r\n"))
+  if (platform::AppendFile(InDir(homeDir, kChargeFile),
+                           std::string(WithoutLineEnd(stored)) + "\r\n",
+                           {.ownerOnly = true, .durable = true}))
     door::SayOnConsole(kMadeOwnerOnly);
   return true;
 }
@@ -108,8 +109,8 @@ void AppendStoredChargeRecord(std::string_view homeDir, std::string_view storedR
   // The mark first: a run killed between the two leaves a mark of nothing,
   // never a test record that looks like a sale.
   if (localRun)
-    platform::AppendOwnerOnly(InDir(homeDir, kLocalMarksFile), LocalMarkLine(stored, invoice));
-  if (platform::AppendOwnerOnly(InDir(homeDir, kChargeFile), stored + "\r\n"))
+    platform::AppendFile(InDir(homeDir, kLocalMarksFile), LocalMarkLine(stored, invoice), {.ownerOnly = true, .durable = true});
+  if (platform::AppendFile(InDir(homeDir, kChargeFile), stored + "\r\n", {.ownerOnly = true, .durable = true}))
     door::SayOnConsole(kMadeOwnerOnly);
 }
 

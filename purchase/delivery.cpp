@@ -84,7 +84,7 @@ void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
   const std::string dir = InDir(top, folder);
   platform::MakePrivateDirectory(dir);
   // Made whole or not at all by its one writer: no temporary beside it.
-  platform::CreateOwnerOnly(InDir(dir, "PURCHASE.TXT"), purchaseText);
+  platform::CreateFile(InDir(dir, "PURCHASE.TXT"), purchaseText, {.ownerOnly = true, .durable = true});
   for (const std::string& name : names) {
     const std::string from = InDir(run.settings.packetDir, name);
     if (platform::IsTemporaryName(name) || !platform::IsPlainFile(from)) {
@@ -313,7 +313,7 @@ void PacketDelivery::GiveUp(const std::string& why) {
 bool PacketDelivery::WriteCustomList(const std::string& content) {
   try {
     customList_ = true;
-    platform::ReplaceOwnerOnly(kCustomList, content);
+    platform::ReplaceFile(kCustomList, content, {.ownerOnly = true, .durable = true});
     return true;
   } catch (const platform::FileError& e) {
     door::LogFault(kCustomListLocation, e);
@@ -357,7 +357,7 @@ bool PacketDelivery::AddReceipt(const std::string& text) {
     // Added to the list first: a receipt whose write fails half way is
     // kept or removed with the rest.
     if (!Contains(made_, "RECEIPT.TXT")) made_.push_back("RECEIPT.TXT");
-    platform::AppendOwnerOnly(path, text);
+    platform::AppendFile(path, text, {.ownerOnly = true, .durable = true});
     return true;
   } catch (const platform::FileError& e) {
     if (!platform::IsPlainFile(path) && !Contains(before_, "RECEIPT.TXT")) {

@@ -18,6 +18,7 @@
 #include "purchase/onp.h"
 #include "purchase/onp_card.h"
 #include "purchase/onp_check.h"
+#include "purchase/own_expiry.h"
 #include "purchase/packet.h"
 #include "purchase/receipt.h"
 #include "purchase/records.h"
@@ -154,7 +155,8 @@ void PurchaseLoop(PurchaseRun& run) {
       case Step::kRecord:
         // A purchase refused before anything was written goes back to the
         // catalogue; a recorded one is told to the sysop's grant command.
-        if (RecordTransaction(run)) {
+        if (const std::int32_t before = run.expiryDay; RecordTransaction(run)) {
+          KeepOwnExpiryAfterPurchase(run, before);
           RunGrantCommand(run);
           step = Step::kPacket;
         } else {
@@ -189,6 +191,7 @@ void RunMercador() {
   SetAsideDeadDelivery(run);
   if (door::LocalTestRun()) door::Caller().securityLevel = kLocalSysopLevel;
   ReadExpiry(run);
+  TakeOwnExpiry(run);
   // The terminal is asked first: a clear before it would reach an ANSI
   // caller, whose drop file said nothing of ANSI, as a bare form feed.
   door::DetectTerminal();

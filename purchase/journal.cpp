@@ -312,7 +312,7 @@ void SetAside(platform::JournalFile& file, const std::string& name) {
 
 void RemoveStoredRecord(const std::string& journalPath) {
   try {
-    platform::RemoveDurably(StoredRecordPath(journalPath));
+    platform::RemoveFile(StoredRecordPath(journalPath), {.durable = true});
   } catch (const platform::FileError&) {
     // The next start removes it with the journal, or as a leftover.
   }
@@ -468,7 +468,7 @@ void FinishUnfinishedPurchases(const std::string& homeDir, const JournalFiles& f
     const std::string journal = InDir(dir, name.substr(0, name.size() - 4) + ".JNL");
     if (platform::FileExists(journal)) continue;
     try {
-      platform::RemoveDurably(InDir(dir, name));
+      platform::RemoveFile(InDir(dir, name), {.durable = true});
     } catch (const platform::FileError&) {
       // Tried again at the next start.
     }

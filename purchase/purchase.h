@@ -80,6 +80,7 @@ struct PurchaseRun {
   ApplicationSettings settings;
   std::string homeDir;          // the current directory at start
   std::int32_t expiryDay = 0;   // the caller's expiry, a day serial number
+  bool ownExpiry = false;       // the host keeps none: the door's record has it
   PurchaseItem item;
   PaymentRecord payment;
   std::string itemNumberText;   // the item number as the caller typed it

@@ -36,7 +36,7 @@ void CheckAll(const RecordPlan& plan) {
     CheckThere(path);
     platform::CheckWritable(path);
     platform::CheckWritableDirectory(DirectoryOf(path));  // where its new copy is made
-    need += platform::FileSize(path);
+    need += platform::FileLength(path).value_or(0);
     dirs.insert(DirectoryOf(path));
   }
   for (const std::string& path : plan.absent)

@@ -95,6 +95,10 @@ NewExpiry ExpiryAfterPurchase(std::int32_t expiryDay, std::string_view expiratio
   // A subscription that never expires is never shortened: the mark stays.
   if (!yearFirst && IsNeverExpiryMark(expirationDate))
     return {expiryDay, std::string(expirationDate)};
+  // An expiry the BBS left empty (Envy's line 25) stays empty when no days
+  // are bought: today's date there would end the caller's subscription.
+  if (subscriptionDays == 0 && dropfile::Trim(std::string(expirationDate)).empty())
+    return {0, std::string(expirationDate)};
   double day = expiryDay;
   // Noon and after count as the next day: halves go up here, not to even.
   if (subscriptionDays > 0 && day < now) day = std::floor(now + 0.5);
@@ -193,10 +197,10 @@ void PlanJournal(PurchaseRun& run, Purchase& p, std::string_view logEntry,
   const std::string time = run.invoice.substr(run.invoice.rfind(' ') + 1);
   j.when = LongDateText(p.context.now) + " " + time;
   j.chargeFile = std::string(kChargeFile);
-  j.chargeSize = platform::FileSize(InDir(run.homeDir, j.chargeFile));
+  j.chargeSize = platform::FileLength(InDir(run.homeDir, j.chargeFile)).value_or(0);
   j.chargeDigest = RecordDigest(stored);
   j.logFile = kOnlineLogFile;
-  j.logSize = platform::FileSize(InDir(run.homeDir, j.logFile));
+  j.logSize = platform::FileLength(InDir(run.homeDir, j.logFile)).value_or(0);
   j.logLines = platform::SplitLines(logEntry);
   if (p.movesExpiry) {
     j.expiryText = p.expiry.text;
@@ -296,7 +300,7 @@ void MarkQuietly(Recording& recording, JournalStage stage) {
 
 void RemoveJournal(platform::JournalFile& journal) {
   try {
-    platform::RemoveDurably(StoredRecordPath(journal.path()));
+    platform::RemoveFile(StoredRecordPath(journal.path()), {.durable = true});
     journal.Remove();
   } catch (const platform::FileError&) {
     // The next start finds no grant made and no charge, and says so.
@@ -390,7 +394,7 @@ platform::JournalFile CreateJournal(const PurchaseRun& run, const Purchase& p,
   platform::MakePrivateDirectory(dir);
   platform::JournalFile journal = platform::JournalFile::Create(p.journalPath, JournalText(p.journal));
   try {
-    platform::CreateOwnerOnly(StoredRecordPath(p.journalPath), stored + "\r\n");
+    platform::CreateFile(StoredRecordPath(p.journalPath), stored + "\r\n", {.ownerOnly = true, .durable = true});
     platform::SyncFile(dir);
   } catch (const platform::FileError&) {
     RemoveJournal(journal);
@@ -453,7 +457,7 @@ bool RecordTransaction(PurchaseRun& run) {
     AppendStoredChargeRecord(run.homeDir, stored, run.invoice, d.state.localMode);  // 1
     MarkQuietly(recording, JournalStage::kCharged);
     try {
-      platform::RemoveDurably(StoredRecordPath(journal.path()));
+      platform::RemoveFile(StoredRecordPath(journal.path()), {.durable = true});
     } catch (const platform::FileError&) {
       // The next start removes it with the journal.
     }

@@ -160,6 +160,9 @@ TEST(ExpiryRules, TheDesignsCases) {
        "07-16-96"},
       {"never, 0 days", "00-00-00", june15, 0, {1996, 6, 15, 9, 0, 0, 0}, "00-00-00"},
       {"existing, 0 days", "06-20-96", june20, 0, {1996, 6, 15, 9, 0, 0, 0}, "06-20-96"},
+      // An empty line: none bought stays none; days bought count from today.
+      {"empty, 0 days", "", june15, 0, {1996, 6, 15, 9, 0, 0, 0}, ""},
+      {"empty, 30 days", "", june15, 30, {1996, 6, 15, 9, 0, 0, 0}, "07-15-96"},
       {"never, 30 days", "00-00-00", june15, 30, {1996, 6, 15, 9, 0, 0, 0}, "07-15-96"},
       {"slashes kept", "06/20/96", june20, 30, {1996, 6, 15, 9, 0, 0, 0}, "07/20/96"},
       {"never as a BBS writes it, 0 days", "12/31/99", june15, 0, {1996, 6, 15, 9, 0, 0, 0},

@@ -2,11 +2,11 @@
 #include "sales/door_files.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 
 #include "dropfile/getsys.h"
 #include "dropfile/number.h"
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
@@ -19,48 +19,33 @@
 namespace sales {
 namespace {
 
-namespace fs = std::filesystem;
 using purchase::InDir;
 
 std::string ReadIfThere(const std::string& dosPath) {
   return platform::FileExists(dosPath) ? platform::ReadFile(dosPath) : std::string();
 }
 
-// The case-insensitive entry of a directory, as the door finds its files.
-std::optional<fs::path> Entry(const fs::path& dir, std::string_view name) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir, error))
-    if (dropfile::Upper(entry.path().filename().string()) == dropfile::Upper(name))
-      return entry.path();
-  return std::nullopt;
-}
-
+// The journals and the undelivered packets are found as the door finds
+// its files: names without regard to case (NativePath), listings by the
+// platform's one listing.
 std::vector<SideNote> Journals(const std::string& homeDir) {
   std::vector<SideNote> notes;
-  const auto dir = Entry(platform::NativePath(homeDir), "JOURNAL");
-  std::error_code error;
-  if (!dir) return notes;
-  for (const auto& entry : fs::directory_iterator(*dir, error)) {
-    const std::string name = entry.path().filename().string();
-    if (dropfile::Upper(entry.path().extension().string()) != ".JNL") continue;
-    notes.push_back({"JOURNAL/" + name, platform::ParseKeyValueText(ReadIfThere(entry.path().string()))});
-  }
-  std::sort(notes.begin(), notes.end(), [](auto& a, auto& b) { return a.path < b.path; });
+  const std::string dir = InDir(homeDir, "JOURNAL");
+  for (const std::string& name : platform::FilesEndingIn(dir, ".JNL"))
+    notes.push_back({"JOURNAL/" + name, platform::ParseKeyValueText(ReadIfThere(InDir(dir, name)))});
   return notes;
 }
 
 std::vector<SideNote> Undelivered(const std::string& homeDir) {
   std::vector<SideNote> notes;
-  const auto dir = Entry(platform::NativePath(homeDir), "UNDELIVERED");
-  std::error_code error;
-  if (!dir) return notes;
-  for (const auto& entry : fs::directory_iterator(*dir, error)) {
-    if (!entry.is_directory(error)) continue;
-    const auto note = Entry(entry.path(), "PURCHASE.TXT");
-    const std::string where = "UNDELIVERED/" + entry.path().filename().string();
-    notes.push_back({where, note ? platform::ParseKeyValueText(ReadIfThere(note->string())) : platform::KeyValueLines{}});
+  const std::string dir = InDir(homeDir, "UNDELIVERED");
+  for (const platform::DirectoryEntry& entry : platform::ListDirectory(dir)) {
+    const std::string folder = InDir(dir, entry.name);
+    if (entry.kind != platform::EntryKind::kDirectory && !platform::DirectoryExists(folder))
+      continue;
+    notes.push_back({"UNDELIVERED/" + entry.name,
+                     platform::ParseKeyValueText(ReadIfThere(InDir(folder, "PURCHASE.TXT")))});
   }
-  std::sort(notes.begin(), notes.end(), [](auto& a, auto& b) { return a.path < b.path; });
   return notes;
 }
 
@@ -157,8 +142,8 @@ void WriteKeyPair(const std::string& homeDir, const std::string& secretPath) {
                      "first if you mean to start over with a new key");
   if (platform::FileLength(secretPath)) throw SalesError(secretPath + " exists already");
   const purchase::KeyPair keys = purchase::NewKeyPair();
-  platform::CreateOwnerOnly(secretPath, purchase::SecretKeyText(keys));
-  platform::CreateOwnerOnly(publicPath, purchase::PublicKeyText(keys));
+  platform::CreateFile(secretPath, purchase::SecretKeyText(keys), {.ownerOnly = true, .durable = true});
+  platform::CreateFile(publicPath, purchase::PublicKeyText(keys), {.ownerOnly = true, .durable = true});
 }
 
 }  // namespace sales

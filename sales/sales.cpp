@@ -90,13 +90,8 @@ std::optional<purchase::KeyPair> KeyOf(const CommandLine& c) {
 std::string DefaultConfig(const std::string& dir) {
   const std::string named = purchase::InDir(dir, "MERCADOR.CFG");
   if (platform::FileExists(named)) return named;
-  std::vector<std::string> found;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(platform::NativePath(dir), error))
-    if (entry.is_regular_file(error) &&
-        dropfile::Upper(entry.path().extension().string()) == ".CFG")
-      found.push_back(entry.path().string());
-  return found.size() == 1 ? found[0] : std::string();
+  const std::vector<std::string> found = platform::FilesEndingIn(dir, ".CFG");
+  return found.size() == 1 ? platform::NativePath(purchase::InDir(dir, found[0])) : std::string();
 }
 
 // The configuration the view reads: the one named, or the door

@@ -82,7 +82,7 @@ void NoteTaken(const std::string& home, const KeyValueLines& intent, int records
     if (text.size() >= line.size() && text.compare(text.size() - line.size(), line.size(), line) == 0)
       return;  // a take killed after this note: written once only
   }
-  platform::AppendOwnerOnly(log, line);
+  platform::AppendFile(log, line, {.ownerOnly = true, .durable = true});
 }
 
 // The digests of the records moved out, so that the door's next start never
@@ -92,7 +92,7 @@ void NoteTakenDigests(const std::string& home, const std::string& text) {
   std::string digests;
   for (const std::string& line : RecordLines(text))
     digests += purchase::RecordDigest(LineWithoutEnd(line)) + "\r\n";
-  if (!digests.empty()) platform::AppendOwnerOnly(In(home, purchase::kTakenDigestsFile), digests);
+  if (!digests.empty()) platform::AppendFile(In(home, purchase::kTakenDigestsFile), digests, {.ownerOnly = true, .durable = true});
 }
 
 // Steps 3 to 6 of a take, the same for a take and for its finishing.
@@ -106,9 +106,9 @@ void MoveInTransit(const std::string& home, const KeyValueLines& intent, const s
   NoteTaken(home, intent, records);
   NoteTakenDigests(home, text);
   step(4);
-  platform::RemoveDurably(In(home, kInTransitFile));
+  platform::RemoveFile(In(home, kInTransitFile), {.durable = true});
   step(5);
-  platform::RemoveDurably(In(home, kTakeIntentFile));
+  platform::RemoveFile(In(home, kTakeIntentFile), {.durable = true});
   step(6);
 }
 
@@ -118,8 +118,8 @@ std::string FinishInterrupted(const std::string& home, const std::optional<purch
   const std::string intentFile = In(home, kTakeIntentFile);
   const std::string transit = In(home, kInTransitFile);
   // What a rewrite killed half way left: a copy of records, never the file.
-  platform::RemoveDurably(In(home, purchase::kChargeFile) + ".new");
-  platform::RemoveDurably(intentFile + ".new");
+  platform::RemoveFile(In(home, purchase::kChargeFile) + ".new", {.durable = true});
+  platform::RemoveFile(intentFile + ".new", {.durable = true});
   if (!platform::FileExists(intentFile)) {
     if (platform::FileExists(transit))
       throw SalesError(transit + " holds records of an interrupted take, but no note of where "
@@ -128,7 +128,7 @@ std::string FinishInterrupted(const std::string& home, const std::optional<purch
   }
   const KeyValueLines intent = platform::ParseKeyValueText(platform::ReadFile(intentFile));
   if (!platform::FileExists(transit)) {
-    platform::RemoveDurably(intentFile);
+    platform::RemoveFile(intentFile, {.durable = true});
     return {};
   }
   const std::string text = platform::ReadFile(transit);
@@ -196,7 +196,7 @@ TakeResult TakeCharges(const TakeOptions& options) {
                   {"from", std::to_string(platform::FileLength(absolute).value_or(0))},
                   {"plain", options.plain ? "1" : "0"},
                   {"when", NowText()}};
-  platform::ReplaceOwnerOnly(In(home, kTakeIntentFile), platform::KeyValueText(intent.pairs));
+  platform::ReplaceFile(In(home, kTakeIntentFile), platform::KeyValueText(intent.pairs), {.ownerOnly = true, .durable = true});
   if (options.stopAfterStep == 1) throw TakeStopped{};
   platform::RenameDurably(charges, In(home, kInTransitFile));
   if (options.stopAfterStep == 2) throw TakeStopped{};
@@ -225,7 +225,7 @@ int RemoveLocalRecords(const std::string& homeDir) {
   NoteTakenDigests(homeDir, gone);
   // One rename: SYSOP.CHG is the old file or the new one, never half of it.
   // The marks stay: they tell the view which log entries were tests.
-  platform::ReplaceOwnerOnly(charges, kept);
+  platform::ReplaceFile(charges, kept, {.ownerOnly = true, .durable = true});
   return removed;
 }
 

@@ -110,8 +110,6 @@ ChannelLine::ChannelLine(RealClock* clock) : clock_(clock) {
 ChannelLine::~ChannelLine() {
   Close();
   raw_.reset();
-  if (privateOut_ >= 0) close(privateOut_);
-  if (privateIn_ >= 0) close(privateIn_);
 }
 
 // The socket the BBS named, when it is one; anything else (-1, a closed
@@ -140,9 +138,8 @@ int ChannelLine::Open(const LineOptions&) {
   inSocket_ = IsSocket(in_);
   outSocket_ = IsSocket(out_);
   if (!raw_) raw_ = std::make_unique<RawMode>(in_);
-  if (privateOut_ < 0 && !outSocket_ && out_ == kStdout)
-    privateOut_ = PrivateOutput();
-  if (privateIn_ < 0 && !inSocket_ && in_ == kStdin) privateIn_ = PrivateInput();
+  if (!privateOut_ && !outSocket_ && out_ == kStdout) privateOut_.reset(PrivateOutput());
+  if (!privateIn_ && !inSocket_ && in_ == kStdin) privateIn_.reset(PrivateInput());
   drained_ = false;
   if (clock_ != nullptr) clock_->AddWatch(in_);
   StartTelnet();
@@ -186,8 +183,8 @@ std::size_t ChannelLine::ReadRaw(std::span<std::uint8_t> buffer) {
   ssize_t n = 0;
   if (inSocket_) {
     n = recv(in_, buffer.data(), buffer.size(), MSG_DONTWAIT);
-  } else if (privateIn_ >= 0) {
-    n = read(privateIn_, buffer.data(), buffer.size());
+  } else if (privateIn_) {
+    n = read(privateIn_.get(), buffer.data(), buffer.size());
   } else {
     InputState state = PollInput(in_, 0);
     if (!state.readable) {
@@ -257,11 +254,11 @@ void ChannelLine::DiscardInput() {
 // caller's input in the same poll: a stop request or the input's hang-up
 // ends it at once.
 bool ChannelLine::WriteRaw(std::string_view bytes) {
-  int out = privateOut_ >= 0 ? privateOut_ : out_;
+  int out = privateOut_ ? privateOut_.get() : out_;
   return WriteFully(out, bytes, [this] { return Carrier(); },
                     {.hangUpFd = in_,
                      .socket = outSocket_,
-                     .nonBlocking = privateOut_ >= 0});
+                     .nonBlocking = static_cast<bool>(privateOut_)});
 }
 
 bool ChannelLine::Write(std::string_view bytes) {

@@ -28,6 +28,7 @@
 #include "platform/telnet.h"
 #include "platform/linux/raw_mode.h"
 #include "platform/linux/real_clock.h"
+#include "platform/linux/unique_fd.h"
 
 namespace platform::posix {
 
@@ -92,8 +93,8 @@ class ChannelLine final : public platform::Line, private platform::LineCodec {
   bool lost_ = false;
   bool inSocket_ = false;
   bool outSocket_ = false;
-  int privateOut_ = -1;  // standard output opened again, non-blocking
-  int privateIn_ = -1;   // standard input opened again, non-blocking
+  UniqueFd privateOut_;  // standard output opened again, non-blocking
+  UniqueFd privateIn_;   // standard input opened again, non-blocking
   // The last read left the input dry during wait number drainedAt_.
   bool drained_ = false;
   std::uint64_t drainedAt_ = 0;

@@ -31,30 +31,29 @@ DeviceLine::~DeviceLine() { Close(); }
 int DeviceLine::Open(const LineOptions& options) {
   Close();
   std::string path = DevicePathFor(options.port);
-  fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0)
+  fd_.reset(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd_)
     throw platform::FileError{platform::ErrorCodeFor(errno, path), path};
   path_ = path;
   lost_ = false;
   drained_ = false;
   raw_ = std::make_unique<RawMode>(
-      fd_, RawOptions{.speed = options.speed,
+      fd_.get(), RawOptions{.speed = options.speed,
                       .flowControl = options.flowControl,
                       .neverHangUp = true});
-  if (clock_ != nullptr) clock_->AddWatch(fd_);
+  if (clock_ != nullptr) clock_->AddWatch(fd_.get());
   return 0;
 }
 
 void DeviceLine::Close() {
-  if (fd_ < 0) return;
-  if (clock_ != nullptr) clock_->RemoveWatch(fd_);
+  if (!fd_) return;
+  if (clock_ != nullptr) clock_->RemoveWatch(fd_.get());
   raw_.reset();
-  close(fd_);
-  fd_ = -1;
+  fd_.reset();
 }
 
 void DeviceLine::LoseCarrier() {
-  if (!lost_ && clock_ != nullptr) clock_->RemoveWatch(fd_);
+  if (!lost_ && clock_ != nullptr) clock_->RemoveWatch(fd_.get());
   lost_ = true;
 }
 
@@ -63,9 +62,9 @@ void DeviceLine::LoseCarrier() {
 // A read that leaves the input dry is the last until the door has waited
 // again, which new input ends at once.
 std::size_t DeviceLine::Read(std::span<std::uint8_t> buffer) {
-  if (fd_ < 0 || lost_ || buffer.empty()) return 0;
+  if (!fd_ || lost_ || buffer.empty()) return 0;
   if (drained_ && clock_ != nullptr && clock_->waits() == drainedAt_) return 0;
-  ssize_t n = read(fd_, buffer.data(), buffer.size());
+  ssize_t n = read(fd_.get(), buffer.data(), buffer.size());
   if (n > 0) {
     if (static_cast<std::size_t>(n) < buffer.size()) NoteDrained();
     return static_cast<std::size_t>(n);
@@ -85,14 +84,14 @@ void DeviceLine::NoteDrained() {
 }
 
 void DeviceLine::DiscardInput() {
-  if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+  if (fd_) tcflush(fd_.get(), TCIFLUSH);
 }
 
 // The device is open non-blocking, so a full output waits in poll() with
 // the signal pipe, never in write().
 bool DeviceLine::Write(std::string_view bytes) {
   if (!Carrier()) return false;
-  if (WriteFully(fd_, bytes, [this] { return Carrier(); },
+  if (WriteFully(fd_.get(), bytes, [this] { return Carrier(); },
                  {.nonBlocking = true}))
     return true;
   LoseCarrier();
@@ -100,13 +99,13 @@ bool DeviceLine::Write(std::string_view bytes) {
 }
 
 bool DeviceLine::Carrier() {
-  if (fd_ < 0 || lost_ || StopSignalled()) return false;
+  if (!fd_ || lost_ || StopSignalled()) return false;
   int status = 0;
-  if (ioctl(fd_, TIOCMGET, &status) == 0) return (status & TIOCM_CD) != 0;
+  if (ioctl(fd_.get(), TIOCMGET, &status) == 0) return (status & TIOCM_CD) != 0;
   // Without modem leads (ENOTTY, EINVAL: a pseudo-terminal) the carrier is
   // the device itself: it holds until the device hangs up. Any other
   // failure (EIO from a hung-up tty) is the caller gone.
-  if ((errno == ENOTTY || errno == EINVAL) && !PollInput(fd_, 0).hungUp)
+  if ((errno == ENOTTY || errno == EINVAL) && !PollInput(fd_.get(), 0).hungUp)
     return true;
   LoseCarrier();
   return false;
@@ -115,24 +114,24 @@ bool DeviceLine::Carrier() {
 // A transfer program opens the device itself and sets it up its own way;
 // the door's raw settings go back once it has ended.
 void DeviceLine::Reclaim() {
-  if (fd_ < 0) return;
+  if (!fd_) return;
   if (raw_->terminal()) {
-    while (tcsetattr(fd_, TCSANOW, &raw_->raw()) != 0 && errno == EINTR) {
+    while (tcsetattr(fd_.get(), TCSANOW, &raw_->raw()) != 0 && errno == EINTR) {
     }
   }
   drained_ = false;
-  if (PollInput(fd_, 0).hungUp) LoseCarrier();
+  if (PollInput(fd_.get(), 0).hungUp) LoseCarrier();
 }
 
 // A device without a DTR lead is hung up the POSIX way: output speed 0.
 // Raising DTR again puts the raw settings back.
 void DeviceLine::SetDtr(bool raised) {
-  if (fd_ < 0) return;
+  if (!fd_) return;
   int dtr = TIOCM_DTR;
-  if (ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &dtr) == 0) return;
+  if (ioctl(fd_.get(), raised ? TIOCMBIS : TIOCMBIC, &dtr) == 0) return;
   termios settings = raw_->raw();
   if (!raised) cfsetospeed(&settings, B0);
-  if (raw_->terminal()) tcsetattr(fd_, TCSANOW, &settings);
+  if (raw_->terminal()) tcsetattr(fd_.get(), TCSANOW, &settings);
 }
 
 }  // namespace platform::posix

@@ -12,6 +12,7 @@
 #include "platform/line.h"
 #include "platform/linux/raw_mode.h"
 #include "platform/linux/real_clock.h"
+#include "platform/linux/unique_fd.h"
 
 namespace platform::posix {
 
@@ -32,7 +33,7 @@ class DeviceLine final : public platform::Line {
   bool Write(std::string_view bytes) override;
   bool Carrier() override;
   void SetDtr(bool raised) override;
-  std::string DeviceName() const override { return fd_ < 0 ? "" : path_; }
+  std::string DeviceName() const override { return fd_ ? path_ : ""; }
   void Reclaim() override;
 
  private:
@@ -40,7 +41,7 @@ class DeviceLine final : public platform::Line {
   void NoteDrained();
 
   RealClock* clock_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string path_;  // the device opened
   bool lost_ = false;
   // The last read left the input dry during wait number drainedAt_.

@@ -1,8 +1,8 @@
-// Directories on a POSIX file system: listings by readdir(), real paths by
+// Directories on a POSIX file system: listings by readdir() (files_internal
+// Entries, the one loop over a directory), real paths by
 // realpath(), moves by rename() with a copy for another file system.
 #include "platform/directories.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/linux/files_internal.h"
+#include "platform/linux/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -29,32 +30,28 @@ std::string WithoutTrailingSlash(std::string path) {
 // The copy for a move across file systems: the target is whole on disk
 // before the source goes.
 void CopyThenRemove(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw ErrorFor(errno, from);
+  const UniqueFd in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) throw ErrorFor(errno, from);
   struct stat info {};
-  fstat(in, &info);
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                 info.st_mode & 0777);
-  if (out < 0) {
-    int error = errno;
-    close(in);
-    throw ErrorFor(error, to);
-  }
+  fstat(in.get(), &info);
+  UniqueFd out(open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                    info.st_mode & 0777));
+  if (!out) throw ErrorFor(errno, to);
   int error = 0;
   char buffer[65536];
   for (;;) {
-    ssize_t n = read(in, buffer, sizeof buffer);
+    ssize_t n = read(in.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
     if (n <= 0) break;
-    if (!WriteAll(out, std::string_view(buffer, std::size_t(n)))) {
+    if (!WriteAll(out.get(), std::string_view(buffer, std::size_t(n)))) {
       error = errno;
       break;
     }
   }
-  if (error == 0 && fsync(out) != 0) error = errno;
-  if (close(out) != 0 && error == 0) error = errno;
-  close(in);
+  if (error == 0 && fsync(out.get()) != 0) error = errno;
+  const int closed = out.Close();
+  if (error == 0) error = closed;
   if (error != 0) {
     unlink(to.c_str());
     throw ErrorFor(error, to);
@@ -64,19 +61,15 @@ void CopyThenRemove(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+std::vector<DirectoryEntry> ListDirectory(std::string_view dosDirectory) {
+  return files_internal::Entries(WithoutTrailingSlash(NativePath(dosDirectory)));
+}
+
 std::vector<std::string> ListFiles(std::string_view dosDirectory) {
-  std::string dir = WithoutTrailingSlash(NativePath(dosDirectory));
   std::vector<std::string> names;
-  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = readdir(listing)) {
-    std::string path = (dir.empty() ? "." : dir) + "/" + entry->d_name;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-      names.emplace_back(entry->d_name);
+  for (DirectoryEntry& entry : ListDirectory(dosDirectory)) {
+    if (entry.kind != EntryKind::kDirectory) names.push_back(std::move(entry.name));
   }
-  closedir(listing);
-  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -88,11 +81,6 @@ std::string RealPath(std::string_view dosPath) {
   std::string result = resolved;
   std::free(resolved);
   return result;
-}
-
-void MakePrivate(std::string_view dosPath) {
-  std::string path = NativePath(dosPath);
-  if (chmod(path.c_str(), 0600) != 0) throw ErrorFor(errno, path);
 }
 
 void MakePrivateDirectory(std::string_view dosPath) {

@@ -37,6 +37,28 @@ TEST(DirectoriesTest, ListFilesNamesFilesOnlySorted) {
   EXPECT_TRUE(ListFiles(dir / "missing").empty());
 }
 
+// Every entry but "." and "..", sorted, each as what it is itself (a link
+// to a directory is a link); a missing directory, or a file, lists nothing.
+TEST(DirectoriesTest, ListDirectoryTellsWhatEachEntryIs) {
+  TempDir dir;
+  std::ofstream(dir / "b.key") << "b";
+  std::ofstream(dir / ".hidden") << "h";
+  std::filesystem::create_directory(dir / "Sub");
+  std::filesystem::create_directory_symlink(dir / "Sub", dir / "link");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::vector<std::pair<std::string, EntryKind>> got;
+  for (const DirectoryEntry& entry : ListDirectory(dir.path() + "\\")) got.emplace_back(entry.name, entry.kind);
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, EntryKind>>{
+                     {".hidden", EntryKind::kFile},
+                     {"Sub", EntryKind::kDirectory},
+                     {"b.key", EntryKind::kFile},
+                     {"link", EntryKind::kLink},
+                     {"pipe", EntryKind::kOther},
+                 }));
+  EXPECT_TRUE(ListDirectory(dir / "missing").empty());
+  EXPECT_TRUE(ListDirectory(dir / "b.key").empty());
+}
+
 TEST(DirectoriesTest, RealPathResolvesLinksAndDots) {
   TempDir dir;
   std::filesystem::create_directory(dir / "PACKET");
@@ -57,7 +79,7 @@ TEST(DirectoriesTest, PrivateFilesAndFoldersAreTheOwnersOnly) {
   TempDir dir;
   const mode_t saved = umask(022);
   std::ofstream(dir / "KEY") << "k";
-  MakePrivate(dir / "KEY");
+  MakeOwnerOnly(dir / "KEY");
   EXPECT_EQ(Mode(dir / "KEY"), 0600u);
   MakePrivateDirectory(dir / "UNDELIVERED/1-N1");
   EXPECT_EQ(Mode(dir / "UNDELIVERED/1-N1"), 0700u);

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/linux/files_internal.h"
+#include "platform/linux/unique_fd.h"
 
 namespace platform {
 
@@ -15,9 +16,7 @@ FileReader::FileReader(std::string_view dosPath) : path_(NativePath(dosPath)) {
   if (fd_ < 0) throw files_internal::ErrorFor(errno, path_);
 }
 
-FileReader::~FileReader() {
-  if (fd_ >= 0) close(fd_);
-}
+FileReader::~FileReader() { UniqueFd(fd_).reset(); }
 
 // The bytes are read into room nobody writes before the read does, so a
 // short file touches only the memory it fills (a string of `length` would

@@ -7,8 +7,8 @@
 // So the caller says whether the file needs them (Durability). The
 // temporary file carries the name of the file and of its writer's process,
 // so what a killed writer left is known and removed by the next run's first
-// rewrite of that file.
-#include <dirent.h>
+// rewrite of that file. Every whole-file write of the door (appends that
+// make a file, journals) names its temporaries so; one scheme, one clean-up.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -22,6 +22,7 @@
 
 #include "platform/files.h"
 #include "platform/linux/files_internal.h"
+#include "platform/linux/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -80,7 +81,7 @@ bool TakeOwnership(int fd, const Ownership& own) {
   return fchmod(fd, own.mode) == 0;
 }
 
-// Temporary files are named after the file they replace and the process
+// Temporary files are named after the file they become and the process
 // that writes them: ".DOOR.SYS.door-1234-XXXXXX". So the next run on that
 // file knows them, and knows whether their writer is still alive.
 std::string TempPrefix(const std::string& path) {
@@ -115,18 +116,19 @@ pid_t WriterOfAny(const std::string& name) {
   return WriterOf(name, name.substr(0, mark + 6));
 }
 
-void RemoveLeftovers(const std::string& target) {
-  const std::string dir = DirectoryOf(target);
-  const std::string prefix = TempPrefix(target);
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return;
-  std::vector<std::string> gone;
-  while (const dirent* entry = readdir(listing)) {
-    if (WriterGone(WriterOf(entry->d_name, prefix)))
-      gone.push_back(entry->d_name);
-  }
-  closedir(listing);
-  for (const std::string& name : gone) unlink(Join(dir, name).c_str());
+// Fills the temporary file; false (with errno set) on the first failure.
+bool FillTemp(int fd, const Ownership& own, std::string_view content,
+              bool flush) {
+  return TakeOwnership(fd, own) && WriteAll(fd, content) &&
+         (!flush || fsync(fd) == 0);
+}
+
+}  // namespace
+
+namespace files_internal {
+
+std::string TempPattern(const std::string& path) {
+  return Join(DirectoryOf(path), TempPrefix(path) + std::to_string(getpid()) + "-XXXXXX");
 }
 
 // What killed writers left is removed once a run for each file: a door
@@ -139,42 +141,67 @@ bool FirstCleanUp(const std::string& target) {
   return cleaned.insert(target).second;
 }
 
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+void RemoveLeftovers(const std::string& target, bool ownerOnly) {
+  const std::string dir = DirectoryOf(target);
+  const std::string prefix = TempPrefix(target);
+  const std::string oldName = target.substr(target.rfind('/') + 1) + ".new";
+  for (const DirectoryEntry& entry : Entries(dir)) {
+    if (WriterGone(WriterOf(entry.name, prefix)) || (ownerOnly && entry.name == oldName))
+      unlink(Join(dir, entry.name).c_str());
+  }
 }
 
-// Fills the temporary file; false (with errno set) on the first failure.
-bool FillTemp(int fd, const Ownership& own, std::string_view content,
-              bool flush) {
-  return TakeOwnership(fd, own) && WriteAll(fd, content) &&
-         (!flush || fsync(fd) == 0);
+// Renamed without replacing where the file system can, so nothing is left
+// to remove; where it cannot, linked and then unlinked (a failure of that
+// unlink leaves a temporary whose name marks it for removal).
+bool PutInPlace(const std::string& temp, const std::string& path, int& error) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno == EEXIST) {
+    unlink(temp.c_str());
+    return false;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    error = errno;
+    unlink(temp.c_str());
+    return false;
+  }
+#endif
+  const bool linked = link(temp.c_str(), path.c_str()) == 0;
+  if (!linked && errno != EEXIST) error = errno;
+  unlink(temp.c_str());
+  return linked;
 }
 
-}  // namespace
+}  // namespace files_internal
 
 // A reader sees the old file or the new one, never a half-written one; the
 // temporary file never outlives a failure, and one that outlived a killed
-// process goes with the first replace of the file in this process.
-void ReplaceFile(std::string_view dosPath, std::string_view content,
-                 Durability durability) {
-  const bool flush = durability == Durability::kPowerLoss;
-  std::string path = FollowLinks(NativePath(dosPath));
+// process goes with the first replace of the file in this process. The
+// temporary is made by mkstemp (O_EXCL): nothing planted under its name is
+// written through.
+void ReplaceFile(std::string_view dosPath, std::string_view content, FileOptions options) {
+  const bool flush = options.durable;
+  // Owner-only, the name itself is replaced, a link there included: the
+  // file it named is never written.
+  std::string path = NativePath(dosPath);
+  if (!options.ownerOnly) path = FollowLinks(path);
   std::string dir = DirectoryOf(path);
-  if (FirstCleanUp(path)) RemoveLeftovers(path);
-  std::string temp =
-      Join(dir, TempPrefix(path) + std::to_string(getpid()) + "-XXXXXX");
-  const Ownership own = OwnershipOf(path);
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw ErrorFor(errno, path);
-  int error = FillTemp(fd, own, content, flush) ? 0 : errno;
+  if (files_internal::FirstCleanUp(path)) files_internal::RemoveLeftovers(path, options.ownerOnly);
+  std::string temp = files_internal::TempPattern(path);
+  Ownership own;
+  if (options.ownerOnly) own.mode = 0600;
+  else own = OwnershipOf(path);
+  UniqueFd fd(mkstemp(temp.data()));
+  if (!fd) throw ErrorFor(errno, path);
+  int error = FillTemp(fd.get(), own, content, flush) ? 0 : errno;
   if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
-  if (close(fd) != 0 && error == 0) error = errno;
+  const int closed = fd.Close();
+  if (error == 0) error = closed;
   if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error == 0) {
-    if (flush) SyncDirectory(dir);
+    if (flush) files_internal::SyncDirectory(dir);
     return;
   }
   unlink(temp.c_str());
@@ -184,8 +211,8 @@ void ReplaceFile(std::string_view dosPath, std::string_view content,
 void RemoveLeftoverTemporaries(std::string_view dosPath) {
   try {
     const std::string path = FollowLinks(NativePath(dosPath));
-    FirstCleanUp(path);
-    RemoveLeftovers(path);
+    files_internal::FirstCleanUp(path);
+    files_internal::RemoveLeftovers(path, false);
   } catch (const FileError&) {
     // A link that cannot be followed leaves nothing of ours to remove.
   }
@@ -193,14 +220,9 @@ void RemoveLeftoverTemporaries(std::string_view dosPath) {
 
 void RemoveLeftoverTemporariesIn(std::string_view dosDirectory) {
   const std::string dir = NativePath(dosDirectory);
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return;
-  std::vector<std::string> gone;
-  while (const dirent* entry = readdir(listing)) {
-    if (WriterGone(WriterOfAny(entry->d_name))) gone.push_back(entry->d_name);
+  for (const DirectoryEntry& entry : files_internal::Entries(dir)) {
+    if (WriterGone(WriterOfAny(entry.name))) unlink(Join(dir, entry.name).c_str());
   }
-  closedir(listing);
-  for (const std::string& name : gone) unlink(Join(dir, name).c_str());
 }
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/linux/files_internal.h"
+#include "platform/linux/unique_fd.h"
 
 namespace platform {
 namespace files_internal {
@@ -59,10 +60,66 @@ FileFault& InstalledFault() {
 }
 }  // namespace
 
-std::string TempPattern(const std::string& path) {
-  std::string base = path.substr(path.rfind('/') + 1);
-  if (base.size() > 100) base.resize(100);
-  return Join(DirectoryOf(path), "." + base + ".door-" + std::to_string(getpid()) + "-XXXXXX");
+int LockWhole(int fd, bool wait) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLKW
+  int command = wait ? F_OFD_SETLKW : F_OFD_SETLK;
+#else
+  int command = wait ? F_SETLKW : F_SETLK;
+#endif
+  for (;;) {
+    if (fcntl(fd, command, &lock) == 0) return 0;
+    if (errno == EINVAL && command != F_SETLKW && command != F_SETLK) {
+      command = wait ? F_SETLKW : F_SETLK;  // a kernel without open-file locks
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
+}
+
+void SyncDirectory(const std::string& dir, const std::string& forPath) {
+  UniqueFd fd(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) throw ErrorFor(errno, dir);
+  int error = forPath.empty() ? 0 : Fault(FileAction::kSync, forPath);
+  if (error == 0 && fsync(fd.get()) != 0 && errno != EINVAL) error = errno;
+  if (error != 0) throw ErrorFor(error, dir);
+}
+
+std::vector<DirectoryEntry> Entries(const std::string& dir) {
+  std::vector<DirectoryEntry> entries;
+  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return entries;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {  // a file system that does not say in the listing
+      struct stat info {};
+      if (fstatat(dirfd(listing), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR
+             : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
+    }
+    const EntryKind kind = type == DT_REG ? EntryKind::kFile
+                           : type == DT_DIR ? EntryKind::kDirectory
+                           : type == DT_LNK ? EntryKind::kLink
+                                            : EntryKind::kOther;
+    entries.push_back({name, kind});
+  }
+  closedir(listing);
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+bool NarrowToOwner(int fd, const std::string& path) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) throw ErrorFor(errno, path);
+  if (!S_ISREG(info.st_mode)) throw FileError{kPathFileAccessError, path};
+  if ((info.st_mode & 077) == 0) return false;
+  if (fchmod(fd, info.st_mode & 07700) != 0) throw ErrorFor(errno, path);
+  return true;
 }
 
 int Fault(FileAction action, const std::string& path) {
@@ -125,56 +182,32 @@ bool Exists(const std::string& path) {
 // The entry of `dir` that spells `name` in any case; the smallest such name
 // when there are several, so the choice does not depend on readdir order.
 std::string CaseMatch(const std::string& dir, const std::string& name) {
-  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
-  if (listing == nullptr) return {};
-  std::string best;
-  while (const dirent* entry = readdir(listing)) {
-    if (strcasecmp(entry->d_name, name.c_str()) != 0) continue;
-    if (best.empty() || best > entry->d_name) best = entry->d_name;
+  if (name == "." || name == "..") return {};
+  for (const DirectoryEntry& entry : files_internal::Entries(dir)) {
+    if (strcasecmp(entry.name.c_str(), name.c_str()) == 0) return entry.name;
   }
-  closedir(listing);
-  return best;
+  return {};
 }
 
-// An advisory lock on the whole file, held by the open file (not the
-// process), so two writers in one process exclude each other too; a kernel
-// without such locks gives the process's lock. It waits in the kernel; the
-// holder keeps it for one record's write.
-int LockWhole(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLKW
-  int command = F_OFD_SETLKW;
-#else
-  int command = F_SETLKW;
-#endif
+// A shared file opened for writing under its lock, and what it is as it
+// is held (`held`). One that another writer removed while this one waited
+// for the lock is opened again, so no record goes into a file that is no
+// longer there. A file system that keeps no locks (ENOLCK) still gets the
+// write, unlocked, as before there were locks. Owner-only, no link is
+// followed at the name, the open does not wait on a FIFO planted there, and
+// anything but a regular file is refused before it is locked or written.
+UniqueFd OpenLocked(const std::string& path, int flags, bool ownerOnly, struct stat& held) {
+  if (ownerOnly) flags |= O_NOFOLLOW | O_NONBLOCK;
   for (;;) {
-    if (fcntl(fd, command, &lock) == 0) return 0;
-    if (errno == EINVAL && command != F_SETLKW) {
-      command = F_SETLKW;
-    } else if (errno != EINTR) {
-      return -1;
+    UniqueFd fd(open(path.c_str(), flags | O_CREAT | O_CLOEXEC, ownerOnly ? 0600 : 0644));
+    if (!fd) throw ErrorFor(errno, path);
+    if (ownerOnly) {
+      if (fstat(fd.get(), &held) != 0) throw ErrorFor(errno, path);
+      if (!S_ISREG(held.st_mode)) throw FileError{kPathFileAccessError, path};
     }
-  }
-}
-
-// A shared file opened for writing under its lock. One that another writer
-// removed while this one waited for the lock is opened again, so no record
-// goes into a file that is no longer there. A file system that keeps no
-// locks (ENOLCK) still gets the write, unlocked, as before there were locks.
-int OpenLocked(const std::string& path, int flags) {
-  for (;;) {
-    int fd = open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) throw ErrorFor(errno, path);
-    if (LockWhole(fd) != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
-      int error = errno;
-      close(fd);
-      throw ErrorFor(error, path);
-    }
-    struct stat held {};
-    if (fstat(fd, &held) != 0 || held.st_nlink > 0) return fd;
-    close(fd);
+    if (files_internal::LockWhole(fd.get()) != 0 && errno != ENOLCK && errno != EOPNOTSUPP)
+      throw ErrorFor(errno, path);
+    if (fstat(fd.get(), &held) != 0 || held.st_nlink > 0) return fd;
   }
 }
 
@@ -199,6 +232,19 @@ int WriteWholeAt(int fd, std::string_view bytes, off_t offset, off_t keep) {
 off_t LengthOf(int fd) {
   struct stat info {};
   return fstat(fd, &info) == 0 ? info.st_size : -1;
+}
+
+// Reads the whole of an open file from where it stands; false, with errno
+// set, on a failure.
+bool ReadAll(int fd, std::string& content) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace
@@ -275,47 +321,40 @@ bool AnythingNamed(std::string_view dosPath) {
   return lstat(NativePath(dosPath).c_str(), &info) == 0;
 }
 
-std::int64_t FileSize(std::string_view dosPath) {
+std::optional<std::int64_t> FileLength(std::string_view dosPath) {
   struct stat info {};
-  if (stat(NativePath(dosPath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  const std::string path = NativePath(dosPath);
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw ErrorFor(errno, path);
+  }
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::int64_t>(info.st_size);
 }
 
 void SyncFile(std::string_view dosPath) {
   std::string path = NativePath(dosPath);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ErrorFor(errno, path);
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throw ErrorFor(errno, path);
   int error = files_internal::Fault(FileAction::kSync, path);
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  close(fd);
+  if (error == 0 && fsync(fd.get()) != 0) error = errno;
   if (error != 0) throw ErrorFor(error, path);
 }
 
 std::string ReadFile(std::string_view dosPath) {
   std::string path = NativePath(dosPath);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ErrorFor(errno, path);
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throw ErrorFor(errno, path);
   std::string content;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      close(fd);
-      throw ErrorFor(error, path);
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
+  if (!ReadAll(fd.get(), content)) throw ErrorFor(errno, path);
   return content;
 }
 
 bool FileHolds(std::string_view dosPath, std::string_view content) {
   const std::string path = NativePath(dosPath);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return false;
+  const int fd = file.get();
   struct stat info {};
   bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
               static_cast<std::size_t>(info.st_size) == content.size();
@@ -329,69 +368,86 @@ bool FileHolds(std::string_view dosPath, std::string_view content) {
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  close(fd);
   return same && got == content.size() && std::string_view(held).substr(0, got) == content;
 }
 
 namespace {
 
 // A file that is not there yet appears with its first record whole: the
-// record is written to a temporary file beside it, which is then linked to
-// the name, so a writer killed half-way leaves no empty or half file (only
-// a temporary, which goes with the next first record). False when another
-// writer made the file first, or the file system links no files: the record
-// is then appended as to any file.
-bool CreateWhole(const std::string& path, std::string_view record, bool ownerOnly) {
-  RemoveLeftoverTemporaries(path);
+// record is written to a temporary file beside it, which is then put in
+// place under the name (a link planted meanwhile keeps the name, nothing is
+// written through it), so a writer killed half-way leaves no empty or half
+// file (only a temporary, which its name and its writer's death mark for
+// removal). False when another writer made the file first, or the file
+// system links no files: the record is then appended as to any file.
+bool CreateWhole(const std::string& path, std::string_view record, FileOptions options) {
+  if (files_internal::FirstCleanUp(path)) files_internal::RemoveLeftovers(path, false);
   std::string temp = files_internal::TempPattern(path);
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw ErrorFor(errno, path);
-  mode_t mask = umask(0);
-  umask(mask);
-  int error = fchmod(fd, ownerOnly ? 0600 : 0644 & ~mask) == 0 ? 0 : errno;
-  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
-  if (error == 0 && !WriteAll(fd, record)) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  const bool linked = error == 0 && link(temp.c_str(), path.c_str()) == 0;
-  unlink(temp.c_str());
-  if (error != 0) throw ErrorFor(error, path);
-  return linked;
-}
-
-// The end is taken under the lock, so the length the record is cut back to
-// is the one it was written after. O_APPEND still puts the record at the
-// very end should a writer that takes no lock have added to the file.
-void Append(std::string_view dosPath, std::string_view record, bool ownerOnly) {
-  std::string path = NativePath(dosPath);
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 && errno == ENOENT && CreateWhole(path, record, ownerOnly))
-    return;
-  int fd = OpenLocked(path, O_WRONLY | O_APPEND);
-  const off_t end = LengthOf(fd);
-  int error = end < 0 ? errno : 0;
-  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
-  if (error == 0 && !WriteAll(fd, record)) {
-    error = errno;
-    if (ftruncate(fd, end) != 0 && error == 0) error = errno;
+  UniqueFd fd(mkstemp(temp.data()));
+  if (!fd) throw ErrorFor(errno, path);
+  mode_t mode = 0600;
+  if (!options.ownerOnly) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0644 & ~mask;
   }
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) throw ErrorFor(error, path);
+  int error = fchmod(fd.get(), mode) == 0 ? 0 : errno;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
+  if (error == 0 && !WriteAll(fd.get(), record)) error = errno;
+  // Not yet under its name: a failed flush here leaves no record behind,
+  // so the fault hook asks only once it is linked in (the directory's).
+  if (error == 0 && options.durable && fsync(fd.get()) != 0) error = errno;
+  const int closed = fd.Close();
+  if (error == 0) error = closed;
+  if (error != 0) {
+    unlink(temp.c_str());
+    throw ErrorFor(error, path);
+  }
+  // A file system that cannot put it in place so gets the record appended
+  // as to any file (whose open then meets what is wrong, if anything is).
+  const bool placed = files_internal::PutInPlace(temp, path, error);
+  if (placed && options.durable) files_internal::SyncDirectory(DirectoryOf(path), path);
+  return placed;
 }
 
 }  // namespace
 
-void AppendFile(std::string_view dosPath, std::string_view record) {
-  Append(dosPath, record, false);
+// The end is taken under the lock, so the length the record is cut back to
+// is the one it was written after. O_APPEND still puts the record at the
+// very end should a writer that takes no lock have added to the file.
+bool AppendFile(std::string_view dosPath, std::string_view record, FileOptions options) {
+  const std::string path = NativePath(dosPath);
+  struct stat info {};
+  const bool existed = lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+  if (!existed && CreateWhole(path, record, options)) return false;
+  UniqueFd fd = OpenLocked(path, O_WRONLY | O_APPEND, options.ownerOnly, info);
+  const bool narrowed = options.ownerOnly && files_internal::NarrowToOwner(fd.get(), path);
+  const off_t end = info.st_size;
+  int error = files_internal::Fault(FileAction::kWrite, path);
+  if (error == 0 && !WriteAll(fd.get(), record)) {
+    error = errno;
+    if (ftruncate(fd.get(), end) != 0 && error == 0) error = errno;
+  }
+  if (error == 0 && options.durable) error = files_internal::Fault(FileAction::kSync, path);
+  if (error == 0 && options.durable && fsync(fd.get()) != 0) error = errno;
+  // A file this append made and could not fill goes again: no empty file
+  // is left behind.
+  if (error != 0 && !existed && end == 0) unlink(path.c_str());
+  const int closed = fd.Close();
+  if (error == 0) error = closed;
+  if (error != 0) throw ErrorFor(error, path);
+  return narrowed;
 }
 
 void WriteRecordsAtEnd(std::string_view dosPath,
                        const std::vector<std::string>& records,
                        RecordPlace place) {
   std::string path = NativePath(dosPath);
-  int fd = OpenLocked(path, O_RDWR);
+  struct stat held {};
+  UniqueFd fd = OpenLocked(path, O_RDWR, false, held);
   int error = 0;
   for (const std::string& record : records) {
-    const off_t length = LengthOf(fd);
+    const off_t length = LengthOf(fd.get());
     if (length < 0) {
       error = errno;
       break;
@@ -399,44 +455,52 @@ void WriteRecordsAtEnd(std::string_view dosPath,
     const auto offset = static_cast<off_t>(place(length));
     error = files_internal::Fault(FileAction::kWrite, path);
     if (error != 0) break;
-    error = WriteWholeAt(fd, record, offset, std::min(offset, length));
+    error = WriteWholeAt(fd.get(), record, offset, std::min(offset, length));
     if (error != 0) break;
   }
-  if (close(fd) != 0 && error == 0) error = errno;
+  const int closed = fd.Close();
+  if (error == 0) error = closed;
   if (error != 0) throw ErrorFor(error, path);
 }
 
-// Creates the file for its owner alone when it is new (the umask cannot
-// widen it), then appends as AppendFile does.
-void AppendPrivateFile(std::string_view dosPath, std::string_view record) {
-  Append(dosPath, record, true);
-}
-
-void RemoveFile(std::string_view dosPath) {
+void RemoveFile(std::string_view dosPath, FileOptions options) {
   std::string path = NativePath(dosPath);
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) throw ErrorFor(errno, path);
+  if (unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return;
+    throw ErrorFor(errno, path);
+  }
+  if (options.durable) files_internal::SyncDirectory(DirectoryOf(path), path);
 }
 
-void RemoveAllFiles(std::string_view dosDirectory) {
-  std::string dir = NativePath(dosDirectory);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) {
-    throw FileError{errno == ENOENT || errno == ENOTDIR ? kPathNotFound
-                                                         : ErrorCodeFor(errno, dir),
-                    dir};
+// O_EXCL: the name is made by this open or not at all, and a link planted
+// under it is never followed.
+void CreateFile(std::string_view dosPath, std::string_view content, FileOptions options) {
+  const std::string path = NativePath(dosPath);
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                   options.ownerOnly ? 0600 : 0644));
+  if (!fd && errno == EEXIST) throw FileError{58, path};  // File Already Exists
+  if (!fd) throw ErrorFor(errno, path);
+  int error = options.ownerOnly && fchmod(fd.get(), 0600) != 0 ? errno : 0;
+  if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
+  if (error == 0 && !WriteAll(fd.get(), content)) error = errno;
+  if (error == 0 && options.durable) error = files_internal::Fault(FileAction::kSync, path);
+  if (error == 0 && options.durable && fsync(fd.get()) != 0) error = errno;
+  const int closed = fd.Close();
+  if (error == 0) error = closed;
+  if (error != 0) {
+    unlink(path.c_str());
+    throw ErrorFor(error, path);
   }
-  std::vector<std::string> files;
-  while (const dirent* entry = readdir(listing)) {
-    std::string path = dir + "/" + entry->d_name;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-      files.push_back(std::move(path));
-  }
-  closedir(listing);
-  for (const std::string& path : files) {
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) throw ErrorFor(errno, path);
-  }
+  if (options.durable) files_internal::SyncDirectory(DirectoryOf(path), path);
+}
+
+void MakeOwnerOnly(std::string_view dosPath) {
+  const std::string path = NativePath(dosPath);
+  // Non-blocking: a FIFO planted under the name must not hang the open.
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd) throw ErrorFor(errno, path);
+  files_internal::NarrowToOwner(fd.get(), path);
+  if (const int error = fd.Close(); error != 0) throw ErrorFor(error, path);
 }
 
 int ErrorCodeFor(int errnoValue, std::string_view dosPath) {
@@ -480,23 +544,18 @@ std::string ReadRecord(std::string_view dosPath, std::int64_t offset,
                        std::size_t length) {
   std::string path = NativePath(dosPath);
   if (offset < 0) throw FileError{kBadRecordNumber, path};
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ErrorFor(errno, path);
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throw ErrorFor(errno, path);
   std::string bytes(length, '\0');
   std::size_t got = 0;
   while (got < length) {
-    ssize_t n = pread(fd, bytes.data() + got, length - got,
+    ssize_t n = pread(fd.get(), bytes.data() + got, length - got,
                       static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      close(fd);
-      throw ErrorFor(error, path);
-    }
+    if (n < 0) throw ErrorFor(errno, path);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  close(fd);
   bytes.resize(got);
   return bytes;
 }
@@ -507,18 +566,19 @@ void WriteRecord(std::string_view dosPath, std::int64_t offset,
                  std::string_view bytes) {
   std::string path = NativePath(dosPath);
   if (offset < 0) throw FileError{kBadRecordNumber, path};
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) throw ErrorFor(errno, path);
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd) throw ErrorFor(errno, path);
   int error = files_internal::Fault(FileAction::kWrite, path);
   std::size_t done = 0;
   while (error == 0 && done < bytes.size()) {
-    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+    ssize_t n = pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
                        static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) error = n < 0 ? errno : EIO;
     if (n > 0) done += static_cast<std::size_t>(n);
   }
-  if (close(fd) != 0 && error == 0) error = errno;
+  const int closed = fd.Close();
+  if (error == 0) error = closed;
   if (error != 0) throw ErrorFor(error, path);
 }
 
@@ -552,9 +612,7 @@ void CheckWritable(std::string_view dosPath) {
   int error = files_internal::Fault(FileAction::kCheck, path);
   struct stat info {};
   if (error == 0 && stat(path.c_str(), &info) == 0) {
-    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) error = errno;
-    else close(fd);
+    if (!UniqueFd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))) error = errno;
   } else if (error == 0) {
     error = DirectoryRefuses(DirectoryOf(path));
   }
@@ -574,9 +632,7 @@ void CheckReadable(std::string_view dosPath) {
   const std::string path = NativePath(dosPath);
   int error = files_internal::Fault(FileAction::kCheck, path);
   if (error == 0) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) error = errno;
-    else close(fd);
+    if (!UniqueFd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))) error = errno;
   }
   if (error != 0) throw ErrorFor(error, path);
 }
@@ -591,21 +647,22 @@ std::int64_t FreeBytes(std::string_view dosPath) {
 
 bool DirectoryExists(std::string_view dosPath) { return IsDirectory(NativePath(dosPath)); }
 
+// Entries the listing cannot say are regular files (a link) are asked of the
+// file they lead to.
 std::vector<std::string> FilesEndingIn(std::string_view dosDirectory, std::string_view suffix) {
   std::vector<std::string> names;
   const std::string dir = NativePath(dosDirectory);
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
+  for (const DirectoryEntry& entry : files_internal::Entries(dir)) {
+    const std::string& name = entry.name;
     if (name.size() < suffix.size() || name[0] == '.') continue;
     if (strcasecmp(name.c_str() + name.size() - suffix.size(), std::string(suffix).c_str()) != 0)
       continue;
     struct stat info {};
-    if (stat(Join(dir, name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(name);
+    if (entry.kind == EntryKind::kFile ||
+        (entry.kind != EntryKind::kDirectory && stat(Join(dir, name).c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode)))
+      names.push_back(name);
   }
-  closedir(listing);
-  std::sort(names.begin(), names.end());
   return names;
 }
 

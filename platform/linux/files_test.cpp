@@ -126,9 +126,9 @@ TEST_F(FilesTest, ExistsOnlyForRegularFiles) {
 
 TEST_F(FilesTest, SizeIsThatOfARegularFileOrNothing) {
   MakeFile(dir_ / "Sub/file.dat", "12345");
-  EXPECT_EQ(FileSize(dir_ / "SUB/FILE.DAT"), 5) << "found without regard to case";
-  EXPECT_EQ(FileSize(dir_ / "SUB"), 0) << "a directory";
-  EXPECT_EQ(FileSize(dir_ / "SUB/OTHER.DAT"), 0) << "a missing file";
+  EXPECT_EQ(FileLength(dir_ / "SUB/FILE.DAT").value_or(0), 5) << "found without regard to case";
+  EXPECT_EQ(FileLength(dir_ / "SUB").value_or(0), 0) << "a directory";
+  EXPECT_EQ(FileLength(dir_ / "SUB/OTHER.DAT").value_or(0), 0) << "a missing file";
 }
 
 TEST_F(FilesTest, ReadFileGivesTheWholeContentOrTheErrorNumber) {
@@ -494,38 +494,102 @@ TEST_F(FilesTest, TwoWritersLoseNoRecord) {
 // a second record is appended, not written over.
 TEST_F(FilesTest, APrivateAppendCreatesTheFileForItsOwnerOnly) {
   mode_t mask = umask(0);
-  AppendPrivateFile(dir_ / "SYSOP.CHG", "one\r\n");
+  AppendFile(dir_ / "SYSOP.CHG", "one\r\n", {.ownerOnly = true});
   umask(mask);
-  AppendPrivateFile(dir_ / "sysop.chg", "two\r\n");
+  AppendFile(dir_ / "sysop.chg", "two\r\n", {.ownerOnly = true});
   struct stat info {};
   stat((dir_ / "SYSOP.CHG").c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
   EXPECT_EQ(ReadFile(dir_ / "SYSOP.CHG"), "one\r\ntwo\r\n");
 }
 
+unsigned ModeOf(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Owner-only and durable are options of every call that writes a file, in
+// all four pairings: owner-only makes a new file 0600 whatever the umask,
+// narrows an existing one it writes, and follows no link at the name;
+// shared, a new file is as the umask says, an existing one keeps its mode,
+// and a link is followed to the file it names. Durable changes nothing a
+// reader sees.
+TEST_F(FilesTest, OwnerOnlyAndDurableAreOptionsOfTheSameCalls) {
+  struct Call {
+    const char* name;
+    std::function<void(const std::string&, FileOptions)> write;
+    const char* made;     // what a file it makes holds
+    const char* written;  // what the file holds after a write over "old"
+  };
+  const Call calls[] = {
+      {"an append", [](const std::string& p, FileOptions o) { AppendFile(p, "rec", o); }, "rec",
+       "oldrec"},
+      {"a replace", [](const std::string& p, FileOptions o) { ReplaceFile(p, "new", o); }, "new",
+       "new"},
+      {"a creation", [](const std::string& p, FileOptions o) { CreateFile(p, "new", o); }, "new",
+       nullptr},
+  };
+  const FileOptions kinds[] = {{}, {.ownerOnly = true}, {.durable = true},
+                               {.ownerOnly = true, .durable = true}};
+  int row = 0;
+  for (const Call& call : calls) {
+    for (const FileOptions& options : kinds) {
+      const std::string tag = std::string(call.name) + (options.ownerOnly ? " owner-only" : "") +
+                              (options.durable ? " durable" : "");
+      const std::string fresh = dir_ / ("NEW" + std::to_string(row));
+      const std::string old = dir_ / ("OLD" + std::to_string(row));
+      const std::string link = dir_ / ("LINK" + std::to_string(row));
+      const std::string target = dir_ / ("TARGET" + std::to_string(row++));
+      const mode_t mask = umask(022);
+      call.write(fresh, options);
+      umask(mask);
+      EXPECT_EQ(ModeOf(fresh), options.ownerOnly ? 0600u : 0644u) << tag;
+      EXPECT_EQ(Slurp(fresh), call.made) << tag;
+      MakeFile(old, "old");
+      fs::permissions(old, fs::perms(0644));
+      MakeFile(target, "old");
+      fs::permissions(target, fs::perms(0644));
+      fs::create_symlink(target, link);
+      if (call.written == nullptr) {  // a creation never writes over anything
+        EXPECT_EQ(CodeOf([&] { call.write(old, options); }), 58) << tag;
+        EXPECT_EQ(CodeOf([&] { call.write(link, options); }), 58) << tag;
+        EXPECT_EQ(Slurp(old), "old") << tag;
+        EXPECT_EQ(Slurp(target), "old") << tag;
+        continue;
+      }
+      call.write(old, options);
+      EXPECT_EQ(Slurp(old), call.written) << tag;
+      EXPECT_EQ(ModeOf(old), options.ownerOnly ? 0600u : 0644u) << tag;
+      const int code = CodeOf([&] { call.write(link, options); });
+      if (!options.ownerOnly) {
+        EXPECT_EQ(code, 0) << tag;
+        EXPECT_EQ(Slurp(target), call.written) << tag << ": the link is followed";
+        EXPECT_TRUE(fs::is_symlink(link)) << tag;
+      } else {
+        EXPECT_EQ(Slurp(target), "old") << tag << ": nothing is written through the link";
+        EXPECT_EQ(ModeOf(target), 0644u) << tag;
+      }
+    }
+  }
+  // An owner-only append says when it had to narrow the file first.
+  MakeFile(dir_ / "OPEN.LOG", "x");
+  fs::permissions(dir_ / "OPEN.LOG", fs::perms(0644));
+  EXPECT_TRUE(AppendFile(dir_ / "OPEN.LOG", "y", {.ownerOnly = true, .durable = true}));
+  EXPECT_FALSE(AppendFile(dir_ / "OPEN.LOG", "z", {.ownerOnly = true}));
+  EXPECT_FALSE(AppendFile(dir_ / "OPEN.LOG", "w"));
+  EXPECT_EQ(Slurp(dir_ / "OPEN.LOG"), "xyzw");
+}
+
+// A durable removal is a removal; one of a missing file is nothing to do.
 TEST_F(FilesTest, RemoveFileRemovesWhenThere) {
   MakeFile(dir_ / "onp.tmp", "x");
   RemoveFile(dir_ / "ONP.TMP");
   EXPECT_FALSE(FileExists(dir_ / "onp.tmp"));
   EXPECT_NO_THROW(RemoveFile(dir_ / "ONP.TMP"));
-}
-
-TEST_F(FilesTest, RemoveAllFilesEmptiesADirectoryOfItsFilesOnly) {
-  MakeFile(dir_ / "Packet/REG.KEY", "x");
-  MakeFile(dir_ / "Packet/receipt.txt", "y");
-  MakeFile(dir_ / "Packet/keep/inside", "z");
-  fs::create_symlink(dir_ / "outside", dir_ / "Packet/link");
-  MakeFile(dir_ / "outside", "w");
-  RemoveAllFiles(dir_.path() + "\\PACKET\\");
-  EXPECT_EQ(Listing(dir_ / "Packet"), std::vector<std::string>{"keep"});
-  EXPECT_TRUE(FileExists(dir_ / "outside"));
-  EXPECT_NO_THROW(RemoveAllFiles(dir_ / "PACKET"));
-  try {
-    RemoveAllFiles(dir_ / "nodir");
-    ADD_FAILURE() << "emptied a missing directory";
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.code, kPathNotFound);
-  }
+  MakeFile(dir_ / "take.int", "x");
+  RemoveFile(dir_ / "TAKE.INT", {.durable = true});
+  EXPECT_FALSE(FileExists(dir_ / "take.int"));
+  EXPECT_NO_THROW(RemoveFile(dir_ / "TAKE.INT", {.durable = true}));
 }
 
 TEST_F(FilesTest, ErrnoValuesBecomeTheDoorsErrorNumbers) {
@@ -596,7 +660,12 @@ class FilesWithoutTraces : public ::testing::Test {
 // A log, an error log or a charge file that a failure would have left
 // empty is not left at all; one that was there keeps what it had.
 TEST_F(FilesWithoutTraces, AFailedAppendLeavesNoFileItMade) {
-  for (auto append : {AppendFile, AppendPrivateFile}) {
+  const FileOptions kinds[] = {{}, {.ownerOnly = true}, {.durable = true},
+                               {.ownerOnly = true, .durable = true}};
+  for (const FileOptions& options : kinds) {
+    auto append = [&](const std::string& path, std::string_view record) {
+      AppendFile(path, record, options);
+    };
     fs::remove(dir_ / "ONLINE.LOG");
     int code = 0;
     WithFileSizeLimit(0, [&] { code = ErrorOf([&] { append(dir_ / "ONLINE.LOG", "entry\r\n"); }); });

@@ -15,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/linux/files_internal.h"
+#include "platform/linux/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -25,24 +26,8 @@ using files_internal::Fault;
 using files_internal::WriteAll;
 
 // A write lock on the whole file without waiting: false when another
-// holder has it. A kernel without open-file locks gives the process's lock.
-bool TryLock(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
-  if (errno != EINVAL) return false;
-#endif
-  return fcntl(fd, F_SETLK, &lock) == 0;
-}
-
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
+// holder has it.
+bool TryLock(int fd) { return files_internal::LockWhole(fd, false) == 0; }
 
 // True while the descriptor is still the file the path names.
 bool StillNamed(int fd, const std::string& path) {
@@ -71,32 +56,36 @@ JournalFile::~JournalFile() { Release(); }
 JournalFile JournalFile::Create(std::string_view dosPath, std::string_view content) {
   const std::string path = NativePath(dosPath);
   std::string temp = files_internal::TempPattern(path);
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw ErrorFor(errno, path);
+  UniqueFd fd(mkstemp(temp.data()));
+  if (!fd) throw ErrorFor(errno, path);
   int error = 0;
-  if (fchmod(fd, 0600) != 0 || !TryLock(fd) || !WriteAll(fd, content) || fsync(fd) != 0)
+  if (fchmod(fd.get(), 0600) != 0 || !TryLock(fd.get()) || !WriteAll(fd.get(), content) ||
+      fsync(fd.get()) != 0)
     error = errno != 0 ? errno : EIO;
   if (error == 0) error = Fault(FileAction::kWrite, path);
   if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     unlink(temp.c_str());
-    close(fd);
     throw ErrorFor(error, path);
   }
-  SyncDirectory(DirectoryOf(path));
-  return JournalFile(fd, path);
+  try {
+    files_internal::SyncDirectory(DirectoryOf(path));
+  } catch (const FileError&) {
+    // A journal its directory may not keep is no journal: nothing is left
+    // that a next holder would act on.
+    unlink(path.c_str());
+    throw;
+  }
+  return JournalFile(fd.release(), path);
 }
 
 std::optional<JournalFile> JournalFile::Take(std::string_view dosPath) {
   const std::string path = NativePath(dosPath);
-  int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  UniqueFd fd(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return std::nullopt;
   // Its holder may have finished and removed it while this one waited.
-  if (!TryLock(fd) || !StillNamed(fd, path)) {
-    close(fd);
-    return std::nullopt;
-  }
-  return JournalFile(fd, path);
+  if (!TryLock(fd.get()) || !StillNamed(fd.get(), path)) return std::nullopt;
+  return JournalFile(fd.release(), path);
 }
 
 std::string JournalFile::Read() const {
@@ -132,9 +121,6 @@ void JournalFile::Remove() {
   if (error != 0) throw ErrorFor(error, path_);
 }
 
-void JournalFile::Release() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
+void JournalFile::Release() { UniqueFd(std::exchange(fd_, -1)).reset(); }
 
 }  // namespace platform

@@ -65,11 +65,11 @@ void Reap(pid_t pid) {
 }  // namespace
 
 bool PosixNodeLock::Take(const std::string& path) {
-  if (held_ || wake_ >= 0) return Held();
-  if (fd_ < 0) {
+  if (held_ || wake_) return Held();
+  if (!fd_) {
     std::string native = NativePath(path);
-    fd_ = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) throw FileError{ErrorCodeFor(errno, path), native};
+    fd_.reset(open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd_) throw FileError{ErrorCodeFor(errno, path), native};
   }
   if (TryNow()) return true;
   StartWaiter();
@@ -79,7 +79,7 @@ bool PosixNodeLock::Take(const std::string& path) {
 // A file system that keeps no locks cannot share one: the door goes on as
 // it did before there was a lock.
 bool PosixNodeLock::TryNow() {
-  while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+  while (flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return false;
     break;
@@ -91,28 +91,27 @@ bool PosixNodeLock::TryNow() {
 void PosixNodeLock::StartWaiter() {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw FileError{ErrorCodeFor(errno, ""), "pipe"};
+  UniqueFd readEnd(pipeFds[0]);
+  UniqueFd writeEnd(pipeFds[1]);
   pid_t pid = fork();
   if (pid == 0) {
-    close(pipeFds[0]);
-    AwaitLock(fd_, pipeFds[1]);
+    readEnd.reset();
+    AwaitLock(fd_.get(), writeEnd.get());
   }
-  close(pipeFds[1]);
-  if (pid < 0) {
-    close(pipeFds[0]);
-    throw FileError{ErrorCodeFor(errno, ""), "fork"};
-  }
+  writeEnd.reset();
+  if (pid < 0) throw FileError{ErrorCodeFor(errno, ""), "fork"};
   waiter_ = pid;
-  wake_ = pipeFds[0];
-  if (clock_ != nullptr) clock_->AddWatch(wake_);
+  wake_ = std::move(readEnd);
+  if (clock_ != nullptr) clock_->AddWatch(wake_.get());
 }
 
 bool PosixNodeLock::Held() {
   if (held_) return true;
-  if (wake_ < 0) return false;
-  pollfd fd{wake_, POLLIN, 0};
+  if (!wake_) return false;
+  pollfd fd{wake_.get(), POLLIN, 0};
   if (poll(&fd, 1, 0) <= 0) return false;
   char byte = 0;
-  ssize_t n = read(wake_, &byte, 1);
+  ssize_t n = read(wake_.get(), &byte, 1);
   if (n < 0 && errno == EINTR) return false;
   StopWaiter();
   // A helper that ended without the lock (a signal of the BBS's to the
@@ -131,19 +130,15 @@ void PosixNodeLock::StopWaiter() {
     Reap(waiter_);
   }
   waiter_ = -1;
-  if (wake_ >= 0) {
-    if (clock_ != nullptr) clock_->RemoveWatch(wake_);
-    close(wake_);
-  }
-  wake_ = -1;
+  if (wake_ && clock_ != nullptr) clock_->RemoveWatch(wake_.get());
+  wake_.reset();
 }
 
 // A helper stopped after it took the lock took it for this open file, so
 // closing the file gives it back in every case.
 void PosixNodeLock::Release() {
   StopWaiter();
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  fd_.reset();
   held_ = false;
 }
 
@@ -153,10 +148,10 @@ namespace platform::posix {
 
 std::string PosixNodeLock::ReadNote() {
   std::string note;
-  if (fd_ < 0) return note;
+  if (!fd_) return note;
   char buffer[4096];
   for (off_t at = 0;;) {
-    ssize_t n = pread(fd_, buffer, sizeof buffer, at);
+    ssize_t n = pread(fd_.get(), buffer, sizeof buffer, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw FileError{ErrorCodeFor(errno, "lock file"), "lock file"};
     if (n == 0) break;
@@ -169,10 +164,11 @@ std::string PosixNodeLock::ReadNote() {
 // In place, on the locked file itself (a rename would leave the lock on a
 // file no other node opens), and on disk before the holder goes on.
 void PosixNodeLock::WriteNote(const std::string& note) {
-  if (fd_ < 0) return;
+  if (!fd_) return;
   int error = 0;
-  if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) < 0 ||
-      !files_internal::WriteAll(fd_, note) || fdatasync(fd_) != 0)
+  const int fd = fd_.get();
+  if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) < 0 || !files_internal::WriteAll(fd, note) ||
+      fdatasync(fd) != 0)
     error = errno;
   if (error != 0) throw FileError{ErrorCodeFor(error, "lock file"), "lock file"};
 }

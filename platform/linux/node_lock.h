@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include "platform/linux/real_clock.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/node_lock.h"
 
 namespace platform::posix {
@@ -32,10 +33,10 @@ class PosixNodeLock final : public platform::NodeLock {
   void StopWaiter();
 
   RealClock* clock_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool held_ = false;
   pid_t waiter_ = -1;
-  int wake_ = -1;  // the waiter writes one byte here once it has the lock
+  UniqueFd wake_;  // the waiter writes one byte here once it has the lock
 };
 
 }  // namespace platform::posix

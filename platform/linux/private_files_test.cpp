@@ -57,17 +57,17 @@ TEST_F(PrivateFilesTest, TheLockKeepsASecondHolderWaitingUntilTheFirstLetsGo) {
 }
 
 TEST_F(PrivateFilesTest, AnAppendNarrowsAFileOthersCouldReadAndSaysSo) {
-  EXPECT_FALSE(AppendOwnerOnly(Path("SYSOP.CHG"), "one\r\n"));  // new: owner-only already
+  EXPECT_FALSE(AppendFile(Path("SYSOP.CHG"), "one\r\n", {.ownerOnly = true, .durable = true}));  // new: owner-only already
   EXPECT_EQ(Mode("SYSOP.CHG"), 0600u);
   fs::permissions(Path("SYSOP.CHG"), fs::perms(0644));
-  EXPECT_TRUE(AppendOwnerOnly(Path("SYSOP.CHG"), "two\r\n"));
+  EXPECT_TRUE(AppendFile(Path("SYSOP.CHG"), "two\r\n", {.ownerOnly = true, .durable = true}));
   EXPECT_EQ(Mode("SYSOP.CHG"), 0600u);
-  EXPECT_FALSE(AppendOwnerOnly(Path("SYSOP.CHG"), "three\r\n"));
+  EXPECT_FALSE(AppendFile(Path("SYSOP.CHG"), "three\r\n", {.ownerOnly = true, .durable = true}));
   EXPECT_EQ(ReadFile(Path("SYSOP.CHG")), "one\r\ntwo\r\nthree\r\n");
 }
 
 TEST_F(PrivateFilesTest, ARecordTheDiskCutsShortIsCutOffAgain) {
-  AppendOwnerOnly(Path("SYSOP.CHG"), "whole\r\n");
+  AppendFile(Path("SYSOP.CHG"), "whole\r\n", {.ownerOnly = true, .durable = true});
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
   rlimit small = saved;
@@ -76,7 +76,7 @@ TEST_F(PrivateFilesTest, ARecordTheDiskCutsShortIsCutOffAgain) {
   setrlimit(RLIMIT_FSIZE, &small);
   bool thrown = false;
   try {
-    AppendOwnerOnly(Path("SYSOP.CHG"), std::string(200, 'x') + "\r\n");
+    AppendFile(Path("SYSOP.CHG"), std::string(200, 'x') + "\r\n", {.ownerOnly = true, .durable = true});
   } catch (const FileError&) {
     thrown = true;
   }
@@ -96,7 +96,7 @@ TEST_F(PrivateFilesTest, AWriterKilledBeforeItsFirstRecordLeavesNoEmptyFile) {
       if (action == FileAction::kWrite) raise(SIGKILL);
       return 0;
     });
-    AppendOwnerOnly(Path("SYSOP.CHG"), "the first charge\r\n");
+    AppendFile(Path("SYSOP.CHG"), "the first charge\r\n", {.ownerOnly = true, .durable = true});
     _exit(0);
   }
   int status = 0;
@@ -105,18 +105,18 @@ TEST_F(PrivateFilesTest, AWriterKilledBeforeItsFirstRecordLeavesNoEmptyFile) {
   EXPECT_FALSE(fs::exists(Path("SYSOP.CHG")));
   RemoveLeftoverTemporariesIn(dir_.string());
   EXPECT_TRUE(fs::is_empty(dir_));
-  EXPECT_FALSE(AppendOwnerOnly(Path("SYSOP.CHG"), "the next charge\r\n"));
+  EXPECT_FALSE(AppendFile(Path("SYSOP.CHG"), "the next charge\r\n", {.ownerOnly = true, .durable = true}));
   EXPECT_EQ(ReadFile(Path("SYSOP.CHG")), "the next charge\r\n");
   EXPECT_EQ(Mode("SYSOP.CHG"), 0600u);
 }
 
 TEST_F(PrivateFilesTest, WritingAtAnOffsetTwiceGivesTheSameFile) {
-  AppendOwnerOnly(Path("taken"), "kept\n");
+  AppendFile(Path("taken"), "kept\n", {.ownerOnly = true, .durable = true});
   WriteAtAndCut(Path("taken"), 5, "moved\n");
   WriteAtAndCut(Path("taken"), 5, "moved\n");  // a copy finished again
   EXPECT_EQ(ReadFile(Path("taken")), "kept\nmoved\n");
-  CreateOwnerOnly(Path("new"), "x");
-  EXPECT_THROW(CreateOwnerOnly(Path("new"), "y"), FileError);
+  CreateFile(Path("new"), "x", {.ownerOnly = true, .durable = true});
+  EXPECT_THROW(CreateFile(Path("new"), "y", {.ownerOnly = true, .durable = true}), FileError);
   EXPECT_EQ(ReadFile(Path("new")), "x");
 }
 
@@ -130,10 +130,10 @@ TEST_F(PrivateFilesTest, APlantedLinkIsNeverFollowed) {
     std::function<void(const std::string&)> call;
   };
   const std::vector<Case> cases = {
-      {"an append", [](const std::string& p) { AppendOwnerOnly(p, "record\r\n"); }},
+      {"an append", [](const std::string& p) { AppendFile(p, "record\r\n", {.ownerOnly = true, .durable = true}); }},
       {"a narrowing", [](const std::string& p) { MakeOwnerOnly(p); }},
       {"a write in place", [](const std::string& p) { WriteAtAndCut(p, 0, "bytes"); }},
-      {"a creation", [](const std::string& p) { CreateOwnerOnly(p, "new"); }},
+      {"a creation", [](const std::string& p) { CreateFile(p, "new", {.ownerOnly = true, .durable = true}); }},
   };
   for (const Case& c : cases) {
     for (const bool fifo : {false, true}) {
@@ -159,13 +159,17 @@ TEST_F(PrivateFilesTest, APlantedLinkIsNeverFollowed) {
       EXPECT_EQ(Mode("target"), 0644u) << c.name << fifo;
     }
   }
-  // A replace puts its file in place of the link, and writes nothing
-  // through one planted under its temporary's name.
+  // A replace writes nothing through a link planted under the name its
+  // temporaries had before they were named as all others are: that name is
+  // a leftover, and it is the link that goes, not the file it names.
   fs::create_symlink(Path("target"), Path("CUSTOM.LST.new"));
-  EXPECT_THROW(ReplaceOwnerOnly(Path("CUSTOM.LST"), "one"), FileError);
-  fs::remove(Path("CUSTOM.LST.new"));
+  ReplaceFile(Path("CUSTOM.LST"), "zero", {.ownerOnly = true, .durable = true});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Path("CUSTOM.LST.new"))));
+  EXPECT_EQ(ReadFile(Path("target")), "root's own");
+  fs::remove(Path("CUSTOM.LST"));
+  // A replace puts its file in place of a link at the name itself.
   fs::create_symlink(Path("target"), Path("CUSTOM.LST"));
-  ReplaceOwnerOnly(Path("CUSTOM.LST"), "one");
+  ReplaceFile(Path("CUSTOM.LST"), "one", {.ownerOnly = true, .durable = true});
   EXPECT_FALSE(fs::is_symlink(Path("CUSTOM.LST")));
   EXPECT_EQ(ReadFile(Path("CUSTOM.LST")), "one");
   EXPECT_EQ(ReadFile(Path("target")), "root's own");
@@ -174,8 +178,8 @@ TEST_F(PrivateFilesTest, APlantedLinkIsNeverFollowed) {
 // A new file's first record is put in place whole, and nothing of the
 // write is left beside it.
 TEST_F(PrivateFilesTest, ANewFileLeavesNoTemporaryBehind) {
-  EXPECT_FALSE(AppendOwnerOnly(Path("RECEIPT.TXT"), "the first receipt\r\n"));
-  EXPECT_FALSE(AppendOwnerOnly(Path("RECEIPT.TXT"), "the second\r\n"));
+  EXPECT_FALSE(AppendFile(Path("RECEIPT.TXT"), "the first receipt\r\n", {.ownerOnly = true, .durable = true}));
+  EXPECT_FALSE(AppendFile(Path("RECEIPT.TXT"), "the second\r\n", {.ownerOnly = true, .durable = true}));
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"RECEIPT.TXT"});
@@ -228,6 +232,30 @@ TEST_F(PrivateFilesTest, ADirectoryOthersMayWriteIsNamed) {
     ASSERT_EQ(chown(Path("theirs").c_str(), 65534, 65534), 0);
     EXPECT_EQ(OthersMayWrite(Path("theirs")), "belongs to another user");
   }
+}
+
+// What a killed rewrite of either naming left is found by the first
+// owner-only rewrite of the file: a temporary whose writer is dead, and
+// "<name>.new" as owner-only rewrites named theirs before. A shared rewrite
+// leaves a "<name>.new" alone (it never made one: that is someone's file),
+// and a living writer's temporary stays.
+TEST_F(PrivateFilesTest, ARewriteRemovesWhatKilledRewritesOfEitherNamingLeft) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string dead = ".CUSTOM.LST.door-" + std::to_string(child) + "-abcdef";
+  const std::string alive = ".CUSTOM.LST.door-" + std::to_string(getpid()) + "-abcdef";
+  for (const std::string& name : {dead, alive, std::string("CUSTOM.LST.new"),
+                                  std::string("DOOR.SYS.new")})
+    std::ofstream(dir_ / name) << "half";
+  ReplaceFile(Path("DOOR.SYS"), "drop", {.durable = true});
+  EXPECT_TRUE(fs::exists(dir_ / "DOOR.SYS.new"));
+  ReplaceFile(Path("CUSTOM.LST"), "list", {.ownerOnly = true, .durable = true});
+  EXPECT_FALSE(fs::exists(dir_ / dead));
+  EXPECT_FALSE(fs::exists(dir_ / "CUSTOM.LST.new"));
+  EXPECT_TRUE(fs::exists(dir_ / alive));
+  EXPECT_EQ(ReadFile(Path("CUSTOM.LST")), "list");
+  EXPECT_EQ(Mode("CUSTOM.LST"), 0600u);
 }
 
 }  // namespace
