@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/config_lines.h"
 #include "door/door_core.h"
 #include "door/drop_file_io.h"
 #include "door/error_locations.h"
@@ -187,48 +188,24 @@ void StartLocal() {
   s.colourAllowed = true;
 }
 
-// Replaces the first occurrence of %NAME% by the variable's value.
-void Substitute(std::string& line, const std::string& name) {
-  std::string mark = "%" + name + "%";
-  std::size_t at = line.find(mark);
-  if (at != std::string::npos)
-    line.replace(at, mark.size(), Current().system.GetEnv(name));
-}
-
-// GTUSER.BBS names neither port nor node, so the sysop may give them on
-// lines 5 and 6; a missing line or a value below 1 means 1.
-int OptionalConfigNumber(ConfigFile& config) {
-  const int value = config.AtEnd() ? 0 : dropfile::Number16(config.ReadLine());
-  return value < 1 ? 1 : value;
-}
-
 // Opens the configuration file and reads the framework's lines into `s`: the
 // drop file, the BBS name, the sysop's two names, and for GTUSER.BBS the port
 // and node. The application's lines follow.
 void ReadFrameworkLines(ConfigFile& config, DoorState& s) {
-  config.Open(platform::SplitLines(platform::ReadFile(s.configPath)));
-  std::string spelled = Trim(config.ReadLine());
-  std::string line = Upper(spelled);
-  // SBBSNODE is Synchronet's node directory (with its trailing slash); it
-  // sets no PCBNODE for native doors. BBSDEV_DRP names a BBSDEV.DRP. The
-  // sysop's own spelling of the line gets the same values, for the messages
-  // that name the file.
-  for (const char* name :
-       {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "SBBSNODE", "BBSDEV_DRP"}) {
-    const std::size_t at = line.find("%" + std::string(name) + "%");
-    Substitute(line, name);
-    if (at != std::string::npos)
-      spelled.replace(at, std::string_view(name).size() + 2, Current().system.GetEnv(name));
-  }
-  s.dropFilePath = line;
-  NoteSpelling(spelled);
-  s.bbsName = Trim(config.ReadLine());
-  s.sysopFirstName = Trim(config.ReadLine());
-  s.sysopLastName = Trim(config.ReadLine());
-  if (dropfile::KindForPath(s.dropFilePath) == dropfile::DropFileKind::GtUserBbs) {
-    s.comPort = OptionalConfigNumber(config);
-    s.node = OptionalConfigNumber(config);
-  }
+  const std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(s.configPath));
+  config.Open(lines);
+  const ConfigurationLines split = SplitConfiguration(
+      lines, [](const std::string& name) { return Current().system.GetEnv(name); },
+      s.configPath);
+  for (std::size_t i = 0; i < split.frameworkLineCount; ++i) config.ReadLine();
+  const FrameworkLines& f = split.framework;
+  s.dropFilePath = f.dropFilePath;
+  NoteSpelling(f.dropFileSpelling);
+  s.bbsName = f.bbsName;
+  s.sysopFirstName = f.sysopFirstName;
+  s.sysopLastName = f.sysopLastName;
+  if (f.comPort) s.comPort = *f.comPort;
+  if (f.node) s.node = *f.node;
 }
 
 void ReadConfiguration() {

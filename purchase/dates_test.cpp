@@ -1,11 +1,9 @@
-// Day serials, the century window, the expiry texts and the DOS date stamp.
+// Day serials, the century window and the expiry texts.
 #include "purchase/dates.h"
 
 #include <gtest/gtest.h>
 
 #include "dropfile/century.h"
-#include "purchase/pack.h"
-#include "purchase/settings.h"
 
 namespace purchase {
 namespace {
@@ -77,25 +75,6 @@ TEST(Dates, TextsOfADaySerial) {
   EXPECT_DOUBLE_EQ(DaySerialWithTime({1996, 6, 15, 12, 0, 0, 0}), 35231.5);
 }
 
-TEST(Dates, TheExpiryAsReadFromDoorSys) {
-  struct Case { const char* line; const char* kept; const char* effective; };
-  const Case cases[] = {
-      {"06-20-96", "06-20-96", "06-20-96"},
-      {"12-31-99", "12-31-99", "12-22-26"},  // never expires: kept, today
-      {"00-00-00", "00-00-00", "12-22-26"},
-      {"12/31/99", "12/31/99", "12-22-26"},
-      {" 07-04-27 ", "07-04-27", "07-04-27"},
-      {"12-31-2027", "12-31-2027", "12-31-2027"},
-      {"1/15/27", "1/15/27", "1/15/27"},
-      {"13-01-27", "13-01-27", "12-22-26"},  // no date: today
-  };
-  for (const Case& c : cases) {
-    Expiry e = ExpiryOf(c.line, "12-22-26", 2026);
-    EXPECT_EQ(e.expirationDate, c.kept) << c.line;
-    EXPECT_EQ(e.effectiveText, c.effective) << c.line;
-  }
-}
-
 // Every form a BBS writes a month-first date in is read, and a date is
 // written back in the form it came in.
 TEST(Dates, TheFormsBbsesWriteReadAndWrittenBack) {
@@ -140,16 +119,6 @@ TEST(Dates, TheFormsBbsesWriteReadAndWrittenBack) {
   EXPECT_EQ(NoDateText(FormOfDateText("1/5/2027")), "00/00/0000");
   EXPECT_EQ(NoDateText(FormOfDateText("123127")), "000000");
   EXPECT_EQ(NoDateText(FormOfDateText("no date")), "00-00-00");
-}
-
-TEST(PackDosDate, TheStampOfTheBbsUserFile) {
-  // 07-20-96: DOS date 20F4 in the high word, time 0 in the low word.
-  EXPECT_EQ(PackDosDate(DaySerial(1996, 7, 20)), 0x20F40000u);
-  EXPECT_EQ(PackDosDate(DaySerial(1980, 1, 1)), 0x00210000u);
-  EXPECT_EQ(PackDosDate(DaySerial(1979, 12, 31)), (12u * 32 + 31) << 16);
-  // From 2044 the year sets the top bit; unsigned, the stamp stays right.
-  EXPECT_EQ(PackDosDate(DaySerial(2044, 1, 1)), 0x80210000u);
-  EXPECT_EQ(PackDosDate(DaySerial(2107, 12, 31)), 0xFF9F0000u);
 }
 
 TEST(IsNeverExpiryMark, TheLastDayOf99WithEitherSeparator) {

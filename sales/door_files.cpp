@@ -2,8 +2,10 @@
 #include "sales/door_files.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
+#include "door/config_lines.h"
 #include "dropfile/getsys.h"
 #include "dropfile/number.h"
 #include "platform/directories.h"
@@ -73,20 +75,22 @@ std::string LastTake(const std::string& homeDir) {
 
 }  // namespace
 
-purchase::ApplicationSettings ReadDoorSettings(const std::string& configPath) {
-  std::vector<std::string> lines = platform::SplitLines(platform::ReadFile(configPath));
-  std::size_t skip = 4;
-  if (!lines.empty() && dropfile::KindForPath(dropfile::Upper(dropfile::Trim(lines[0]))) ==
-                            dropfile::DropFileKind::GtUserBbs)
-    skip = 6;
-  if (lines.size() < skip) throw SalesError(configPath + " is not a door configuration file");
-  lines.erase(lines.begin(), lines.begin() + static_cast<long>(skip));
+std::string ProcessVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+purchase::ApplicationSettings ReadDoorSettings(const std::string& configPath,
+                                               const door::Environment& environment) {
+  const door::ConfigurationLines split = door::SplitConfiguration(
+      platform::SplitLines(platform::ReadFile(configPath)), environment, configPath);
   try {
-    purchase::ListReader in(platform::JoinLines(lines, "\n"));
+    purchase::ListReader in(platform::JoinLines(split.application, "\n"));
     return purchase::ParseSettings(in);
   } catch (const dropfile::FormatError& e) {
-    throw SalesError(configPath + ": the settings after line " + std::to_string(skip) +
-                     " are out of shape (error " + std::to_string(e.code) + ")");
+    throw SalesError(configPath + ": the settings after line " +
+                     std::to_string(split.frameworkLineCount) + " are out of shape (error " +
+                     std::to_string(e.code) + ")");
   }
 }
 

@@ -7,16 +7,25 @@
 #include <optional>
 #include <string>
 
+#include "door/config_lines.h"
 #include "purchase/purchase.h"
 #include "purchase/seal.h"
 #include "sales/ledger.h"
 
 namespace sales {
 
+// A variable of this process's environment ("" when it is not set): the
+// sysop's own, where the door has the BBS's.
+std::string ProcessVariable(const std::string& name);
+
 // The 13 settings (and the retailer lines) after the framework's own lines
-// of a door configuration file. Thrown: platform::FileError, or SalesError
-// naming the file when a value is out of shape.
-purchase::ApplicationSettings ReadDoorSettings(const std::string& configPath);
+// of a door configuration file, split off as the door splits them (line 1's
+// variables from `environment`, so a GTUSER.BBS named through one takes its
+// two lines more). Thrown: platform::FileError, or SalesError naming the
+// file when a value is out of shape.
+purchase::ApplicationSettings ReadDoorSettings(const std::string& configPath,
+                                               const door::Environment& environment =
+                                                   ProcessVariable);
 
 // Which items have a packet, from the catalogue data file; what cannot be
 // read is left out.

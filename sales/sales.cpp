@@ -1,11 +1,11 @@
 // The command line of mercador-sales and what each command does.
 #include "sales/sales.h"
 
-#include <filesystem>
 #include <optional>
 
 #include "dropfile/getsys.h"
 #include "dropfile/number.h"
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "purchase/settings.h"
@@ -117,8 +117,7 @@ int View(const CommandLine& c, std::ostream& out, bool terminal) {
   const auto settings = SettingsOf(c, note);
   const Ledger ledger = BuildLedger(LoadLedgerInput(c.dir, settings, KeyOf(c)));
   ViewOptions options{c.since, c.until, terminal && !c.csv, {}};
-  std::error_code error;
-  options.title = "MERCADOR sales in " + std::filesystem::weakly_canonical(c.dir, error).string();
+  options.title = "MERCADOR sales in " + platform::RealPath(c.dir);
   if (settings) options.title += ", merchant " + settings->merchantId;
   if (!note.empty()) options.title += "\n" + note;
   out << (c.csv ? SalesCsv(ledger, options) : SalesReport(ledger, options));
@@ -178,8 +177,7 @@ int RunSales(const std::vector<std::string>& args, std::ostream& out, std::ostre
       out << kUsage;
       return 0;
     }
-    std::error_code error;
-    if (!std::filesystem::is_directory(platform::NativePath(c.dir), error))
+    if (!platform::DirectoryExists(c.dir))
       throw SalesError(c.dir + " is not a directory: give the door's with --dir");
     if (c.command == "take") return Take(c, out);
     if (c.command == "keygen") return KeyGen(c, out);

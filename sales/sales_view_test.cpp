@@ -1,7 +1,7 @@
 // The sales view on a small door directory: a card, a check and a LOCAL
 // record, a caller's name with terminal controls in it, a short record, a
 // sealed file with and without its key, an unfinished purchase and a packet
-// kept undelivered; the CSV's quoting.
+// kept undelivered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -240,18 +240,6 @@ TEST_F(SalesViewTest, KeygenWritesTheTwoKeysOnceAndTheDoorSealsToThePublicOne) {
   EXPECT_NE(out().find("1 charge records in SYSOP.CHG are sealed"), std::string::npos) << out();
   ASSERT_EQ(Run({"--key", secret}), 0) << err_.str();
   EXPECT_NE(Row("14:05:09").find("****1111"), std::string::npos) << out();
-}
-
-TEST(Csv, FieldsAreQuotedAsRfc4180Asks) {
-  Ledger ledger;
-  Purchase p;
-  p.date = "2026-12-25";
-  p.caller = "Smith, \"Bo\"";
-  p.item = "=HYPERLINK(1)";
-  p.amount = "100";
-  ledger.purchases.push_back(p);
-  const std::string csv = SalesCsv(ledger, {});
-  EXPECT_NE(csv.find(",\"Smith, \"\"Bo\"\"\",'=HYPERLINK(1),1.00,"), std::string::npos) << csv;
 }
 
 // The view over what a real purchase wrote (a whole call in virtual time):

@@ -7,9 +7,10 @@
 // same file whether the first write got that far or not.
 #include "sales/take.h"
 
-#include <filesystem>
 #include <set>
 
+#include "dropfile/number.h"
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "purchase/charge_file.h"
@@ -142,20 +143,40 @@ std::string FinishInterrupted(const std::string& home, const std::optional<purch
   return std::to_string(records) + " records of an interrupted take into " + intent.Get("file");
 }
 
+// Where a file is or would be: its real path when it is there, else its
+// directory's real path with its name in upper case (the door finds its
+// files in any case, so a file made as "sysop.tki" would be its SYSOP.TKI);
+// empty when the directory is missing too.
+std::string WhereFileIs(const std::string& file) {
+  const std::string native = platform::NativePath(file);
+  if (std::string real = platform::RealPath(native); !real.empty()) return real;
+  const std::size_t slash = native.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+  const std::string real = platform::RealPath(dir);
+  if (real.empty()) return real;
+  return (real == "/" ? "" : real) + "/" + dropfile::Upper(native.substr(slash + 1));
+}
+
 // The sysop's file must be none of the door's own.
 void CheckDestination(const std::string& home, const std::string& file) {
-  std::error_code error;
-  const auto target = std::filesystem::weakly_canonical(platform::NativePath(file), error);
+  const std::string target = WhereFileIs(file);
+  if (target.empty()) return;
   for (std::string_view name : {purchase::kChargeFile, purchase::kChargeLockFile,
                                 purchase::kLocalMarksFile, purchase::kPublicKeyFile,
-                                purchase::kTakenDigestsFile}) {
-    const auto own = std::filesystem::weakly_canonical(platform::NativePath(In(home, name)), error);
-    if (!error && own == target) throw SalesError(file + " is one of the door's own files");
+                                purchase::kTakenDigestsFile, std::string_view(kInTransitFile),
+                                std::string_view(kTakeIntentFile),
+                                std::string_view(kTakenLogFile)}) {
+    if (WhereFileIs(In(home, name)) == target)
+      throw SalesError(file + " is one of the door's own files");
   }
-  for (const char* name : {kInTransitFile, kTakeIntentFile, kTakenLogFile}) {
-    const auto own = std::filesystem::weakly_canonical(platform::NativePath(In(home, name)), error);
-    if (!error && own == target) throw SalesError(file + " is one of the door's own files");
-  }
+}
+
+// The sysop's file as the intent names it: whole, so that a take finished
+// from another directory finds the same file.
+std::string AbsolutePath(const std::string& file) {
+  const std::string native = platform::NativePath(file);
+  if (!native.empty() && native[0] == '/') return native;
+  return platform::RealPath(".") + "/" + native;
 }
 
 }  // namespace
@@ -190,7 +211,7 @@ TakeResult TakeCharges(const TakeOptions& options) {
   }
   result.records = static_cast<int>(lines.size());
 
-  const std::string absolute = std::filesystem::absolute(platform::NativePath(options.file)).string();
+  const std::string absolute = AbsolutePath(options.file);
   KeyValueLines intent;
   intent.pairs = {{"file", absolute},
                   {"from", std::to_string(platform::FileLength(absolute).value_or(0))},

@@ -59,6 +59,30 @@ class TakeTest : public ::testing::Test {
   fs::path home_;
 };
 
+// The sysop's file is none of the door's own, however it is named: in
+// another letter case, through a link or "..", or not made yet; and the
+// intent (written first) names the file whole, from where the take was
+// started.
+TEST_F(TakeTest, NoneOfTheDoorsOwnFilesIsTakenInto) {
+  Append(1);
+  fs::create_directories(home_ / "sub");
+  fs::create_symlink(home_ / "SYSOP.CHG", home_ / "link.chg");
+  for (const fs::path& own : {home_ / "SYSOP.CHG", home_ / "sysop.chg", home_ / "link.chg",
+                              home_ / "sub" / ".." / "SYSOP.CHG", home_ / "SYSOP.TKN",
+                              home_ / "SYSOP.LOC", home_ / "sub" / ".." / "sysop.tki"}) {
+    EXPECT_THROW(TakeCharges(Into(own.string())), SalesError) << own;
+    EXPECT_EQ(ChargeFile(), Record(1)) << own;
+  }
+  const fs::path previous = fs::current_path();
+  fs::current_path(home_ / "sub");
+  EXPECT_THROW(TakeCharges(Into("taken.chg", false, std::nullopt, 1)), TakeStopped);
+  fs::current_path(previous);
+  const std::string intent = Read((home_ / "SYSOP.TKI").string());
+  EXPECT_NE(intent.find("file=" + fs::canonical(home_ / "sub").string() + "/taken.chg"),
+            std::string::npos)
+      << intent;
+}
+
 TEST_F(TakeTest, EveryRecordGoesIntoTheFileOwnerOnlyAndAppendedToIt) {
   platform::AppendFile(file(), Record(0));
   fs::permissions(file(), fs::perms(0644));  // card numbers go in: made the owner's

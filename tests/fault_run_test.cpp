@@ -6,15 +6,17 @@
 // was not charged and nothing is granted. The mounts need root: without it
 // those cases skip themselves.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "tests/mercador_call.h"
 #include "tests/pty_harness.h"
@@ -70,6 +72,20 @@ class Mount {
   std::string at_;
   bool made_ = false;
 };
+
+// Waits up to 10 s for the end of the script whose process number is in
+// `pidFile` (true when it has ended, or had already).
+bool Ended(const std::string& pidFile) {
+  pid_t pid = 0;
+  std::ifstream(pidFile) >> pid;
+  if (pid <= 0) return false;
+  const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (ends < 0) return errno == ESRCH;
+  pollfd end{ends, POLLIN, 0};
+  const bool ended = poll(&end, 1, 10000) == 1;
+  close(ends);
+  return ended;
+}
 
 class FaultRun : public ::testing::TestWithParam<Case> {
  protected:
@@ -143,7 +159,27 @@ TEST_P(FaultRun, ChargedWithEveryGrantAndTheKeySentOrKeptOrNotChargedAtAll) {
     // Slow the first time only: the next start runs it again, to its end.
     dir.Write("home/GRANT.BAT",
               "#!/bin/sh\nif [ -e GRANT.RUNS ]; then touch GRANT.DONE; exit 0; fi\n"
-              "touch GRANT.RUNS\nsleep 30\ntouch GRANT.DONE\n");
+              "echo $$ > GRANT.RUNS\nsleep 30\ntouch GRANT.DONE\n");
+
+  // Whatever else the door asks, the caller gives up: no protocol, no
+  // second try, no other purchase, nothing more at the catalogue.
+  const struct {
+    const char* prompt;
+    const char* keys;
+  } answers[] = {{"[y/n]", "n"}, {"Press Any Key", "x"}, {"ENTER: ", "\r"},
+                 {"Please select A, B, or C. ", "q"}, {"the sysop keeps your order", "n"}};
+  // Reads until the door has shown `prompt` since the caller's last answer
+  // (true), or has ended, or asks one of the questions above instead.
+  auto shows = [&](PtyDoor& door, std::size_t from, const std::string& prompt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (door.output().find(prompt, from) == std::string::npos) {
+      for (const auto& a : answers)
+        if (door.output().find(a.prompt, from) != std::string::npos) return false;
+      if (door.exited() || std::chrono::steady_clock::now() > deadline) return false;
+      door.WaitExit(20);
+    }
+    return true;
+  };
 
   std::string seen;
   {
@@ -156,14 +192,14 @@ TEST_P(FaultRun, ChargedWithEveryGrantAndTheKeySentOrKeptOrNotChargedAtAll) {
       for (int i = 0; i < 1000 && !Exists("GRANT.RUNS"); ++i) door.WaitFor("\x01never\x01", 10);
       ASSERT_TRUE(Exists("GRANT.RUNS"));
       door.Signal(SIGHUP);
-    } else if (door.WaitFor("Enter your BBS name then press Enter: ", 10000, caller.mark)) {
+    } else if (shows(door, caller.mark, "Enter your BBS name then press Enter: ")) {
       caller.mark = door.output().size();
       caller.Type("Nite Owl\r");
-      if (door.WaitFor("Would you like a Receipt [y/N]", 10000, caller.mark)) {
+      if (shows(door, caller.mark, "Would you like a Receipt [y/N]")) {
         caller.mark = door.output().size();
         caller.Type("y");
       }
-      if (door.WaitFor("Please select A, B, or C. ", 10000, caller.mark)) {
+      if (shows(door, caller.mark, "Please select A, B, or C. ")) {
         caller.mark = door.output().size();
         caller.Type("c");
       }
@@ -175,17 +211,12 @@ TEST_P(FaultRun, ChargedWithEveryGrantAndTheKeySentOrKeptOrNotChargedAtAll) {
         else door.CloseLine();
       }
     }
-    // Whatever else the door asks, the caller gives up: no protocol, no
-    // second try, no other purchase, nothing more at the catalogue.
-    const struct {
-      const char* prompt;
-      const char* keys;
-    } answers[] = {{"[y/n]", "n"}, {"Press Any Key", "x"}, {"ENTER: ", "\r"},
-                   {"Please select A, B, or C. ", "q"}, {"the sysop keeps your order", "n"}};
+    // Each question the door asks is answered, until it ends.
     for (int turn = 0; turn < 12; ++turn) {
       bool answered = false;
-      for (int slice = 0; slice < 100 && !answered; ++slice) {
-        door.WaitFor("\x01never\x01", 50, caller.mark);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!answered && !door.exited() && std::chrono::steady_clock::now() < deadline) {
+        door.WaitExit(20);
         for (const auto& a : answers) {
           if (door.output().find(a.prompt, caller.mark) == std::string::npos) continue;
           caller.mark = door.output().size();
@@ -208,7 +239,8 @@ TEST_P(FaultRun, ChargedWithEveryGrantAndTheKeySentOrKeptOrNotChargedAtAll) {
   if (c.fault == Fault::kHangUpInDownload || c.fault == Fault::kLineClosedInDownload ||
       c.fault == Fault::kHangUpInGrantBat) {
     // What the door ran was ended with it: nothing of it finishes later.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const char* pidFile = c.fault == Fault::kHangUpInGrantBat ? "GRANT.RUNS" : "SENDER.PID";
+    EXPECT_TRUE(Ended(Home() + "/" + pidFile)) << "what the door ran outlived it";
     EXPECT_FALSE(Exists("SENT"));
     EXPECT_FALSE(Exists("GRANT.DONE"));
   }

@@ -103,20 +103,25 @@ class PtyDoor {
 
   // Waits for the end of the process; its exit code, or -1 on a time-out
   // or a death by signal. Keeps reading so the door never blocks on output.
+  // Once the process has ended, says the same again at once.
   int WaitExit(int ms = 15000) {
     auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < deadline) {
+    while (!exited_ && Clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         while (ReadSome(50)) {
         }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
       }
       ReadSome(20);
     }
-    return -1;
+    return exited_ ? exitCode_ : -1;
   }
+
+  // Whether WaitExit has seen the process end.
+  bool exited() const { return exited_; }
 
   const std::string& output() const { return output_; }
 
@@ -145,6 +150,7 @@ class PtyDoor {
   pid_t pid_ = -1;
   int master_ = -1;
   bool exited_ = false;
+  int exitCode_ = -1;
   std::string output_;
 };
 

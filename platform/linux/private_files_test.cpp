@@ -39,6 +39,19 @@ class PrivateFilesTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// Whether someone waits for a lock on the file: the kernel lists each
+// waiter in /proc/locks as a "->" line with the file's inode.
+bool WaitsForALock(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos)
+      return true;
+  return false;
+}
+
 TEST_F(PrivateFilesTest, TheLockKeepsASecondHolderWaitingUntilTheFirstLetsGo) {
   std::atomic<bool> second{false};
   std::thread other;
@@ -48,8 +61,14 @@ TEST_F(PrivateFilesTest, TheLockKeepsASecondHolderWaitingUntilTheFirstLetsGo) {
       FileLock lock(Path("SYSOP.LCK"));
       second = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Until the second holder is seen waiting for the lock, or (the fault)
+    // has it as well.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!second && !WaitsForALock(Path("SYSOP.LCK")) &&
+           std::chrono::steady_clock::now() < deadline)
+      usleep(1000);
     EXPECT_FALSE(second) << "two holders at once";
+    EXPECT_TRUE(WaitsForALock(Path("SYSOP.LCK")));
   }
   other.join();
   EXPECT_TRUE(second);

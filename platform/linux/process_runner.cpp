@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -32,6 +31,7 @@
 
 #include "platform/files.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/line_relay.h"
 #include "platform/linux/signals.h"
 
 extern char** environ;
@@ -263,155 +263,6 @@ bool Started(int report) {
   return n == 0;
 }
 
-// Whether `fd` is a socket (sent to with send(), which never raises SIGPIPE).
-bool IsSocket(int fd) {
-  struct stat info {};
-  return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-// The bytes between the caller's line and the program's end of a socket
-// pair, through the line's codec, moved only as poll() reports room or
-// data: neither side's reads or writes ever block the door. Each direction
-// holds at most kHeld bytes before it stops reading its source, so a slow
-// side slows the other, and nothing grows without bound.
-class Relay {
- public:
-  static constexpr std::size_t kHeld = 1 << 16;
-
-  Relay(const ProgramLine& caller, int program)
-      : caller_(caller), program_(program),
-        inSocket_(IsSocket(caller.in)), outSocket_(IsSocket(caller.out)) {}
-  ~Relay() { CloseProgram(); }
-
-  // Fills the kEntries poll entries from `fds` on: the caller's input, his
-  // output, the program's end (an entry with nothing to wait for is -1).
-  void Watch(pollfd* fds) const {
-    short in = callerGone_ ? 0 : POLLRDHUP;
-    if (!callerGone_ && toProgram_.size() < kHeld) in |= POLLIN;
-    fds[0] = {callerGone_ ? -1 : caller_.in, in, 0};
-    fds[1] = {callerGone_ || toCaller_.empty() ? -1 : caller_.out, POLLOUT, 0};
-    short program = 0;
-    if (!programEnded_ && toCaller_.size() < kHeld) program |= POLLIN;
-    if (!toProgram_.empty()) program |= POLLOUT;
-    fds[2] = {program_ < 0 || program == 0 ? -1 : program_, program, 0};
-  }
-  static constexpr int kEntries = 3;
-
-  // Moves what poll() said may move. Returns true when the caller has just
-  // been found gone (the relay is over; the program's end is closed).
-  bool Move(const pollfd* fds) {
-    if (callerGone_) return false;
-    if (fds[0].revents & POLLIN) {
-      FromCaller();
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) {
-      Gone();
-    }
-    if (!callerGone_ && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)))
-      SendToCaller();
-    if (!callerGone_ && program_ >= 0) {
-      if (fds[2].revents & POLLOUT) SendToProgram();
-      if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) FromProgram();
-    }
-    return callerGone_;
-  }
-
-  // After the program's end: whatever it wrote last still goes out, as
-  // long as the caller takes it within a few seconds.
-  void Finish() {
-    while (!callerGone_ && !programEnded_ && program_ >= 0 && FromProgram()) {
-    }
-    int stalls = 0;
-    if (!callerGone_ && !toCaller_.empty()) {
-      WriteFully(caller_.out, toCaller_,
-                 [&stalls] { return !StopSignalled() && ++stalls < kStalls; },
-                 {.hangUpFd = caller_.in, .socket = outSocket_});
-    }
-    CloseProgram();
-  }
-
- private:
-  static constexpr int kStalls = 5;  // seconds without progress at the end
-
-  void Gone() {
-    callerGone_ = true;
-    toCaller_.clear();
-    toProgram_.clear();
-    CloseProgram();  // the program reads the end of its input
-  }
-
-  void CloseProgram() {
-    if (program_ >= 0) close(program_);
-    program_ = -1;
-  }
-
-  void FromCaller() {
-    char buffer[16384];
-    ssize_t n = inSocket_ ? recv(caller_.in, buffer, sizeof buffer, MSG_DONTWAIT)
-                          : read(caller_.in, buffer, sizeof buffer);
-    if (n > 0) {
-      codec().FromCaller(std::string_view(buffer, std::size_t(n)), toProgram_,
-                         toCaller_);
-      if (programClosedInput_) toProgram_.clear();
-    } else if (n == 0 || !Transient(errno)) {
-      Gone();
-    }
-  }
-
-  // True when it read something.
-  bool FromProgram() {
-    char buffer[16384];
-    ssize_t n = recv(program_, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n > 0) {
-      codec().ToCaller(std::string_view(buffer, std::size_t(n)), toCaller_);
-      return true;
-    }
-    if (n == 0 || !Transient(errno)) programEnded_ = true;
-    return false;
-  }
-
-  void SendToCaller() {
-    // A descriptor that is no socket may block: one pipe's worth at a time,
-    // and only when poll() said there is room.
-    std::size_t size = outSocket_ ? toCaller_.size()
-                                  : std::min<std::size_t>(toCaller_.size(), PIPE_BUF);
-    ssize_t n = outSocket_
-                    ? send(caller_.out, toCaller_.data(), size, MSG_DONTWAIT | MSG_NOSIGNAL)
-                    : write(caller_.out, toCaller_.data(), size);
-    if (n > 0) {
-      toCaller_.erase(0, std::size_t(n));
-    } else if (n < 0 && !Transient(errno)) {
-      Gone();
-    }
-  }
-
-  void SendToProgram() {
-    ssize_t n = send(program_, toProgram_.data(), toProgram_.size(),
-                     MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n > 0) {
-      toProgram_.erase(0, std::size_t(n));
-    } else if (n < 0 && !Transient(errno)) {
-      toProgram_.clear();  // it closed its input: what it would not read goes
-      programClosedInput_ = true;
-    }
-  }
-
-  static bool Transient(int error) {
-    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-  }
-
-  LineCodec& codec() { return *caller_.codec; }
-
-  ProgramLine caller_;
-  int program_;
-  bool inSocket_;
-  bool outSocket_;
-  std::string toProgram_;
-  std::string toCaller_;
-  bool callerGone_ = false;
-  bool programEnded_ = false;
-  bool programClosedInput_ = false;
-};
-
 int Reap(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
@@ -429,7 +280,7 @@ int Reap(pid_t pid) {
 // looks for the child's end once a second while it relays, and otherwise
 // simply waits.
 int AwaitExit(pid_t pid, bool passOnStop, const ProgramLine& caller,
-              Relay* relay, bool ownGroup, bool& hungUp) {
+              LineRelay* relay, bool ownGroup, bool& hungUp) {
   int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (pidFd < 0 && relay == nullptr) return Reap(pid);
   bool passed = !passOnStop;
@@ -444,12 +295,12 @@ int AwaitExit(pid_t pid, bool passOnStop, const ProgramLine& caller,
   int status = -1;
   for (;;) {
     if (!passed && StopSignalled()) passOn();
-    pollfd fds[3 + Relay::kEntries] = {
+    pollfd fds[3 + LineRelay::kEntries] = {
         {pidFd, POLLIN, 0},
         {passed ? -1 : SignalWakeFd(), POLLIN, 0},
         {watchCaller ? caller.in : -1, POLLRDHUP, 0}};
     if (relay != nullptr) relay->Watch(fds + 3);
-    int count = relay != nullptr ? 3 + Relay::kEntries : 3;
+    int count = relay != nullptr ? 3 + LineRelay::kEntries : 3;
     int ready = poll(fds, count, pidFd < 0 ? 1000 : -1);
     if (ready < 0 && errno != EINTR) break;
     if (pidFd < 0) {
@@ -637,7 +488,7 @@ int PosixProcessRunner::Run(const Command& command) {
     int status = AwaitOffLine(pid, command.stopGraceMs);
     return started ? status : -1;
   }
-  std::optional<Relay> relay;
+  std::optional<LineRelay> relay;
   if (relayed) relay.emplace(caller, pair[0]);
   ProgramLine watched = command.interactive ? ProgramLine{} : caller;
   bool hungUp = false;
