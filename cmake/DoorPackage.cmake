@@ -69,6 +69,7 @@ set(DOOR_PUBLIC_ROOTS
   "platform/process_runner.h"
   "platform/system.h"
   "platform/text_lines.h"
+  "platform/time_text.h"
   "platform/utf8.h"
   "platform/video_screen.h"
   "platform/linux/posix_system.h"

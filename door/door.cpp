@@ -45,6 +45,11 @@ void SayOnConsole(std::string_view text) {
   current->console.Refresh();
 }
 
+void TellSysop(std::string_view text) {
+  SayOnConsole(text);
+  current->system.ReportFailure(text, OnChannel());
+}
+
 ScopedDoor::ScopedDoor(platform::System& system)
     : door_(system), previous_(current) {
   current = &door_;

@@ -82,6 +82,24 @@ std::string CallerFirstName();
 // to the caller.
 void SayOnConsole(std::string_view text);
 
+// Tells the sysop `text`: a line of its own on the local console, and the
+// same line in the BBS's log (standard error, kept off the caller's line
+// when the caller is on the BBS's channel).
+void TellSysop(std::string_view text);
+
+// True when the caller is on the BBS's channel (the door's standard input
+// and output, or a socket the BBS handed it) rather than on a serial port
+// or at the local keyboard. "/FD", "/SOCKET:n" and a DOOR32.SYS (named by
+// the configuration before it is read, or read) each put him there, whatever
+// the drop file says of his port or speed; the LOCAL switch, or a local drop
+// file without "/FD", is a local call. Where the door reports a failure, it
+// keeps the report off the caller's line by this rule.
+bool OnChannel();
+
+// True for a test run at the local keyboard (the LOCAL switch): a local call
+// with no drop file read, so no BBS to hand anything back to.
+bool LocalTestRun();
+
 // Installs a fresh door for the lifetime of this object.
 class ScopedDoor {
  public:

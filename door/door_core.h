@@ -28,8 +28,6 @@ void DoorStart();
 // The carrier-loss handler: the notice on the console, then DoorExit("N").
 [[noreturn]] void CarrierLost();
 
-// The next line of the configuration file, for the application's settings.
-std::string ReadConfigLine();
 // All the lines of the configuration file after the framework's, for the
 // application's settings; also in a local test run, where start-up read none.
 // Throws platform::FileError (the file missing, its framework lines short).

@@ -134,7 +134,7 @@ void DoorExit(std::string_view mode) {
     try {
       // At the end only the time has changed, unless a grant is still to
       // be handed back: then the file must survive a power cut as well.
-      writeDropFile(s.grantsUnsaved ? platform::Durability::kPowerLoss
+      WriteDropFile(s.grantsUnsaved ? platform::Durability::kPowerLoss
                                     : platform::Durability::kProcessEnd);
     } catch (const DoorEnded&) {
       // The error trap has ended the run; a caller who said goodbye is

@@ -105,7 +105,7 @@ void CheckCommandLine(const std::string& given) {
   const std::vector<std::string> words = WordsOf(given);
   for (const std::string& word : words) {
     if (!IsHelpWord(Upper(word))) continue;
-    if (CommandLineHas("/FD")) {
+    if (OnChannel()) {
       // Standard output is the caller's line there.
       Current().system.ReportFailure(UsageText(), true);
     } else {
@@ -125,7 +125,7 @@ void CheckCommandLine(const std::string& given) {
     if (known) continue;
     Current().system.ReportFailure(
         ProgramName() + ": unknown switch \"" + words[i] + "\"\n" + UsageText(),
-        CommandLineHas("/FD"));
+        OnChannel());
     EndProcess(kUsageExitCode);
   }
 }
@@ -281,6 +281,17 @@ void OpenPort() {
   if (int forced = ForcedUtf8(); forced >= 0) SetCallerUtf8(forced == 1);
 }
 
+bool OnChannel() {
+  const DoorState& s = State();
+  return s.useFossil || CommandLineHas("/FD") || InheritedSocket(s.commandLine) >= 0 ||
+         s.dropFileKind == dropfile::DropFileKind::Door32Sys;
+}
+
+bool LocalTestRun() {
+  const DoorState& s = State();
+  return s.localMode && s.dropFileKind == dropfile::DropFileKind::None;
+}
+
 void DoorStart() {
   Door& d = Current();
   DoorState& s = d.state;
@@ -316,9 +327,9 @@ void DoorStart() {
       d.system.ReportFailure(ProgramName() + ": no configuration file " +
                                  PathAsNamed(s.configPath) + " (" + ProgramName() +
                                  " --help tells how it is started)",
-                             channel || door32);
+                             OnChannel());
     ReadConfiguration();
-    readDropFile();
+    ReadDropFile();
   }
   if (socket >= 0) {
     s.useFossil = true;
@@ -356,12 +367,6 @@ std::vector<std::string> ReadApplicationLines() {
   std::vector<std::string> lines;
   while (!d.config.AtEnd()) lines.push_back(d.config.ReadLine());
   return lines;
-}
-
-std::string ReadConfigLine() {
-  std::string line;
-  Trapped(kUnplacedLocation, [&] { line = Current().config.ReadLine(); });
-  return line;
 }
 
 void CloseConfigFile() { Current().config.Close(); }

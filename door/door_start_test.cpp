@@ -42,6 +42,52 @@ TEST(DoorStartTest, TheCommandLineGivesTheInterruptLineAndChannelMode) {
   }
 }
 
+// Whether the caller is on the BBS's channel, by each way a BBS can say so,
+// before the drop file is read (the usage of a wrong switch) and during the
+// call.
+TEST(DoorStartTest, OnChannelTakesEveryWayTheBbsNamesItsChannel) {
+  const std::string serialDoorSys = DoorSysText();
+  const std::string localDoorSys = DoorSysText({{1, "COM0:"}, {2, "LOCAL"}});
+  const std::string door32Socket =
+      "2\n7\n38400\nMystic BBS 1.12\n14\nJane Roe\nJayro\n90\n59\n1\n2\n";
+  const std::string door32Stdio =
+      "0\n-1\n38400\nSynchronet BBS for Linux  Version 3.20\n14\nJane Roe\nJayro\n90\n59\n1\n2\n";
+  struct Case {
+    const char* what;
+    std::string commandLine;
+    std::string dropFileName;
+    std::string dropFile;
+    bool onChannel;
+  };
+  const Case cases[] = {
+      {"/FD", "DOOR.CFG /FD", "DOOR.SYS", serialDoorSys, true},
+      {"/SOCKET", "DOOR.CFG /SOCKET:7", "DOOR.SYS", serialDoorSys, true},
+      {"DOOR32.SYS socket", "DOOR.CFG", "DOOR32.SYS", door32Socket, true},
+      {"DOOR32.SYS stdio", "DOOR.CFG", "DOOR32.SYS", door32Stdio, true},
+      {"LOCAL", "DOOR.CFG LOCAL", "DOOR.SYS", serialDoorSys, false},
+      {"a local drop file", "DOOR.CFG", "DOOR.SYS", localDoorSys, false},
+      {"a local drop file with /FD", "DOOR.CFG /FD", "DOOR.SYS", localDoorSys, true},
+      {"a serial caller", "DOOR.CFG", "DOOR.SYS", serialDoorSys, false},
+  };
+  for (const Case& c : cases) {
+    ScriptedCall call;
+    call.WriteFile("DOOR.CFG", ConfigText(c.dropFileName));
+    call.WriteFile(c.dropFileName, c.dropFile);
+    bool onChannel = !c.onChannel;
+    call.Run(c.commandLine, Door([&] { onChannel = door::OnChannel(); }));
+    EXPECT_EQ(onChannel, c.onChannel) << c.what;
+    // Before anything is read, the command line alone says it.
+    ScriptedCall early;
+    bool before = !c.onChannel;
+    early.Run(c.commandLine, [&] {
+      door::State().commandLine = c.commandLine;
+      before = door::OnChannel();
+    });
+    const bool fromTheLine = c.commandLine.find('/') != std::string::npos;
+    EXPECT_EQ(before, fromTheLine) << c.what << ", before the start";
+  }
+}
+
 TEST(DoorStartTest, LocalAsAWordOfItsOwnMeansATestRun) {
   ScriptedCall call;
   std::string name;

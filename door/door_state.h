@@ -6,51 +6,22 @@
 #include <cstdint>
 #include <string>
 
-#include "dropfile/caller_record.h"
+#include "dropfile/drop_file_state.h"
 
 namespace door {
 
 // The state of the running door: one record for the whole run (State()).
-struct DoorState {
-  // Set by the application before DoorStart.
-  std::string programTitle;
+struct DoorState : dropfile::DropFileState {
+  // Set by the application before DoorStart, with programTitle.
   std::string programVersion;
   int idleLimitSeconds = 0;
 
   std::string commandLine;  // as given, upper-cased
   std::string configPath;
-  std::string dropFilePath;
-  dropfile::DropFileKind dropFileKind = dropfile::DropFileKind::None;
-  std::string bbsName;
-  std::string sysopFirstName;
-  std::string sysopLastName;
-  std::string sysopName;
 
-  bool localMode = false;
-  bool localScreen = false;
-  int comPort = 0;
   int irq = 0;
-  bool useFossil = false;
-  // The socket a BBS named as the caller's line in DOOR32.SYS; -1: the
-  // caller is on standard input and output (or on the device of comPort).
-  int lineHandle = -1;
-  // That socket is the BBS's own pass-through, telnet already taken out of
-  // it (DOOR32.SYS names a BBS that relays its callers so).
-  bool linePassThrough = false;
-  std::string baudText;
-  std::string lockedBaudText;
-  bool ansiTerminal = false;
   // The caller's terminal reads UTF-8: the line translates both ways.
   bool utf8Terminal = false;
-  // The caller's character set as the drop file names it (BBSDEV.DRP): 1
-  // UTF-8, 0 CP437, -1 not named (the terminal is asked).
-  int dropFileUtf8 = -1;
-  // The caller's screen as the drop file gives it (BBSDEV.DRP, CHAIN.TXT),
-  // in columns and rows; 0 when it gives none. door::CallerScreenSize()
-  // (door/screen_size.h) is the framework's answer.
-  int screenColumns = 0;
-  int screenRows = 0;
-  bool colourAllowed = false;
 
   // The caller's cursor: row 1-23, column 1-80.
   int row = 1;
@@ -72,35 +43,12 @@ struct DoorState {
   // time in the door counts from it, so a wall clock set back or forward
   // (a DST change, a sysop's correction) ends no call and gives no time.
   std::int64_t doorStartMinuteMs = 0;
-  int logonMinute = 0;
   int currentMinute = 0;
   int minutesInDoor = 0;
-  int timeOnMinutes = 0;
-  int minutesLeft = 0;
-  int timeLimit = 0;
-  int sysopTimeAdjust = 0;
-  int purchaseTimeAdjust = 0;
-  // What the call's purchases granted that the caller's record alone cannot
-  // tell from what the BBS gave, for a BBS that takes grants back in a file
-  // of its own: whether a purchase raised securityLevel, and the expiry a
-  // purchase set (a day serial number; 0 while none has moved it). The
-  // minutes granted are those purchaseTimeAdjust takes off (it counts them
-  // negative).
-  bool levelGranted = false;
-  std::int32_t expiryGranted = 0;
   // Something was granted (level, expiry, time) that no drop file flushed to
   // disk holds yet: the next hand-back must survive a power cut.
   bool grantsUnsaved = false;
-  bool hangUpOnExit = false;
-  int node = 0;
-  // Synchronet started the door (SBBSNODE names its node directory): the
-  // grants go back in the forms it reads after the door.
-  bool synchronetHost = false;
 
-  bool printerToggle = false;
-  bool pageBell = false;
-  bool callerAlarm = false;
-  bool errorCorrecting = false;
   bool helpLineShown = false;
   bool inChat = false;
 

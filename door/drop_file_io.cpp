@@ -26,10 +26,10 @@ namespace {
 using dropfile::DropFileKind;
 
 
-using TextReader = void (*)(const std::vector<std::string>&, DoorState&,
+using TextReader = void (*)(const std::vector<std::string>&, dropfile::DropFileState&,
                             dropfile::CallerRecord&,
                             const platform::CivilTime&);
-using TextWriter = std::vector<std::string> (*)(const DoorState&,
+using TextWriter = std::vector<std::string> (*)(const dropfile::DropFileState&,
                                                 const dropfile::CallerRecord&);
 
 // A text format: where its failures are reported, and its two halves.
@@ -78,7 +78,7 @@ const TextFormat* TextFormatOf(DropFileKind kind) {
       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, or TRIBBS.SYS.\r\n");
   Current().system.ReportFailure(
       "Configuration error: no drop-file format ends " + State().dropFilePath,
-      CommandLineHas("/FD"));
+      OnChannel());
   Delay(3);
   EndProcess(kFatalExitCode);
 }
@@ -91,14 +91,14 @@ std::string ReadBytes(const std::string& path, int location) {
 
 // The drop file, looked up once: by the read itself. Only a read that
 // fails asks whether the file is there, to say a missing one as
-// checkDropFileExists says it.
+// CheckDropFileExists says it.
 std::string ReadDropFileBytes(const std::string& path, int location) {
   std::string bytes;
   Trapped(location, [&] {
     try {
       bytes = platform::ReadFile(path);
     } catch (const platform::FileError&) {
-      checkDropFileExists(path, location);
+      CheckDropFileExists(path, location);
       throw;
     }
   });
@@ -170,9 +170,9 @@ void TakeBbsDevDrpBeside() {
     const std::vector<std::string> lines = dropfile::DropFileLines(platform::ReadFile(path));
     dropfile::TakeBbsDevDrp(lines, State(), NowUnixTime());
   } catch (const dropfile::FormatError& e) {
-    Current().system.ReportFailure(e.what + " (" + path + " not used)", State().useFossil);
+    Current().system.ReportFailure(e.what + " (" + path + " not used)", OnChannel());
   } catch (const platform::FileError& e) {
-    Current().system.ReportFailure("BBSDEV.DRP not read: " + e.path, State().useFossil);
+    Current().system.ReportFailure("BBSDEV.DRP not read: " + e.path, OnChannel());
   }
 }
 
@@ -195,7 +195,7 @@ void ReadUserInfoDat() {
   console.PutText(19, 20, "Error reading PCBOARD.SYS",
                   platform::MakeAttr(12, 0));
   Current().system.ReportFailure(
-      "Error reading " + Current().pcboard.pcbSysPath, CommandLineHas("/FD"));
+      "Error reading " + Current().pcboard.pcbSysPath, OnChannel());
   Delay(4);
   EndProcess(kFatalExitCode);
 }
@@ -474,7 +474,7 @@ bool WriteAnyDropFile(platform::Durability durability) {
 
 }  // namespace
 
-void checkDropFileExists(const std::string& path, int locationCode) {
+void CheckDropFileExists(const std::string& path, int locationCode) {
   if (platform::FileExists(path)) return;
   LocalConsole& console = Current().console;
   console.ClearRows(1, platform::kScreenRows, platform::MakeAttr(7, 0));
@@ -484,7 +484,7 @@ void checkDropFileExists(const std::string& path, int locationCode) {
   FatalError(locationCode, platform::kFileNotFound, path);
 }
 
-void readDropFile() {
+void ReadDropFile() {
   State().synchronetHost = !Current().system.GetEnv("SBBSNODE").empty();
   const std::string& path = State().dropFilePath;
   const DropFileKind kind = dropfile::KindForPath(path);
@@ -519,7 +519,7 @@ void readDropFile() {
 
 // A drop file that no reader read is reported to the sysop, and the exit
 // goes on.
-void writeDropFile(platform::Durability durability) {
+void WriteDropFile(platform::Durability durability) {
   try {
     if (!WriteAnyDropFile(durability)) ShowWriteError();
   } catch (const WriteFailure& failure) {

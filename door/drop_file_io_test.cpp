@@ -241,12 +241,12 @@ TEST(DropFileCall, OnlyADurableHandBackSettlesTheGrants) {
                                             pending.push_back(s.grantsUnsaved);
                                             door::Caller().securityLevel = 200;
                                             s.grantsUnsaved = true;
-                                            door::writeDropFile(platform::Durability::kProcessEnd);
+                                            door::WriteDropFile(platform::Durability::kProcessEnd);
                                             pending.push_back(s.grantsUnsaved);
                                             levels.push_back(platform::SplitLines(
                                                 platform::ReadFile("SFDOORS.DAT"))[10]);
                                             door::Caller().securityLevel = 201;
-                                            door::writeDropFile();
+                                            door::WriteDropFile();
                                             pending.push_back(s.grantsUnsaved);
                                             levels.push_back(platform::SplitLines(
                                                 platform::ReadFile("SFDOORS.DAT"))[10]);
@@ -273,12 +273,12 @@ TEST(DropFileCall, AnUnchangedHandBackLeavesTheFileAsItIs) {
   };
   EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("N",
                                           [&] {
-                                            door::writeDropFile(platform::Durability::kProcessEnd);
+                                            door::WriteDropFile(platform::Durability::kProcessEnd);
                                             fileNow();
-                                            door::writeDropFile(platform::Durability::kProcessEnd);
+                                            door::WriteDropFile(platform::Durability::kProcessEnd);
                                             fileNow();
                                             door::Caller().securityLevel = 77;
-                                            door::writeDropFile(platform::Durability::kProcessEnd);
+                                            door::WriteDropFile(platform::Durability::kProcessEnd);
                                             fileNow();
                                           })),
             0);
@@ -313,7 +313,10 @@ TEST(DropFileCall, GtUserBbsTakesPortAndNodeFromTheConfigurationFile) {
                          door::DoorStart();
                          port = door::State().comPort;
                          node = door::State().node;
-                         if (!c.nextLine.empty()) next = door::ReadConfigLine();
+                         if (!c.nextLine.empty()) {
+                           const std::vector<std::string> rest = door::ReadApplicationLines();
+                           if (!rest.empty()) next = rest.front();
+                         }
                          door::DoorExit("G");
                        }),
               62);
@@ -730,10 +733,6 @@ TEST_F(UsersSysCall, WithoutPcboardSysTheSysopIsToldAndNothingIsLogged) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // DOOR32.SYS as Synchronet writes it for a native stdio door.
 const char kDoor32Stdio[] =
     "0\n-1\n38400\nSynchronet BBS for Linux  Version 3.20\n14\nJane Roe\n"
@@ -778,12 +777,12 @@ TEST(DropFileCall, ModUserDatIsWrittenWholeAtEveryHandBack) {
   std::string midCall;
   bool existedBefore = true;
   EXPECT_EQ(call.Run("DOOR.CFG /FD", Door("Y", [&] {
-              door::writeDropFile();  // nothing bought yet
+              door::WriteDropFile();  // nothing bought yet
               existedBefore = call.Exists("node2/MODUSER.DAT");
               door::State().levelGranted = true;
               door::Caller().securityLevel = 95;
               door::State().purchaseTimeAdjust = -30;
-              door::writeDropFile();
+              door::WriteDropFile();
               midCall = call.ReadFile("node2/MODUSER.DAT");
               door::State().purchaseTimeAdjust = -75;  // a second purchase
             })),

@@ -95,6 +95,20 @@ std::string FatalLogLine(int location, int code, const std::string& date,
          dropfile::PrintNumber(location) + " ON " + date + " AT " + time;
 }
 
+void LogFault(int location, const platform::FileError& e) {
+  const std::string line = FatalLogLine(location, e.code, CurrentDateText(), CurrentTimeText()) +
+                           " " + PathAsNamed(e.path);
+  try {
+    platform::AppendFile("PCULLIS.ERR", line + "\r\n");
+  } catch (const platform::FileError&) {
+    // The console and the BBS's log have it.
+  }
+}
+
+std::string FaultText(const platform::FileError& e) {
+  return PathAsNamed(e.path) + ": " + std::string(ErrorText(e.code));
+}
+
 void BigBanner(std::string_view text, char fillChar, int row, int col,
                int attribute) {
   LocalConsole& console = Current().console;
@@ -151,11 +165,7 @@ void FatalError(int location, int code, std::string_view named) {
     // The log names what was at fault after the line readers know, on the
     // same line: "... AT 14:00:02 (File not found): C:\BBS\DOOR.SYS".
     if (!detail.empty()) line = report;
-    // DOOR32.SYS puts the caller on the channel without "/FD".
-    const bool channel =
-        CommandLineHas("/FD") || d.state.useFossil ||
-        d.state.dropFileKind == dropfile::DropFileKind::Door32Sys;
-    d.system.ReportFailure(report, channel);
+    d.system.ReportFailure(report, OnChannel());
     platform::AppendFile("PCULLIS.ERR", line + "\r\n");
   } catch (const DoorEnded&) {
     throw;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace door {
 
 // The text shown for an error number ("File not found" for 53).
@@ -46,6 +48,15 @@ void ShowErrorPanel();
 // and file in its letter case on the disk. A text that names nothing here
 // (no such directory) is returned as it is.
 std::string PathAsNamed(std::string_view path);
+
+// Notes a file failure the door goes on after in the error log: the log's
+// line for `location` and the error's number, then the file as PathAsNamed
+// names it. A log that cannot be written is passed over: the sysop is told
+// of the failure on the console and in the BBS's log as well.
+void LogFault(int location, const platform::FileError& e);
+
+// "<the file as PathAsNamed names it>: <error text>", for the sysop.
+std::string FaultText(const platform::FileError& e);
 
 // Notes the sysop's spelling of a path the door upper-cases; a start-up
 // forgets those of an earlier door first.

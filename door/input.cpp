@@ -240,7 +240,7 @@ void NoteActivity() {
   s.lastActivityMs = TheClock().Now();
 }
 
-void InputField(const Input& in) {
+std::string InputField(const Input& in) {
   Door& d = Current();
   DoorState& s = d.state;
   platform::Clock& clock = TheClock();
@@ -270,16 +270,16 @@ void InputField(const Input& in) {
     int local = key & 0xFF;  // 0 for an extended key
     if (received != 0 || key != 0) NoteActivity();  // Enter and backspace too
     if (key == 0 && received != 0) {
-      if (TakeArrivedKeys(e, received)) return;
+      if (TakeArrivedKeys(e, received)) return s.answer;
     } else if (IsErase(received) || (key != 0 && IsErase(local))) {
       Backspace(e);
     } else if (received == 13 || (key != 0 && local == 13)) {
       Finish(e);
-      return;
+      return s.answer;
     } else if (local >= 32 || received >= 32) {
       if (Accept(e, static_cast<char>(local >= 32 ? local : received))) {
         Finish(e);
-        return;
+        return s.answer;
       }
     }
     if (key != 0) {
@@ -288,13 +288,13 @@ void InputField(const Input& in) {
       HandleSysopKey(key);
       if (s.inChat && key == 27) {
         s.answer = "\x1b";
-        return;
+        return s.answer;
       }
     }
     if (TimedOut(e)) {
       s.answer = "-1";
       s.answerTimedOut = true;
-      return;
+      return s.answer;
     }
     if (received == 0 && key == 0 && !LineHasMore()) {
       WaitForAnything(NextWake(e));

@@ -24,9 +24,10 @@ struct Input {
   bool echo = true;
 };
 
-// Reads one entry into DoorState::answer. A time-out answers "-1" and sets
+// Reads one entry and returns it; DoorState::answer holds it too, for a
+// caller that reads it there. A time-out answers "-1" and sets
 // DoorState::answerTimedOut, which tells it from a "-1" typed.
-void InputField(const Input& in);
+std::string InputField(const Input& in);
 
 // Ends the door on the idle limit or when the caller's time is up, and
 // resets the port at the idle moments a modem needs it.

@@ -1,9 +1,12 @@
 // Time of day and pauses through the door's one clock.
 #include "door/timing.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "door/door.h"
+#include "door/door_core.h"
+#include "platform/time_text.h"
 
 namespace door {
 
@@ -36,11 +39,7 @@ int MinutesInDoor() {
 }
 
 std::string CurrentTimeText() {
-  platform::CivilTime t = TheClock().Local();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour % 100,
-                t.minute % 100, t.second % 100);
-  return text;
+  return platform::ClockText(TheClock().Local());
 }
 
 std::string CurrentDateText() {
@@ -61,6 +60,34 @@ void Pause(std::int64_t ms) {
   WaitForAnything(ms);
   if (d.port.isOpen()) d.port.ComCharsWaiting();
   d.console.BufferKeys();
+}
+
+std::int64_t CallerLimitMoment() {
+  const DoorState& s = State();
+  const platform::Millis now = TheClock().Now();
+  const int idle = s.idleLimitSeconds < 60 ? 300 : s.idleLimitSeconds;
+  const platform::Millis last = s.lastActivityMs > 0 ? s.lastActivityMs : now;
+  platform::Millis at = last + (idle + 1) * 1000LL;
+  if (s.doorStartMinuteMs != 0) {
+    const int usable = s.timeLimit - s.sysopTimeAdjust - s.purchaseTimeAdjust - 1;
+    at = std::min<platform::Millis>(at, s.doorStartMinuteMs + std::max(usable, 0) * 60'000LL);
+  }
+  return at;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::int64_t lookEveryMs) {
+  Door& d = Current();
+  platform::Clock& clock = TheClock();
+  const platform::Millis limit = CallerLimitMoment();
+  const platform::Millis every = std::max<platform::Millis>(lookEveryMs, 1);
+  while (!done()) {
+    if (clock.StopRequested()) CarrierLost();
+    if (!d.state.localMode && d.port.ComNoCarrier()) CarrierLost();
+    const platform::Millis now = clock.Now();
+    if (now >= limit) return false;
+    Pause(std::min<platform::Millis>(limit - now, every));
+  }
+  return true;
 }
 
 void Delay(int seconds, bool endOnLocalKey) {

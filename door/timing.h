@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace door {
@@ -40,6 +41,19 @@ void WaitForAnything(std::int64_t ms);
 // moved into the line's receive buffer and the keyboard buffer, so nothing
 // stays pending to wake the next sleep at once.
 void Pause(std::int64_t ms);
+
+// The monotonic moment the caller's idle limit or his time runs out, as the
+// input loop's time watch would find it (it ends the call once fewer than
+// two minutes are left).
+std::int64_t CallerLimitMoment();
+
+// Waits in the door's one wait until `done()` holds, looking again at least
+// every `lookEveryMs` (and whenever a key, a signal or the line's end wakes
+// the wait). A hang-up or the BBS's stop request ends the call, as it does
+// anywhere in the door; true once `done()` holds, false when the caller's
+// idle limit or his time came first, for the waiter to end or go on. Keys
+// that arrive meanwhile stay in the buffers for whoever reads next.
+bool WaitUntil(const std::function<bool()>& done, std::int64_t lookEveryMs = 60'000);
 
 // Waits `seconds`. With `endOnLocalKey`, a key on the local keyboard ends the
 // wait early (the key is used up). A stop request from the BBS ends it too.

@@ -60,7 +60,7 @@ ExitInfoLayout ExitInfoLayoutOf(std::size_t size) {
 
 std::size_t ExitInfoLevelOffset(ExitInfoLayout layout) { return FieldsOf(layout).level; }
 
-void ReadExitInfoBbs(const std::string& bytes, door::DoorState& door,
+void ReadExitInfoBbs(const std::string& bytes, dropfile::DropFileState& door,
                      CallerRecord& caller, const platform::CivilTime& now) {
   door.dropFileKind = DropFileKind::ExitInfoBbs;
   caller.keptLines.clear();

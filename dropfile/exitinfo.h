@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/door_state.h"
+#include "dropfile/drop_file_state.h"
 #include "dropfile/caller_record.h"
 #include "platform/clock.h"
 
@@ -31,7 +31,7 @@ std::size_t ExitInfoLevelOffset(ExitInfoLayout layout);
 // and screen length, and for RemoteAccess 2 the alias and screen width.
 // Never handed back whole: the hand-back patches the level alone. A file too
 // short for a record is a FormatError.
-void ReadExitInfoBbs(const std::string& bytes, door::DoorState& door,
+void ReadExitInfoBbs(const std::string& bytes, dropfile::DropFileState& door,
                      CallerRecord& caller, const platform::CivilTime& now);
 
 // The record with `level` at its layout's place and every other byte as

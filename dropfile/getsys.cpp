@@ -64,7 +64,7 @@ std::string HyphenDate(const std::string& date) {
   return Mid(date, 0, 2) + "-" + Mid(date, 3, 2) + "-" + Right(date, 2);
 }
 
-void ReadDoorSysDoorFields(const LineTable& in, door::DoorState& door) {
+void ReadDoorSysDoorFields(const LineTable& in, dropfile::DropFileState& door) {
   door.baudText = in.Text(2);          // 2 connect speed
   door.node = in.N16(4);               // 4 node
   door.lockedBaudText = in.Text(5);    // 5 locked port speed
@@ -98,7 +98,7 @@ void ReadDoorSysCallerFields(const LineTable& in, CallerRecord& caller) {
 }
 
 // Line 20 is the screen mode; graphics modes allow colour.
-void ReadDoorSysScreenMode(const LineTable& in, door::DoorState& door,
+void ReadDoorSysScreenMode(const LineTable& in, dropfile::DropFileState& door,
                            CallerRecord& caller) {
   const std::string mode = Upper(in.Text(20));
   caller.keptLines[20] = mode;
@@ -107,7 +107,7 @@ void ReadDoorSysScreenMode(const LineTable& in, door::DoorState& door,
 
 // Line 1 names the port ("COM2:"); a BBS marks a local call by "LOCAL" or by
 // a port the door cannot drive, and both make the call local.
-void ReadDoorSysPort(const LineTable& in, door::DoorState& door,
+void ReadDoorSysPort(const LineTable& in, dropfile::DropFileState& door,
                      CallerRecord& caller) {
   std::string port = in.Text(1);
   if (Upper(port) == "LOCAL") port = "COM0:";
@@ -181,7 +181,7 @@ std::size_t LastFilledLine(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void ReadDoorSys(const std::vector<std::string>& lines, door::DoorState& door,
+void ReadDoorSys(const std::vector<std::string>& lines, dropfile::DropFileState& door,
                  CallerRecord& caller, const platform::CivilTime& now) {
   door.dropFileKind = DropFileKind::DoorSys;
   caller.keptLines.clear();
@@ -227,7 +227,7 @@ int RecentLogonMinute(std::string_view logonTime, int nowMinute) {
 // Runs after the DOOR.SYS beside it was read; only USERINFO.DAT goes back to
 // the BBS, so only its lines are kept.
 void ReadUserInfoDat(const std::vector<std::string>& lines,
-                     door::DoorState& door, CallerRecord& caller) {
+                     dropfile::DropFileState& door, CallerRecord& caller) {
   door.dropFileKind = DropFileKind::UserInfoDat;
   caller.keptLines.clear();
   const LineTable in(lines, kUserInfoLines);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door_state.h"
+#include "dropfile/drop_file_state.h"
 #include "dropfile/caller_record.h"
 #include "platform/clock.h"
 
@@ -30,28 +30,28 @@ std::string DoorSysBeside(const std::string& userInfoPath);
 
 // DOOR.SYS (52 lines; shorter files are accepted). `now` supplies the logon
 // time when the file has none, and settles one in 12-hour form.
-void ReadDoorSys(const std::vector<std::string>& lines, door::DoorState& door,
+void ReadDoorSys(const std::vector<std::string>& lines, dropfile::DropFileState& door,
                  CallerRecord& caller, const platform::CivilTime& now);
 
 // USERINFO.DAT (19 lines), read after the DOOR.SYS beside it.
 void ReadUserInfoDat(const std::vector<std::string>& lines,
-                     door::DoorState& door, CallerRecord& caller);
+                     dropfile::DropFileState& door, CallerRecord& caller);
 
 // CALLINFO.BBS (36 lines): speed codes, a connection type and a port name
 // that may make the call local, optional lines 31 to 36.
 void ReadCallInfoBbs(const std::vector<std::string>& lines,
-                     door::DoorState& door, CallerRecord& caller,
+                     dropfile::DropFileState& door, CallerRecord& caller,
                      const platform::CivilTime& now);
 
 // DORINFOx.DEF (13 lines); the node is the digit in the file's name, so
 // door.dropFilePath must be set.
 void ReadDorInfoDef(const std::vector<std::string>& lines,
-                    door::DoorState& door, CallerRecord& caller,
+                    dropfile::DropFileState& door, CallerRecord& caller,
                     const platform::CivilTime& now);
 
 // SFDOORS.DAT (33 lines); the logon time comes from seconds since midnight.
 void ReadSfDoorsDat(const std::vector<std::string>& lines,
-                    door::DoorState& door, CallerRecord& caller,
+                    dropfile::DropFileState& door, CallerRecord& caller,
                     const platform::CivilTime& now);
 
 // SFDOORS.DAT line 16 is kept in whole minutes, because the writer takes a
@@ -62,14 +62,14 @@ inline constexpr int kSfDoorsLine16SecondsKey = -16;
 
 // TRIBBS.SYS (18 lines, not trimmed when read); also names the sysop.
 void ReadTriBbsSys(const std::vector<std::string>& lines,
-                   door::DoorState& door, CallerRecord& caller,
+                   dropfile::DropFileState& door, CallerRecord& caller,
                    const platform::CivilTime& now);
 
 // GTUSER.BBS: one line of blank-separated fields. door.comPort and door.node
 // come from the configuration file, not from here. A line with fewer than
 // nine separators cannot be cut into its fields (FormatError 5).
 void ReadGtUserBbs(const std::vector<std::string>& lines,
-                   door::DoorState& door, CallerRecord& caller,
+                   dropfile::DropFileState& door, CallerRecord& caller,
                    const platform::CivilTime& now);
 
 // The minute of day of a logon time that may be in 12-hour form without am
@@ -95,7 +95,7 @@ int LogonMinuteOrNow(std::string_view logonTime, const platform::CivilTime& now)
 // the door cannot use (too few lines, no comm type or handle, a serial port
 // it cannot drive) is a FormatError that says why.
 void ReadDoor32Sys(const std::vector<std::string>& lines,
-                   door::DoorState& door, CallerRecord& caller,
+                   dropfile::DropFileState& door, CallerRecord& caller,
                    const platform::CivilTime& now);
 
 // CHAIN.TXT (WWIV's; Synchronet and Envy write its 30-line form, WWIV 5
@@ -104,7 +104,7 @@ void ReadDoor32Sys(const std::vector<std::string>& lines,
 // after midnight (24) and seconds used (25). A call at the keyboard (line
 // 15 0, or "KB" for the speed) or on no port from 1 to 15 is local unless
 // "/FD" puts the caller on the line. Never handed back.
-void ReadChainTxt(const std::vector<std::string>& lines, door::DoorState& door,
+void ReadChainTxt(const std::vector<std::string>& lines, dropfile::DropFileState& door,
                   CallerRecord& caller, const platform::CivilTime& now);
 
 // BBSDEV.DRP (19 lines, version 1) read as the drop file: the alias (the
@@ -112,14 +112,14 @@ void ReadChainTxt(const std::vector<std::string>& lines, door::DoorState& door,
 // or serial), the screen size, ANSI, the logoff time as the time left
 // (`nowUnixTime` is now), the encoding, the access level and the node. A
 // version, comm type or logoff time the door cannot use is a FormatError.
-void ReadBbsDevDrp(const std::vector<std::string>& lines, door::DoorState& door,
+void ReadBbsDevDrp(const std::vector<std::string>& lines, dropfile::DropFileState& door,
                    CallerRecord& caller, const platform::CivilTime& now,
                    std::int64_t nowUnixTime);
 
 // What a BBSDEV.DRP found beside another drop file adds to it: the screen
 // size, the logoff time as the time left, and the caller's encoding in
 // place of asking the terminal.
-void TakeBbsDevDrp(const std::vector<std::string>& lines, door::DoorState& door,
+void TakeBbsDevDrp(const std::vector<std::string>& lines, dropfile::DropFileState& door,
                    std::int64_t nowUnixTime);
 
 }  // namespace dropfile

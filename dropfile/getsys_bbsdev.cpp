@@ -111,7 +111,7 @@ void CheckVersion(const LineTable& in) {
 }
 
 // Lines 2 and 3: the line the caller is on.
-void TakeLine(const LineTable& in, door::DoorState& door) {
+void TakeLine(const LineTable& in, dropfile::DropFileState& door) {
   const std::string type = in.Text(2);
   const std::string params = in.Text(3);
   door.lineHandle = -1;
@@ -147,7 +147,7 @@ void TakeLine(const LineTable& in, door::DoorState& door) {
 
 }  // namespace
 
-void TakeBbsDevDrp(const std::vector<std::string>& lines, door::DoorState& door,
+void TakeBbsDevDrp(const std::vector<std::string>& lines, dropfile::DropFileState& door,
                    std::int64_t nowUnixTime) {
   const LineTable in(lines, kBbsDevLines);
   CheckVersion(in);
@@ -157,7 +157,7 @@ void TakeBbsDevDrp(const std::vector<std::string>& lines, door::DoorState& door,
   door.dropFileUtf8 = Utf8OfEncoding(in.Text(12));         // 12
 }
 
-void ReadBbsDevDrp(const std::vector<std::string>& lines, door::DoorState& door,
+void ReadBbsDevDrp(const std::vector<std::string>& lines, dropfile::DropFileState& door,
                    CallerRecord& caller, const platform::CivilTime& now,
                    std::int64_t nowUnixTime) {
   door.dropFileKind = DropFileKind::BbsDevDrp;

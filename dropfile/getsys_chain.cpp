@@ -35,7 +35,7 @@ std::string ClockOfSeconds(std::int64_t seconds) {
 // "online == ON_REMOTE"); line 20 is "KB" for a call at the keyboard; line
 // 21 is the serial port. A call at the keyboard, or one on no port the door
 // could drive, is a local call (unless "/FD" puts the caller on the line).
-void TakeLine(const LineTable& in, door::DoorState& door) {
+void TakeLine(const LineTable& in, dropfile::DropFileState& door) {
   const std::string speed = in.Text(20);
   door.baudText = speed;                                     // 20
   door.lockedBaudText = in.Has(31) ? in.Text(31) : speed;    // 31 (WWIV) DTE rate
@@ -54,7 +54,7 @@ void TakeLine(const LineTable& in, door::DoorState& door) {
 // Line 24 is the logon time in seconds after midnight and line 25 the
 // seconds on so far; a logon time of 0 is a placeholder (Envy's), so the
 // time on counts from the seconds used, or from the door's start.
-void TakeTime(const LineTable& in, door::DoorState& door, CallerRecord& caller,
+void TakeTime(const LineTable& in, dropfile::DropFileState& door, CallerRecord& caller,
               const platform::CivilTime& now) {
   const std::int64_t logon = NumberValue(in.Text(24));  // 24
   const std::int64_t used = NumberValue(in.Text(25));   // 25
@@ -70,7 +70,7 @@ void TakeTime(const LineTable& in, door::DoorState& door, CallerRecord& caller,
 
 }  // namespace
 
-void ReadChainTxt(const std::vector<std::string>& lines, door::DoorState& door,
+void ReadChainTxt(const std::vector<std::string>& lines, dropfile::DropFileState& door,
                   CallerRecord& caller, const platform::CivilTime& now) {
   door.dropFileKind = DropFileKind::ChainTxt;
   caller.keptLines.clear();

@@ -48,7 +48,7 @@ std::int32_t MinutesLeft(const Door32Info& info) {
 // Lines 1 and 2: type 1 names the serial port of device mode; types 0 and 2
 // are the BBS's channel, on the socket of line 2 when it is one (the line
 // backend falls back to standard input and output when it is not).
-void TakeLine(const Door32Info& info, door::DoorState& door) {
+void TakeLine(const Door32Info& info, dropfile::DropFileState& door) {
   door.lineHandle = -1;
   door.linePassThrough = false;
   if (info.commType == Door32CommType::kSerial) {
@@ -75,7 +75,7 @@ void TakeLine(const Door32Info& info, door::DoorState& door) {
 // output are the caller, so type 0 is a call on the channel like type 2,
 // not a local one: a sysop trying the door himself runs it with LOCAL.
 void ReadDoor32Sys(const std::vector<std::string>& lines,
-                   door::DoorState& door, CallerRecord& caller,
+                   dropfile::DropFileState& door, CallerRecord& caller,
                    const platform::CivilTime& now) {
   door.dropFileKind = DropFileKind::Door32Sys;
   caller.keptLines.clear();

@@ -169,7 +169,7 @@ TEST(ReadBbsDevDrp, AFileTheDoorCannotUseSaysWhy) {
 }
 
 TEST(TakeBbsDevDrp, BesideAnotherFileItGivesOnlyEncodingTimeAndScreen) {
-  door::DoorState door;
+  dropfile::DropFileState door;
   door.timeLimit = 256;
   door.node = 4;
   TakeBbsDevDrp(BbsDev(), door, kNowUnix);

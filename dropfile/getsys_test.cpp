@@ -21,7 +21,7 @@ const platform::CivilTime kNow{
     .year = 2024, .month = 3, .day = 16, .hour = 9, .minute = 7, .second = 42};
 
 struct Read {
-  door::DoorState door;
+  dropfile::DropFileState door;
   CallerRecord caller;
 };
 
@@ -188,7 +188,7 @@ TEST(ReadDoorSys, PortNameTooShortIsIllegalFunctionCall) {
       EXPECT_EQ(e.code, 5) << line1;
     }
   }
-  door::DoorState d;
+  dropfile::DropFileState d;
   CallerRecord c;
   EXPECT_THROW(ReadDoorSys({}, d, c, kNow), FormatError);
 }
@@ -231,14 +231,14 @@ TEST(ReadDoorSys, ScreenModeIsUpperCasedAndGraphicsAllowColour) {
 TEST(ReadDoorSys, OnlyCapitalYTurnsAFlagOn) {
   struct FlagCase {
     int line;
-    std::function<bool(const door::DoorState&)> flag;
+    std::function<bool(const dropfile::DropFileState&)> flag;
   };
   const FlagCase flags[] = {
-      {6, [](const door::DoorState& d) { return d.localScreen; }},
-      {7, [](const door::DoorState& d) { return d.printerToggle; }},
-      {8, [](const door::DoorState& d) { return d.pageBell; }},
-      {9, [](const door::DoorState& d) { return d.callerAlarm; }},
-      {38, [](const door::DoorState& d) { return d.errorCorrecting; }},
+      {6, [](const dropfile::DropFileState& d) { return d.localScreen; }},
+      {7, [](const dropfile::DropFileState& d) { return d.printerToggle; }},
+      {8, [](const dropfile::DropFileState& d) { return d.pageBell; }},
+      {9, [](const dropfile::DropFileState& d) { return d.callerAlarm; }},
+      {38, [](const dropfile::DropFileState& d) { return d.errorCorrecting; }},
   };
   for (const FlagCase& f : flags) {
     EXPECT_TRUE(f.flag(ReadDoor(DoorWith(f.line, " Y ")).door)) << f.line;

@@ -71,20 +71,20 @@ std::int32_t PortNumber(const std::string& portName) {
   return Number32(std::string_view(portName).substr(3));
 }
 
-void MakeLocal(door::DoorState& door) {
+void MakeLocal(dropfile::DropFileState& door) {
   door.comPort = 0;
   door.localMode = true;
   door.baudText = "LOCAL";
 }
 
 // Formats without a logon time of their own count from the door's start.
-void LogonNow(door::DoorState& door, CallerRecord& caller,
+void LogonNow(dropfile::DropFileState& door, CallerRecord& caller,
               const platform::CivilTime& now) {
   caller.logonTime = ClockText(now);
   door.logonMinute = MinuteOfDay(caller.logonTime);
 }
 
-void ReadCallInfoFields(const LineTable& in, door::DoorState& door,
+void ReadCallInfoFields(const LineTable& in, dropfile::DropFileState& door,
                         CallerRecord& caller) {
   caller.userFullName = in.Text(1);                 // 1
   door.baudText = in.Text(2);                       // 2 speed code
@@ -108,7 +108,7 @@ void ReadCallInfoFields(const LineTable& in, door::DoorState& door,
 
 // Lines 31 to 36 came later; a BBS that leaves them out leaves the fields
 // as they were.
-void ReadCallInfoOptional(const LineTable& in, door::DoorState& door,
+void ReadCallInfoOptional(const LineTable& in, dropfile::DropFileState& door,
                           CallerRecord& caller) {
   door.node = 1;
   if (!in.Text(31).empty()) door.lockedBaudText = in.Text(31);  // 31
@@ -123,7 +123,7 @@ void ReadCallInfoOptional(const LineTable& in, door::DoorState& door,
 
 // The speed code of line 2, then the two other ways a call is local: the
 // connection type of line 28 and a port the door cannot drive (line 29).
-void ReadCallInfoLine(const LineTable& in, door::DoorState& door) {
+void ReadCallInfoLine(const LineTable& in, dropfile::DropFileState& door) {
   for (const SpeedCode& code : kCallInfoSpeedCodes) {
     if (door.baudText == code.code) {
       door.baudText = code.speed;
@@ -152,7 +152,7 @@ std::string LogonFromSeconds(std::int32_t seconds) {
   return NumberText(seconds / 3600) + ":" + NumberText(seconds % 3600 / 60);
 }
 
-void ReadSfDoorsFields(const LineTable& in, door::DoorState& door,
+void ReadSfDoorsFields(const LineTable& in, dropfile::DropFileState& door,
                        CallerRecord& caller) {
   caller.userRecordNumber = in.N16(1);                    // 1
   caller.userFullName = in.Text(2);                       // 2
@@ -192,7 +192,7 @@ void KeepSfDoorsLine16(const LineTable& in, CallerRecord& caller) {
   }
 }
 
-void ReadTriBbsFields(const LineTable& in, door::DoorState& door,
+void ReadTriBbsFields(const LineTable& in, dropfile::DropFileState& door,
                       CallerRecord& caller) {
   caller.userRecordNumber = in.N16(1);  // 1
   caller.userFullName = in.Raw(2);      // 2 blanks and all
@@ -211,7 +211,7 @@ void ReadTriBbsFields(const LineTable& in, door::DoorState& door,
 }
 
 // Line 18 names the sysop, who may differ from the configuration file's.
-void ReadTriBbsSysop(const LineTable& in, door::DoorState& door) {
+void ReadTriBbsSysop(const LineTable& in, dropfile::DropFileState& door) {
   door.sysopName = in.Text(18);
   const std::size_t blank = door.sysopName.find(' ');
   if (blank == std::string::npos) return;
@@ -266,7 +266,7 @@ std::int32_t GtUserSecurity(const std::string& line) {
 }
 
 // Field 5 is the speed, "locked,connect" when the port is locked.
-void ReadGtUserSpeed(const std::string& speed, door::DoorState& door) {
+void ReadGtUserSpeed(const std::string& speed, dropfile::DropFileState& door) {
   const std::size_t comma = speed.find(',');
   if (comma == std::string::npos) {
     door.baudText = speed;
@@ -297,7 +297,7 @@ int GtUserTimeLimit(const std::string& limit1, const std::string& limit2,
 }  // namespace
 
 void ReadCallInfoBbs(const std::vector<std::string>& lines,
-                     door::DoorState& door, CallerRecord& caller,
+                     dropfile::DropFileState& door, CallerRecord& caller,
                      const platform::CivilTime& /*now*/) {
   door.dropFileKind = DropFileKind::CallInfoBbs;
   caller.keptLines.clear();
@@ -311,7 +311,7 @@ void ReadCallInfoBbs(const std::vector<std::string>& lines,
 }
 
 void ReadDorInfoDef(const std::vector<std::string>& lines,
-                    door::DoorState& door, CallerRecord& caller,
+                    dropfile::DropFileState& door, CallerRecord& caller,
                     const platform::CivilTime& now) {
   door.dropFileKind = DropFileKind::DorInfoDef;
   caller.keptLines.clear();
@@ -339,7 +339,7 @@ void ReadDorInfoDef(const std::vector<std::string>& lines,
 
 // The logon minute stays the door's start: line 15 gives only the text.
 void ReadSfDoorsDat(const std::vector<std::string>& lines,
-                    door::DoorState& door, CallerRecord& caller,
+                    dropfile::DropFileState& door, CallerRecord& caller,
                     const platform::CivilTime& now) {
   door.dropFileKind = DropFileKind::SfDoorsDat;
   door.localScreen = true;
@@ -355,7 +355,7 @@ void ReadSfDoorsDat(const std::vector<std::string>& lines,
   ReadSfDoorsFields(in, door, caller);
 }
 
-void ReadTriBbsSys(const std::vector<std::string>& lines, door::DoorState& door,
+void ReadTriBbsSys(const std::vector<std::string>& lines, dropfile::DropFileState& door,
                    CallerRecord& caller, const platform::CivilTime& now) {
   door.dropFileKind = DropFileKind::TriBbsSys;
   caller.keptLines.clear();
@@ -370,7 +370,7 @@ void ReadTriBbsSys(const std::vector<std::string>& lines, door::DoorState& door,
   caller.lastCallDate = "01-01-80";
 }
 
-void ReadGtUserBbs(const std::vector<std::string>& lines, door::DoorState& door,
+void ReadGtUserBbs(const std::vector<std::string>& lines, dropfile::DropFileState& door,
                    CallerRecord& caller, const platform::CivilTime& now) {
   door.dropFileKind = DropFileKind::GtUserBbs;
   caller.keptLines.clear();

@@ -164,25 +164,6 @@ std::int32_t Number32(std::string_view text) {
   return Saturate<std::int32_t>(NumberValue(text));
 }
 
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-// ASCII only: drop files and answers are CP437 bytes, and a locale's idea of
-// case must not touch the box-drawing or accented characters.
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string TrimUpper(std::string_view text) { return Upper(Trim(text)); }
-
 // A text shorter than four characters still gives a value: its hours and
 // minutes are cut from what is there.
 int MinuteOfDay(std::string_view timeText) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace dropfile {
 
 // The number rule: blanks ignored, an optional sign, digits with an optional
@@ -21,11 +23,11 @@ std::int64_t WholeNumberValue(std::string_view text);
 std::int16_t Number16(std::string_view text);
 std::int32_t Number32(std::string_view text);
 
-// Removes leading and trailing space characters (only the space; a tab stays).
-std::string Trim(std::string_view text);
-std::string Upper(std::string_view text);
-// Upper(Trim(text)): an answer or a name as the door compares it.
-std::string TrimUpper(std::string_view text);
+// The text helpers of the platform layer (platform/text.h), by their old
+// names here too.
+using platform::Trim;
+using platform::TrimUpper;
+using platform::Upper;
 
 // Minute of day of a time text: number(first two characters) * 60 +
 // number(last two characters).

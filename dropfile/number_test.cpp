@@ -108,21 +108,6 @@ TEST(NumberWidths, SaturateToTheFieldWidth) {
   }
 }
 
-TEST(Trim, RemovesSpacesOnly) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"  a b  ", "a b"}, {"", ""},         {"   ", ""},
-      {"\tx\t", "\tx\t"}, {" \tx ", "\tx"}, {"x", "x"},
-  };
-  for (const auto& [text, trimmed] : cases) {
-    EXPECT_EQ(Trim(text), trimmed) << '"' << text << '"';
-  }
-}
-
-TEST(Upper, ChangesAsciiLettersOnly) {
-  EXPECT_EQ(Upper("local Com1: rip"), "LOCAL COM1: RIP");
-  EXPECT_EQ(Upper("\x82t\xe9"), "\x82T\xe9");  // CP437 bytes stay
-}
-
 TEST(MinuteOfDay, CountsFromTheFirstAndLastTwoCharacters) {
   const std::pair<const char*, int> cases[] = {
       {"14:35", 14 * 60 + 35},

@@ -151,7 +151,7 @@ std::string Sized(std::string image, std::size_t length) {
   return image;
 }
 
-void ReadPcbSysFlags(std::string_view r, door::DoorState& door,
+void ReadPcbSysFlags(std::string_view r, dropfile::DropFileState& door,
                      CallerRecord& caller) {
   door.localScreen = FieldText(r, kDisplayFlag) == "-1";             // 0
   door.printerToggle = FieldText(r, kPrinterFlag) == "-1";           // 2
@@ -162,7 +162,7 @@ void ReadPcbSysFlags(std::string_view r, door::DoorState& door,
   door.colourAllowed = r[kGraphics] == 'Y';                          // 11
 }
 
-void ReadPcbSysCall(std::string_view r, door::DoorState& door,
+void ReadPcbSysCall(std::string_view r, dropfile::DropFileState& door,
                     CallerRecord& caller) {
   door.lockedBaudText = FieldText(r, kPortSpeed);       // 13
   door.baudText = Upper(FieldText(r, kConnectSpeed));   // 18
@@ -217,7 +217,7 @@ void ReadUsersSysFields(std::string_view r, CallerRecord& caller) {
 }
 
 // The flags as the door leaves them, in both forms of PCBOARD.SYS.
-void PutPcbSysFlags(std::string& r, const door::DoorState& door,
+void PutPcbSysFlags(std::string& r, const dropfile::DropFileState& door,
                     const CallerRecord& caller) {
   PutText(r, kDisplayFlag, FlagText(door.localScreen));     // 0
   PutText(r, kPrinterFlag, FlagText(door.printerToggle));   // 2
@@ -227,7 +227,7 @@ void PutPcbSysFlags(std::string& r, const door::DoorState& door,
 }
 
 std::int64_t NewElapsedMinutes(const PcboardImages& images,
-                               const door::DoorState& door) {
+                               const dropfile::DropFileState& door) {
   std::int64_t minutes = std::int64_t{door.sysopTimeAdjust} +
                          images.elapsedMinutes + door.purchaseTimeAdjust;
   if (door.hangUpOnExit) minutes += door.timeOnMinutes;
@@ -243,7 +243,7 @@ std::string PcboardSysBeside(const std::string& usersSysPath) {
          "PCBOARD.SYS";
 }
 
-std::string PcboardDatPath(const door::DoorState& door,
+std::string PcboardDatPath(const dropfile::DropFileState& door,
                            const std::string& pcbdatEnv) {
   if (!pcbdatEnv.empty()) return pcbdatEnv;
   const std::string path = door.dropFileKind == DropFileKind::UsersSys
@@ -252,7 +252,7 @@ std::string PcboardDatPath(const door::DoorState& door,
   return Mid(path, 0, path.size() - Right(path, 3).size()) + "DAT";
 }
 
-void ReadPcboardSysRecord(std::string_view bytes, door::DoorState& door,
+void ReadPcboardSysRecord(std::string_view bytes, dropfile::DropFileState& door,
                           CallerRecord& caller, PcboardImages& images) {
   if (bytes.size() < kPcbSysLength)
     throw FormatError{62, "Input Past End: PCBOARD.SYS holds " +
@@ -342,7 +342,7 @@ std::string WritePcbUserRecord(const PcboardImages& images,
 }
 
 std::string WritePcboardSys(const PcboardImages& images,
-                            const door::DoorState& door,
+                            const dropfile::DropFileState& door,
                             const CallerRecord& caller) {
   std::string r = Sized(images.pcbSysRecord, kPcbSysLength);
   PutPcbSysFlags(r, door, caller);
@@ -358,7 +358,7 @@ std::string WritePcboardSys(const PcboardImages& images,
 // After a hang-up PCBoard wants only the flags; the rest of the record is
 // blank. It is a new record, so even an unset sysop flag is a blank.
 std::string WritePcboardSysHangUp(const PcboardImages& images,
-                                  const door::DoorState& door,
+                                  const dropfile::DropFileState& door,
                                   const CallerRecord& caller) {
   std::string r = Sized(images.pcbSysRecord, kPcbSysLength);
   PutPcbSysFlags(r, door, caller);
@@ -369,7 +369,7 @@ std::string WritePcboardSysHangUp(const PcboardImages& images,
 }
 
 std::string WriteUsersSys(const PcboardImages& images,
-                          const door::DoorState& door,
+                          const dropfile::DropFileState& door,
                           const CallerRecord& caller,
                           const platform::CivilTime& now) {
   const std::int16_t version = images.usersSysVersion;

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door_state.h"
+#include "dropfile/drop_file_state.h"
 #include "dropfile/caller_record.h"
 #include "platform/clock.h"
 
@@ -50,7 +50,7 @@ struct PcboardImages {
 // The PCBOARD.SYS beside a USERS.SYS, and the PCBOARD.DAT the door reads:
 // `pcbdatEnv` (the PCBDAT variable) when it is set, else beside the drop file.
 std::string PcboardSysBeside(const std::string& usersSysPath);
-std::string PcboardDatPath(const door::DoorState& door,
+std::string PcboardDatPath(const dropfile::DropFileState& door,
                            const std::string& pcbdatEnv);
 
 // PCBOARD.SYS: `bytes` is the whole file. Fills the flags, speeds, record
@@ -58,7 +58,7 @@ std::string PcboardDatPath(const door::DoorState& door,
 // and time fields, and keeps the record and its tail. A file shorter than
 // one record is FormatError 62. An empty connect speed (door.baudText) means
 // the BBS has no caller for the door.
-void ReadPcboardSysRecord(std::string_view bytes, door::DoorState& door,
+void ReadPcboardSysRecord(std::string_view bytes, dropfile::DropFileState& door,
                           CallerRecord& caller, PcboardImages& images);
 
 // PCBOARD.DAT: the user-file and caller-log paths (lines 29 and 30), and
@@ -89,19 +89,19 @@ std::string WritePcbUserRecord(const PcboardImages& images,
 // PCBOARD.SYS after a normal end: the record with the door's flags and
 // times, followed by the tail as read.
 std::string WritePcboardSys(const PcboardImages& images,
-                            const door::DoorState& door,
+                            const dropfile::DropFileState& door,
                             const CallerRecord& caller);
 
 // PCBOARD.SYS after a hang-up: the four flags, the sysop flag and blanks,
 // followed by the tail as read.
 std::string WritePcboardSysHangUp(const PcboardImages& images,
-                                  const door::DoorState& door,
+                                  const dropfile::DropFileState& door,
                                   const CallerRecord& caller);
 
 // USERS.SYS with the caller's values, the minutes used and the dates, then
 // the tail as read.
 std::string WriteUsersSys(const PcboardImages& images,
-                          const door::DoorState& door,
+                          const dropfile::DropFileState& door,
                           const CallerRecord& caller,
                           const platform::CivilTime& now);
 
@@ -117,7 +117,7 @@ std::uint16_t PcbDayNumberOf(const std::string& yymmdd, int currentYear);
 std::string YymmddOfPcbDayNumber(std::uint16_t dayNumber);
 
 // The four caller-log lines of a call that ends with a hang-up.
-std::vector<std::string> CallerLogLines(const door::DoorState& door,
+std::vector<std::string> CallerLogLines(const dropfile::DropFileState& door,
                                         const CallerRecord& caller,
                                         const platform::CivilTime& now);
 

@@ -69,7 +69,7 @@ std::string YymmddOfPcbDayNumber(std::uint16_t dayNumber) {
   return date.empty() ? "000000" : date;
 }
 
-std::vector<std::string> CallerLogLines(const door::DoorState& door,
+std::vector<std::string> CallerLogLines(const dropfile::DropFileState& door,
                                         const CallerRecord& caller,
                                         const platform::CivilTime& now) {
   const std::string node = NumberText(door.node);

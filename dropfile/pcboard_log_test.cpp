@@ -53,7 +53,7 @@ TEST(PcbDayNumber, OfAYymmddDateUsesTheCenturyWindow) {
 }
 
 TEST(CallerLog, FourLinesOfSixtyFourBytes) {
-  door::DoorState door;
+  dropfile::DropFileState door;
   door.programTitle = "SAMPLE DOOR";
   door.timeOnMinutes = 25;
   door.node = 3;

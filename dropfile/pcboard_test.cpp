@@ -29,7 +29,7 @@ const platform::CivilTime kNow{
     .year = 2024, .month = 3, .day = 16, .hour = 10, .minute = 20, .second = 5};
 
 struct Read {
-  door::DoorState door;
+  dropfile::DropFileState door;
   CallerRecord caller;
   PcboardImages images;
 };
@@ -219,7 +219,7 @@ TEST(PcboardDat, FewerThanSeventyEightLinesIsInputPastEnd) {
 }
 
 TEST(PcboardDat, PathFromTheEnvironmentOrBesideTheDropFile) {
-  door::DoorState door;
+  dropfile::DropFileState door;
   door.dropFileKind = DropFileKind::PcboardSys;
   door.dropFilePath = "C:\\PCB\\NODE1\\PCBOARD.SYS";
   EXPECT_EQ(PcboardDatPath(door, ""), "C:\\PCB\\NODE1\\PCBOARD.DAT");

@@ -29,7 +29,7 @@ std::size_t DoorSysLength(const CallerRecord& caller) {
   return kDoorSysLines;
 }
 
-void AppendDoorSysLines1To26(const door::DoorState& door,
+void AppendDoorSysLines1To26(const dropfile::DropFileState& door,
                              const CallerRecord& caller,
                              std::vector<std::string>& out) {
   out.push_back(KeptText(caller, 1));               // 1 port, "COM0:" if local
@@ -60,7 +60,7 @@ void AppendDoorSysLines1To26(const door::DoorState& door,
   out.push_back(NumberText(caller.userRecordNumber));  // 26
 }
 
-void AppendDoorSysLines27To52(const door::DoorState& door,
+void AppendDoorSysLines27To52(const dropfile::DropFileState& door,
                               const CallerRecord& caller,
                               std::vector<std::string>& out) {
   out.push_back(caller.protocol);                                     // 27
@@ -82,14 +82,14 @@ void AppendDoorSysLines27To52(const door::DoorState& door,
 
 }  // namespace
 
-std::int64_t MinutesBought(const door::DoorState& door) {
+std::int64_t MinutesBought(const dropfile::DropFileState& door) {
   return -static_cast<std::int64_t>(door.purchaseTimeAdjust);
 }
 
 // Synchronet takes line 42 back as the caller's time credits, an absolute
 // number of minutes (and only a line that starts with a digit): the minutes
 // bought go on top of what it gave. Every other BBS gets its line as it came.
-std::string DoorSysTimeCredits(const door::DoorState& door,
+std::string DoorSysTimeCredits(const dropfile::DropFileState& door,
                                const CallerRecord& caller) {
   const std::string given = KeptText(caller, 42);
   const std::int64_t bought = MinutesBought(door);
@@ -114,7 +114,7 @@ bool ReadsModUserDat(DropFileKind kind) {
 
 // Synchronet reads the lines in order, and an empty line (or a 0 for the
 // minutes) changes nothing: only what a purchase changed is written.
-std::vector<std::string> WriteModUserDat(const door::DoorState& door,
+std::vector<std::string> WriteModUserDat(const dropfile::DropFileState& door,
                                          const CallerRecord& caller,
                                          std::int64_t expiryTime) {
   const std::int64_t minutes = MinutesBought(door);
@@ -135,7 +135,7 @@ std::vector<std::string> WriteModUserDat(const door::DoorState& door,
   return out;
 }
 
-std::vector<std::string> WriteDoorSys(const door::DoorState& door,
+std::vector<std::string> WriteDoorSys(const dropfile::DropFileState& door,
                                       const CallerRecord& caller) {
   std::vector<std::string> out;
   AppendDoorSysLines1To26(door, caller, out);
@@ -147,7 +147,7 @@ std::vector<std::string> WriteDoorSys(const door::DoorState& door,
 
 // The hang-up mark of line 16 is worked out here, so the record stays as the
 // reader left it.
-std::vector<std::string> WriteUserInfoDat(const door::DoorState& door,
+std::vector<std::string> WriteUserInfoDat(const dropfile::DropFileState& door,
                                           const CallerRecord& caller) {
   std::vector<std::string> out;
   out.push_back(caller.userFullName);           // 1

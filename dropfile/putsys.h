@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "door/door_state.h"
+#include "dropfile/drop_file_state.h"
 #include "dropfile/caller_record.h"
 
 namespace dropfile {
 
 // The minutes the call's purchases granted (purchaseTimeAdjust counts them
 // negative).
-std::int64_t MinutesBought(const door::DoorState& door);
+std::int64_t MinutesBought(const dropfile::DropFileState& door);
 
 // DOOR.SYS line 42. Synchronet (`synchronetHost`) reads it back as the
 // caller's time credits in minutes, so the minutes bought are added to the
 // number it gave; for every other BBS it is the line as read.
-std::string DoorSysTimeCredits(const door::DoorState& door,
+std::string DoorSysTimeCredits(const dropfile::DropFileState& door,
                                const CallerRecord& caller);
 
 // Whether Synchronet takes a purchase's grants back from MODUSER.DAT after
@@ -32,31 +32,31 @@ bool ReadsModUserDat(DropFileKind kind);
 // Synchronet's reader), 9 the minutes bought this call; every other line
 // empty, which changes nothing. No lines when nothing was
 // bought. Written whole each time, so it can be written again.
-std::vector<std::string> WriteModUserDat(const door::DoorState& door,
+std::vector<std::string> WriteModUserDat(const dropfile::DropFileState& door,
                                          const CallerRecord& caller,
                                          std::int64_t expiryTime);
 
-std::vector<std::string> WriteDoorSys(const door::DoorState& door,
+std::vector<std::string> WriteDoorSys(const dropfile::DropFileState& door,
                                       const CallerRecord& caller);
 
 // Line 16 becomes "Y" when the door ends with a hang-up.
-std::vector<std::string> WriteUserInfoDat(const door::DoorState& door,
+std::vector<std::string> WriteUserInfoDat(const dropfile::DropFileState& door,
                                           const CallerRecord& caller);
 
 // CALLINFO.BBS, 36 lines: the speed back as its code, the minutes used in 9.
-std::vector<std::string> WriteCallInfoBbs(const door::DoorState& door,
+std::vector<std::string> WriteCallInfoBbs(const dropfile::DropFileState& door,
                                           const CallerRecord& caller);
 
 // DORINFOx.DEF: "COM0" for a local call, spaced numbers in 11 and 12.
-std::vector<std::string> WriteDorInfoDef(const door::DoorState& door,
+std::vector<std::string> WriteDorInfoDef(const dropfile::DropFileState& door,
                                          const CallerRecord& caller);
 
 // SFDOORS.DAT: line 16 back in seconds, less the minutes a purchase granted.
-std::vector<std::string> WriteSfDoorsDat(const door::DoorState& door,
+std::vector<std::string> WriteSfDoorsDat(const dropfile::DropFileState& door,
                                          const CallerRecord& caller);
 
 // TRIBBS.SYS, 18 lines: speeds "0" for a local call, the sysop's name last.
-std::vector<std::string> WriteTriBbsSys(const door::DoorState& door,
+std::vector<std::string> WriteTriBbsSys(const dropfile::DropFileState& door,
                                         const CallerRecord& caller);
 
 }  // namespace dropfile

@@ -23,7 +23,7 @@ const platform::CivilTime kNow{
     .year = 2024, .month = 3, .day = 16, .hour = 9, .minute = 7, .second = 42};
 
 struct Read {
-  door::DoorState door;
+  dropfile::DropFileState door;
   CallerRecord caller;
 };
 
@@ -217,7 +217,7 @@ TEST(WriteModUserDat, OnlyWhatAPurchaseChangedIsWritten) {
       {"minutes taken", false, 0, 15, {"", "", "", "", "", "", "", "", "-15"}},
   };
   for (const ModUserCase& c : cases) {
-    door::DoorState door;
+    dropfile::DropFileState door;
     door.levelGranted = c.levelGranted;
     door.expiryGranted = c.expiryGranted;
     door.purchaseTimeAdjust = c.purchaseTimeAdjust;
@@ -232,7 +232,7 @@ TEST(WriteModUserDat, OnlyWhatAPurchaseChangedIsWritten) {
 // blank ends the value (6C282F00 and a LF were once read as 1937).
 TEST(WriteModUserDat, SynchronetsHexReaderReadsTheExpiryAsWritten) {
   EXPECT_EQ(synchronet_reader::Ahtoul("6C282F00\n") & 0xFFFFFFFFu, 0xC282F00Au);
-  door::DoorState door;
+  dropfile::DropFileState door;
   door.expiryGranted = 46021;
   door.levelGranted = true;
   door.purchaseTimeAdjust = -45;
@@ -250,7 +250,7 @@ TEST(WriteModUserDat, SynchronetsHexReaderReadsTheExpiryAsWritten) {
 // Written again later in the call, the file says the same about a purchase:
 // the minutes are the call's total, never a sum of the writes.
 TEST(WriteModUserDat, WritingAgainGivesTheSameFile) {
-  door::DoorState door;
+  dropfile::DropFileState door;
   door.levelGranted = true;
   door.purchaseTimeAdjust = -30;
   CallerRecord caller;

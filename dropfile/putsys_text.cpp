@@ -41,7 +41,7 @@ std::int64_t KeptNumber(const CallerRecord& caller, int key) {
 
 // Line 16 in seconds: the kept minutes less those a purchase took away (or
 // plus those it granted), and the odd seconds the file had.
-std::string SfDoorsLine16(const door::DoorState& door,
+std::string SfDoorsLine16(const dropfile::DropFileState& door,
                           const CallerRecord& caller) {
   const std::int64_t minutes = KeptNumber(caller, 16) - door.purchaseTimeAdjust;
   return NumberText(minutes * 60 +
@@ -58,7 +58,7 @@ void AppendOptionalLast(const CallerRecord& caller, int line,
   AppendLinesBeyond(caller, line, out);
 }
 
-void AppendCallInfoLines1To18(const door::DoorState& door,
+void AppendCallInfoLines1To18(const dropfile::DropFileState& door,
                               const CallerRecord& caller,
                               std::vector<std::string>& out) {
   out.push_back(caller.userFullName);                  // 1
@@ -74,7 +74,7 @@ void AppendCallInfoLines1To18(const door::DoorState& door,
   out.push_back(KeptText(caller, 18));                 // 18
 }
 
-void AppendCallInfoLines19To36(const door::DoorState& door,
+void AppendCallInfoLines19To36(const dropfile::DropFileState& door,
                                const CallerRecord& caller,
                                std::vector<std::string>& out) {
   out.push_back(caller.expertMode);              // 19
@@ -92,7 +92,7 @@ void AppendCallInfoLines19To36(const door::DoorState& door,
   out.push_back(KeptText(caller, 36));           // 36
 }
 
-void AppendSfDoorsLines1To16(const door::DoorState& door,
+void AppendSfDoorsLines1To16(const dropfile::DropFileState& door,
                              const CallerRecord& caller,
                              std::vector<std::string>& out) {
   out.push_back(NumberText(caller.userRecordNumber));  // 1
@@ -112,7 +112,7 @@ void AppendSfDoorsLines1To16(const door::DoorState& door,
   out.push_back(SfDoorsLine16(door, caller));       // 16 seconds
 }
 
-void AppendSfDoorsLines17To32(const door::DoorState& door,
+void AppendSfDoorsLines17To32(const dropfile::DropFileState& door,
                               const CallerRecord& caller,
                               std::vector<std::string>& out) {
   AppendKept(caller, 17, 20, out);                 // 17-20
@@ -126,7 +126,7 @@ void AppendSfDoorsLines17To32(const door::DoorState& door,
 
 }  // namespace
 
-std::vector<std::string> WriteCallInfoBbs(const door::DoorState& door,
+std::vector<std::string> WriteCallInfoBbs(const dropfile::DropFileState& door,
                                           const CallerRecord& caller) {
   std::vector<std::string> out;
   AppendCallInfoLines1To18(door, caller, out);
@@ -135,7 +135,7 @@ std::vector<std::string> WriteCallInfoBbs(const door::DoorState& door,
   return out;
 }
 
-std::vector<std::string> WriteDorInfoDef(const door::DoorState& door,
+std::vector<std::string> WriteDorInfoDef(const dropfile::DropFileState& door,
                                          const CallerRecord& caller) {
   std::vector<std::string> out;
   AppendKept(caller, 1, 3, out);                                 // 1-3
@@ -151,7 +151,7 @@ std::vector<std::string> WriteDorInfoDef(const door::DoorState& door,
   return out;
 }
 
-std::vector<std::string> WriteSfDoorsDat(const door::DoorState& door,
+std::vector<std::string> WriteSfDoorsDat(const dropfile::DropFileState& door,
                                          const CallerRecord& caller) {
   std::vector<std::string> out;
   AppendSfDoorsLines1To16(door, caller, out);
@@ -160,7 +160,7 @@ std::vector<std::string> WriteSfDoorsDat(const door::DoorState& door,
   return out;
 }
 
-std::vector<std::string> WriteTriBbsSys(const door::DoorState& door,
+std::vector<std::string> WriteTriBbsSys(const dropfile::DropFileState& door,
                                         const CallerRecord& caller) {
   constexpr int kTriBbsLines = 18;
   std::vector<std::string> out;

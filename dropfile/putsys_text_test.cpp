@@ -21,13 +21,13 @@ using testdata::FixtureLines;
 const platform::CivilTime kNow{
     .year = 2024, .month = 3, .day = 16, .hour = 10, .minute = 20, .second = 5};
 
-using Reader = void (*)(const std::vector<std::string>&, door::DoorState&,
+using Reader = void (*)(const std::vector<std::string>&, dropfile::DropFileState&,
                         CallerRecord&, const platform::CivilTime&);
-using Writer = std::vector<std::string> (*)(const door::DoorState&,
+using Writer = std::vector<std::string> (*)(const dropfile::DropFileState&,
                                             const CallerRecord&);
 
 struct Read {
-  door::DoorState door;
+  dropfile::DropFileState door;
   CallerRecord caller;
 };
 

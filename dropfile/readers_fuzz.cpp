@@ -31,14 +31,14 @@ void Require(bool holds) {
 }
 
 struct Read {
-  door::DoorState door;
+  dropfile::DropFileState door;
   dropfile::CallerRecord caller;
   dropfile::PcboardImages images;
 };
 
-using TextReader = void (*)(const std::vector<std::string>&, door::DoorState&,
+using TextReader = void (*)(const std::vector<std::string>&, dropfile::DropFileState&,
                             CallerRecord&, const platform::CivilTime&);
-using TextWriter = std::vector<std::string> (*)(const door::DoorState&,
+using TextWriter = std::vector<std::string> (*)(const dropfile::DropFileState&,
                                                 const CallerRecord&);
 
 struct TextFormat {

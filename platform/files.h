@@ -20,6 +20,7 @@ enum ErrorCode : int {
   kBadFileNumber = 52,
   kFileNotFound = 53,
   kDeviceIoError = 57,
+  kFileAlreadyExists = 58,
   kDiskFull = 61,
   kInputPastEnd = 62,
   kBadRecordNumber = 63,

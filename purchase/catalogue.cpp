@@ -28,13 +28,13 @@ void ShowItemList(const PurchaseRun& run) {
   ShowPages(ReadTextLines(run.settings.itemListFile), false);
 }
 
-void AskItemNumber() {
+std::string AskItemNumber() {
   door::PrintText("`(Press Enter or input 0 to quit)`",
                   {.fg = 15, .row = 20, .col = 1, .markup = true});
   door::PrintText("{Enter Item number or type{ ^R^ {to reshow list, then press{ ",
                   {.fg = 15, .row = 21, .col = 1, .markup = true});
-  door::InputField({.maxLen = 3, .timeout = 60, .echoFg = 15, .echoBg = 0,
-                    .prompt = "ENTER: ", .promptFg = 14, .promptBg = 0});
+  return door::InputField({.maxLen = 3, .timeout = 60, .echoFg = 15, .echoBg = 0,
+                           .prompt = "ENTER: ", .promptFg = 14, .promptBg = 0});
 }
 
 // The item number's value, blanks ignored, read as far as it is a number;
@@ -80,12 +80,11 @@ bool AllowedByWindow(const PurchaseRun& run) {
 
 bool Confirmed(const PurchaseRun& run) {
   door::ClrEol(21, 1, 0);
-  door::InputField({.maxLen = 1, .timeout = 60, .echoFg = 14, .echoBg = 0,
-                    .autoEnter = true,
-                    .prompt = "You selected Item " + run.itemNumberText +
-                              " for purchase.  Is this correct [Y/n]? ",
-                    .promptFg = 15, .promptBg = 0, .promptRow = 21, .promptCol = 1});
-  std::string answer = TrimUpper(door::State().answer);
+  const std::string answer = TrimUpper(door::InputField(
+      {.maxLen = 1, .timeout = 60, .echoFg = 14, .echoBg = 0, .autoEnter = true,
+       .prompt = "You selected Item " + run.itemNumberText +
+                 " for purchase.  Is this correct [Y/n]? ",
+       .promptFg = 15, .promptBg = 0, .promptRow = 21, .promptCol = 1}));
   if (answer.empty() || answer == "Y") return true;
   if (answer == "N") return false;
   door::ClrEol(22, 1, 0);
@@ -97,7 +96,7 @@ bool Confirmed(const PurchaseRun& run) {
 
 // The sysop learns why an item was refused: the console's last two rows,
 // under the caller's message, until the list is drawn again.
-void TellSysop(const PurchaseRun& run, long record, std::string_view what) {
+void ShowSysopWhyRefused(const PurchaseRun& run, long record, std::string_view what) {
   std::string text = run.settings.itemDataFile + " item " + std::to_string(record);
   if (record == RecordsToRead(run.itemNumberText) && !run.payment.itemName.empty())
     text += " (" + run.payment.itemName + ")";
@@ -146,7 +145,7 @@ bool TryItem(PurchaseRun& run) {
   }
   if (!fault.empty()) {
     Refuse("You are unable to make that selection.  Please try another selection.", 21);
-    if (count >= 1) TellSysop(run, record, fault);
+    if (count >= 1) ShowSysopWhyRefused(run, record, fault);
     door::Delay(3);
     return false;
   }
@@ -255,8 +254,7 @@ std::string ItemFault(const PurchaseRun& run, const ItemLimits& limits) {
 void SelectItem(PurchaseRun& run) {
   for (;;) {
     ShowItemList(run);
-    AskItemNumber();
-    const std::string& typed = door::State().answer;
+    const std::string typed = AskItemNumber();
     const std::string choice = TrimUpper(typed);
     if (choice == "R") continue;
     if (choice == "0" || choice.empty()) LeaveDoor(run);

@@ -7,6 +7,7 @@
 
 #include "dropfile/century.h"
 #include "dropfile/number.h"
+#include "platform/time_text.h"
 
 namespace purchase {
 namespace {
@@ -189,6 +190,15 @@ std::string YearFirstDateText(std::int32_t serial) {
   return TwoDigits(static_cast<int>(date.year())) +
          TwoDigits(static_cast<unsigned>(date.month())) +
          TwoDigits(static_cast<unsigned>(date.day()));
+}
+
+std::string IsoDateText(std::int32_t serial) {
+  const year_month_day date = DateOfSerial(serial);
+  platform::CivilTime time;
+  time.year = static_cast<int>(date.year());
+  time.month = static_cast<int>(static_cast<unsigned>(date.month()));
+  time.day = static_cast<int>(static_cast<unsigned>(date.day()));
+  return platform::IsoDateText(time);
 }
 
 std::string ShortDateText(const platform::CivilTime& time) {

@@ -55,9 +55,10 @@ std::int32_t LastExpressibleDay(int currentYear);
 // "12-31-99" (or "12/31/99"): a BBS's mark for an expiry that never comes.
 bool IsNeverExpiryMark(std::string_view text);
 
-// "MM-DD-YY" and "YYMMDD" of a day serial.
+// "MM-DD-YY", "YYMMDD" and "YYYY-MM-DD" of a day serial.
 std::string ShortDateText(std::int32_t serial);
 std::string YearFirstDateText(std::int32_t serial);
+std::string IsoDateText(std::int32_t serial);
 
 // "MM-DD-YY", "MM-DD-YYYY" and "MMM DD,YYYY" of a wall-clock date.
 std::string ShortDateText(const platform::CivilTime& time);

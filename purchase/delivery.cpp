@@ -19,8 +19,10 @@
 #include "platform/key_value.h"
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
+#include "platform/time_text.h"
 #include "purchase/error_locations.h"
 #include "purchase/journal.h"
+#include "purchase/record_files.h"
 #include "purchase/records.h"
 #include "purchase/screens.h"
 #include "purchase/home_files.h"
@@ -37,36 +39,9 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// A console line cut to the screen's width less one, so it never wraps.
-void SayOnConsole(const std::string& text) { door::SayOnConsole(text.substr(0, 79)); }
-
-std::string WhenText(const platform::CivilTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year % 10000,
-                t.month % 100, t.day % 100, t.hour % 100, t.minute % 100, t.second % 100);
-  return text;
-}
-
 // The value of `key` among key=value lines; empty when absent.
 std::string ValueOf(const std::vector<std::string>& lines, std::string_view key) {
   return platform::ParseKeyValueText(platform::JoinLines(lines, "\n")).Get(key);
-}
-
-// A fault after the charge, in the error log (the trap's line, the file
-// after it), for the sysop to find with the rest.
-void LogFault(int location, const platform::FileError& e) {
-  try {
-    platform::AppendFile("PCULLIS.ERR", door::FatalLogLine(location, e.code,
-                                                           door::CurrentDateText(),
-                                                           door::CurrentTimeText()) +
-                                            " " + e.path + "\r\n");
-  } catch (const platform::FileError&) {
-    // The console and the BBS's log have it.
-  }
-}
-
-std::string FaultText(const platform::FileError& e) {
-  return e.path + ": " + std::string(door::ErrorText(e.code));
 }
 
 // A plain word to a caller whose purchase stands, then his key.
@@ -132,8 +107,8 @@ void KeepForSysop(const PurchaseRun& run, const std::vector<std::string>& names,
                            "Invoice Number: " + ValueOf(lines, "invoice") +
                                "  Kept for the sysop in " + where,
                            ""}));
-  SayOnConsole("NOT DELIVERED: " + ValueOf(lines, "item") + " for " + ValueOf(lines, "caller"));
-  SayOnConsole("  kept for you in " + where);
+  door::SayOnConsole("NOT DELIVERED: " + ValueOf(lines, "item") + " for " + ValueOf(lines, "caller"));
+  door::SayOnConsole("  kept for you in " + where);
 }
 
 // What a node that died during its delivery left: everything the packet
@@ -174,44 +149,17 @@ void HandOverJournals(PurchaseRun& run) {
   run.awaitingDelivery.clear();
 }
 
-// The moment the caller's idle limit or his time runs out, as the input
-// loop's time watch would find it: a wait for the lock counts against both.
-platform::Millis LimitMoment() {
-  const door::DoorState& s = door::State();
-  const platform::Millis now = door::TheClock().Now();
-  const int idle = s.idleLimitSeconds < 60 ? 300 : s.idleLimitSeconds;
-  const platform::Millis last = s.lastActivityMs > 0 ? s.lastActivityMs : now;
-  platform::Millis at = last + (idle + 1) * 1000LL;
-  if (s.doorStartMinuteMs != 0) {
-    // The time watch ends the call once fewer than two minutes are left.
-    const int usable = s.timeLimit - s.sysopTimeAdjust - s.purchaseTimeAdjust - 1;
-    at = std::min<platform::Millis>(at, s.doorStartMinuteMs + std::max(usable, 0) * 60'000LL);
-  }
-  return at;
-}
-
 // Another node's caller is being served. The door sleeps in its usual
 // wait, which the lock's coming free ends as a hang-up or the BBS's signal
 // does; what the caller types meanwhile answers nothing. False when the
 // caller's limit came first (a holder that hangs, stopped but alive).
 bool AwaitTurn(platform::NodeLock& lock) {
-  door::Door& d = door::Current();
   ShowHeading();
   door::PrintText("Please wait: another caller's order is being sent to him...",
                   {.fg = 15, .bg = 0, .row = 10, .newline = true, .centre = true});
-  const platform::Millis limit = LimitMoment();
-  while (!lock.Held()) {
-    if (door::TheClock().StopRequested()) door::CarrierLost();
-    if (!d.state.localMode && d.port.ComNoCarrier()) door::CarrierLost();
-    const platform::Millis now = door::TheClock().Now();
-    if (now >= limit) {
-      door::FlushInput(0);
-      return false;
-    }
-    door::Pause(std::min<platform::Millis>(limit - now, 60'000));
-  }
+  const bool turn = door::WaitUntil([&] { return lock.Held(); });
   door::FlushInput(0);
-  return true;
+  return turn;
 }
 
 }  // namespace
@@ -254,7 +202,7 @@ std::string PurchaseNote(const std::string& invoice, const std::string& caller,
   const platform::KeyValue pairs[] = {{"invoice", dropfile::Trim(invoice)},
                                       {"caller", caller},
                                       {"item", item},
-                                      {"when", WhenText(when)},
+                                      {"when", platform::IsoDateAndClockText(when)},
                                       {"node", std::to_string(node)}};
   return platform::JoinLines(platform::SplitLines(platform::KeyValueText(pairs)));
 }
@@ -272,13 +220,10 @@ PacketDelivery::~PacketDelivery() {
   End();
 }
 
-// Taken once, when the purchase was recorded; the clock when a record step
-// of old left them unset.
+// The invoice and the moment were taken once, when the purchase was recorded.
 std::string PacketDelivery::PurchaseText() const {
-  const platform::CivilTime when = run_.invoice.empty() ? door::LocalNow() : run_.purchaseTime;
-  const std::string invoice = run_.invoice.empty() ? InvoiceLine(when).substr(16) : run_.invoice;
-  return PurchaseNote(invoice, door::Caller().userFullName, run_.payment.itemName, when,
-                      door::State().node);
+  return PurchaseNote(run_.invoice, door::Caller().userFullName, run_.payment.itemName,
+                      run_.purchaseTime, door::State().node);
 }
 
 std::string PacketDelivery::Goods() const {
@@ -292,8 +237,8 @@ bool PacketDelivery::Begin() {
   try {
     held = lock_.Take(run_.files.packetLock);
   } catch (const platform::FileError& e) {
-    LogFault(kLockLocation, e);
-    GiveUp("the packet lock cannot be taken: " + FaultText(e));
+    door::LogFault(kLockLocation, e);
+    GiveUp("the packet lock cannot be taken: " + door::FaultText(e));
     return false;
   }
   phase_ = Phase::kWaiting;
@@ -307,13 +252,13 @@ bool PacketDelivery::Begin() {
   try {
     if (!Open()) return false;
   } catch (const platform::FileError& e) {
-    LogFault(kLockLocation, e);
-    GiveUp("the packet directory could not be made ready: " + FaultText(e));
+    door::LogFault(kLockLocation, e);
+    GiveUp("the packet directory could not be made ready: " + door::FaultText(e));
     return false;
   }
   HandOverJournals(run_);
   if (!before_.empty())
-    SayOnConsole("PACKET DIRECTORY HOLDS FILES THE DOOR DID NOT MAKE; ONP.BAT SENDS THEM TOO");
+    door::SayOnConsole("PACKET DIRECTORY HOLDS FILES THE DOOR DID NOT MAKE; ONP.BAT SENDS THEM TOO");
   return true;
 }
 
@@ -323,7 +268,7 @@ bool PacketDelivery::Open() {
   const std::string& dir = run_.files.packetDir;
   if (const std::string why = platform::OthersMayWrite(dir); !why.empty()) {
     const platform::FileError e{platform::kBadFileName, "Packet directory (config line 9) " + why};
-    LogFault(kPacketDirLocation, e);
+    door::LogFault(kPacketDirLocation, e);
     GiveUp(e.path);
     return false;
   }
@@ -350,12 +295,12 @@ void PacketDelivery::GiveUp(const std::string& why) {
     }
   } catch (const platform::FileError& e) {
     kept = false;
-    TellSysop("Paid " + Goods() + " not kept for you: " + FaultText(e));
+    door::TellSysop("Paid " + Goods() + " not kept for you: " + door::FaultText(e));
   }
   if (kept) HandOverJournals(run_);
   End(kept);
   phase_ = Phase::kGivenUp;
-  TellSysop("Paid " + Goods() + " not sent (" + why + "): invoice " +
+  door::TellSysop("Paid " + Goods() + " not sent (" + why + "): invoice " +
             dropfile::Trim(run_.invoice) + ", " + door::Caller().userFullName + ", " +
             run_.payment.itemName);
   TellCaller({"Your purchase is recorded and paid for.",
@@ -371,8 +316,8 @@ bool PacketDelivery::WriteCustomList(const std::string& content) {
     platform::ReplaceFile(run_.files.customList, content, {.ownerOnly = true, .durable = true});
     return true;
   } catch (const platform::FileError& e) {
-    LogFault(kCustomListLocation, e);
-    GiveUp("CUSTOM.LST not written: " + FaultText(e));
+    door::LogFault(kCustomListLocation, e);
+    GiveUp("CUSTOM.LST not written: " + door::FaultText(e));
     return false;
   }
 }
@@ -386,15 +331,15 @@ void PacketDelivery::PacketMade(int status) {
       const std::string path = FileIn(dir, name);
       if (!platform::IsPlainFile(path)) {
         platform::RemoveFile(path);
-        SayOnConsole("PACKET DIRECTORY: " + name + " IS NO PLAIN FILE: REMOVED, NOT SENT");
+        door::SayOnConsole("PACKET DIRECTORY: " + name + " IS NO PLAIN FILE: REMOVED, NOT SENT");
         continue;
       }
       made_.push_back(name);
       platform::MakeOwnerOnly(path);
     }
   } catch (const platform::FileError& e) {
-    LogFault(kLockLocation, e);
-    GiveUp("the packet's files could not be made private: " + FaultText(e));
+    door::LogFault(kLockLocation, e);
+    GiveUp("the packet's files could not be made private: " + door::FaultText(e));
     return;
   }
   if (status != 0)
@@ -422,8 +367,8 @@ bool PacketDelivery::AddReceipt(const std::string& text) {
       } catch (const platform::FileError&) {
       }
     }
-    LogFault(kReceiptLocation, e);
-    TellSysop("Receipt not written: " + FaultText(e) + ": invoice " +
+    door::LogFault(kReceiptLocation, e);
+    door::TellSysop("Receipt not written: " + door::FaultText(e) + ": invoice " +
               dropfile::Trim(run_.invoice) + ", " + door::Caller().userFullName);
     TellCaller({"Your purchase is recorded and paid for.",
                 "Your receipt could not be written now.",
@@ -445,8 +390,8 @@ void PacketDelivery::Delivered() {
   } catch (const platform::FileError& e) {
     // Sent, but still there: the note stays, so the next holder sets it
     // aside before anything of it could reach another caller.
-    LogFault(kRemoveLocation, e);
-    TellSysop("Delivered, but not removed from the packet directory: " + FaultText(e));
+    door::LogFault(kRemoveLocation, e);
+    door::TellSysop("Delivered, but not removed from the packet directory: " + door::FaultText(e));
     End(false);
     return;
   }
@@ -461,8 +406,8 @@ void PacketDelivery::Undelivered() {
   try {
     KeepMade();
   } catch (const platform::FileError& e) {
-    LogFault(kKeepLocation, e);
-    TellSysop("Undelivered " + Goods() + " not kept for you: " + FaultText(e));
+    door::LogFault(kKeepLocation, e);
+    door::TellSysop("Undelivered " + Goods() + " not kept for you: " + door::FaultText(e));
     End(false);
     return;
   }

@@ -34,15 +34,8 @@ using dropfile::Upper;
 
 enum class Step { kNew, kPay, kReview, kRecord, kPacket, kReceipt, kDownload, kAgain, kFinish };
 
-// The error-log location of the packet directory's check at start.
-
 // The local sysop trying the door out may buy anything.
 constexpr std::int32_t kLocalSysopLevel = 255;
-
-bool IsLocalTest() {
-  const door::DoorState& s = door::State();
-  return s.localMode && s.dropFileKind == dropfile::DropFileKind::None;
-}
 
 void RefuseBlockedCaller(PurchaseRun& run) {
   const std::string caller = TrimUpper(door::Caller().userFullName);
@@ -106,9 +99,7 @@ Step Pay(PurchaseRun& run) {
 
 Step Review(PurchaseRun& run) {
   ReviewPayment(run);
-  if (run.payment.reviewAnswer == "N") CorrectionMenu(run);
-  const std::string answer = TrimUpper(door::State().answer);
-  if (answer == "-1" || answer == "E") return Step::kNew;
+  if (run.payment.reviewAnswer == "N" && CorrectionMenu(run)) return Step::kNew;
   if (run.payment.reviewAnswer == "R") return Step::kReview;
   return Step::kRecord;
 }
@@ -130,11 +121,10 @@ Step Download(PurchaseRun& run, PacketDelivery& delivery, const std::string& rec
 
 Step Again() {
   ShowHeading();
-  door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
-                    .autoEnter = true,
-                    .prompt = "Do you wish to make an additional purchase? [y/n] ",
-                    .promptFg = 15, .promptBg = 0, .promptRow = 7, .promptCol = 5});
-  const std::string answer = Upper(door::State().answer);
+  const std::string answer = Upper(door::InputField(
+      {.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0, .autoEnter = true,
+       .prompt = "Do you wish to make an additional purchase? [y/n] ", .promptFg = 15,
+       .promptBg = 0, .promptRow = 7, .promptCol = 5}));
   if (answer == "Y") return Step::kNew;
   return answer == "N" ? Step::kFinish : Step::kAgain;
 }
@@ -202,7 +192,7 @@ void RunMercador() {
   SecureChargeFile(run.files);
   CheckPacketDir(run);
   SetAsideDeadDelivery(run);
-  if (IsLocalTest()) door::Caller().securityLevel = kLocalSysopLevel;
+  if (door::LocalTestRun()) door::Caller().securityLevel = kLocalSysopLevel;
   ReadExpiry(run);
   TakeOwnExpiry(run);
   // The terminal is asked first: a clear before it would reach an ANSI

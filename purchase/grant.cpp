@@ -16,6 +16,7 @@
 #include "purchase/dates.h"
 #include "purchase/error_locations.h"
 #include "purchase/journal.h"
+#include "purchase/record_files.h"
 #include "purchase/settings.h"
 
 namespace purchase {
@@ -25,10 +26,6 @@ constexpr char kGrantCommand[] = "GRANT.BAT";
 // A hang-up lets the command finish what it is doing for this long before
 // it is stopped, well before a BBS gives up waiting for the door.
 constexpr int kStopGraceMs = 3000;
-// The error-log location of a failed append of the failure's log line.
-
-// A line of its own, after a blank one.
-void SayToSysop(const std::string& text) { door::SayOnConsole("\r\n" + text); }
 
 }  // namespace
 
@@ -38,19 +35,6 @@ bool GrantCommandFound(const std::string& homeDir) {
   return door::Current().system.runner().Finds(
       {.line = kGrantCommand, .directory = homeDir});
 }
-
-namespace {
-
-// YYYY-MM-DD of a day serial.
-std::string IsoDate(std::int32_t serial) {
-  const std::chrono::year_month_day date = DateOfSerial(serial);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
-}
-
-}  // namespace
 
 std::vector<std::pair<std::string, std::string>> GrantEnvironment(const PurchaseRun& run) {
   const dropfile::CallerRecord& caller = door::Caller();
@@ -65,7 +49,7 @@ std::vector<std::pair<std::string, std::string>> GrantEnvironment(const Purchase
       {"MERCADOR_ITEM_NUMBER", dropfile::Trim(run.itemNumberText)},
       {"MERCADOR_AMOUNT", run.payment.amount},
       {"MERCADOR_INVOICE", dropfile::Trim(run.invoice)},
-      {"MERCADOR_EXPIRY", moved ? IsoDate(run.expiryDay) : ""},
+      {"MERCADOR_EXPIRY", moved ? IsoDateText(run.expiryDay) : ""},
       {"MERCADOR_DAYS", NumberText(static_cast<std::int64_t>(
                             std::nearbyint(static_cast<double>(run.item.subscriptionDays))))},
       {"MERCADOR_LEVEL", NumberText(caller.securityLevel)},
@@ -130,7 +114,7 @@ void RunGrantCommand(PurchaseRun& run) {
   // With a record left undone the next start finishes it and then runs
   // GRANT.BAT: the grant comes after the records, always.
   if (run.recordingStage != JournalStage::kLogged) return LetJournalGo(run);
-  if (door::State().localMode && door::State().dropFileKind == dropfile::DropFileKind::None) {
+  if (door::LocalTestRun()) {
     door::SayOnConsole("LOCAL TEST: GRANT.BAT IS NOT RUN FOR A TEST PURCHASE");
     Reach(run, JournalStage::kGranted);
     return LetJournalGo(run);
@@ -142,7 +126,7 @@ void RunGrantCommand(PurchaseRun& run) {
     door::Trapped(kGrantLogLocation, [&] {
       platform::AppendFile(run.files.onlineLog, line + "\r\n\r\n");
     });
-    SayToSysop(line);
+    door::SayOnConsole("\r\n" + line);  // a line of its own, after a blank one
   }
   // Stopped (a hang-up, the BBS's signal) before its end: the next start
   // runs it again.

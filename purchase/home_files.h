@@ -9,6 +9,7 @@
 
 namespace purchase {
 
+// The door's log of purchases, in its home.
 inline constexpr std::string_view kOnlineLogFile = "ONLINE.LOG";
 
 struct HomeFiles {

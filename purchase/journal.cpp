@@ -14,6 +14,7 @@
 #include "platform/key_value.h"
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
+#include "platform/time_text.h"
 #include "purchase/charge_file.h"
 #include "purchase/dates.h"
 #include "purchase/grant.h"
@@ -277,9 +278,7 @@ bool HandedBack(const PurchaseJournal& j, const HomeFiles& home) {
 
 std::string NowText() {
   const platform::CivilTime now = door::LocalNow();
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  return ShortDateText(now) + " " + time;
+  return ShortDateText(now) + " " + platform::ClockText(now);
 }
 
 // The note in ONLINE.LOG and on the console of what was done late.
@@ -301,7 +300,7 @@ void Report(const PurchaseJournal& j, const HomeFiles& home, const Finished& f) 
   std::string summary = head.substr(0, head.size() - 1) + ": invoice" + j.invoice + ", " +
                         j.caller + ", " + j.item;
   for (const std::string& note : f.notes) summary += "; " + note;
-  TellSysop(summary);
+  door::TellSysop(summary);
 }
 
 // A journal that does not read: kept aside under another ending, for the
@@ -314,7 +313,7 @@ void SetAside(platform::JournalFile& file, const std::string& name) {
   } catch (const platform::FileError&) {
     // Left where it is: the next start reports it again.
   }
-  TellSysop("Unfinished purchase " + name + " could not be read: kept as " + aside +
+  door::TellSysop("Unfinished purchase " + name + " could not be read: kept as " + aside +
             "; see whether SYSOP.CHG holds its charge and whether its grants were made");
 }
 
@@ -466,7 +465,7 @@ void FinishUnfinishedPurchases(const HomeFiles& home, const JournalFiles& files)
     try {
       FinishJournal(*file, name, home, files);
     } catch (const platform::FileError& e) {
-      TellSysop("Unfinished purchase " + name + " not finished: " + e.path + " (" +
+      door::TellSysop("Unfinished purchase " + name + " not finished: " + e.path + " (" +
                 std::string(door::ErrorText(e.code)) + ")");
     }
   }
@@ -481,14 +480,6 @@ void FinishUnfinishedPurchases(const HomeFiles& home, const JournalFiles& files)
       // Tried again at the next start.
     }
   }
-}
-
-void TellSysop(const std::string& text) {
-  door::Door& d = door::Current();
-  door::SayOnConsole(text);
-  const bool channel = door::CommandLineHas("/FD") || d.state.useFossil ||
-                       d.state.dropFileKind == dropfile::DropFileKind::Door32Sys;
-  d.system.ReportFailure(text, channel);
 }
 
 }  // namespace purchase

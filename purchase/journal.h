@@ -181,7 +181,4 @@ std::vector<std::string> CheckAgainst(const PurchaseJournal& journal, const Jour
 // cannot be finished stays for the next start.
 void FinishUnfinishedPurchases(const HomeFiles& home, const JournalFiles& files);
 
-// The console line and the report on the BBS's log for the sysop.
-void TellSysop(const std::string& text);
-
 }  // namespace purchase

@@ -40,10 +40,11 @@ void DrawPicture(const PaymentRecord& p) {
 // The abort question; returns only when the caller does not confirm it.
 void AskAbort(const PurchaseRun& run) {
   ClearPromptArea();
-  door::InputField({.maxLen = 3, .timeout = 30, .echoFg = 14, .echoBg = 0,
-                    .prompt = "Do you really wish to ABORT? (Type YES to ABORT) ",
-                    .promptFg = 15, .promptBg = 0, .promptRow = 20, .echo = true});
-  if (TrimUpper(door::State().answer) == "YES") LeaveDoor(run);
+  const std::string answer = door::InputField(
+      {.maxLen = 3, .timeout = 30, .echoFg = 14, .echoBg = 0,
+       .prompt = "Do you really wish to ABORT? (Type YES to ABORT) ", .promptFg = 15,
+       .promptBg = 0, .promptRow = 20, .echo = true});
+  if (TrimUpper(answer) == "YES") LeaveDoor(run);
   ClearPromptArea();
 }
 
@@ -53,10 +54,9 @@ void ChoosePaymentMethod(PurchaseRun& run) {
   PaymentRecord& p = run.payment;
   for (;;) {
     ShowMethodScreen();
-    door::InputField({.maxLen = 1, .timeout = 60, .echoFg = 10, .echoBg = 0,
-                      .autoEnter = true, .prompt = "for credit card: ", .promptFg = 15,
-                      .promptBg = 0, .echo = true});
-    p.paymentMethod = TrimUpper(door::State().answer);
+    p.paymentMethod = TrimUpper(door::InputField(
+        {.maxLen = 1, .timeout = 60, .echoFg = 10, .echoBg = 0, .autoEnter = true,
+         .prompt = "for credit card: ", .promptFg = 15, .promptBg = 0, .echo = true}));
     if (p.paymentMethod == "C") {
       ShowDraftNotice(run.settings);
       return;
@@ -85,10 +85,10 @@ void ReviewPayment(PurchaseRun& run) {
     for (const PictureText& value : ReviewLayout(p)) PutOnPicture(value.text, value.row, value.col);
     ClearPromptArea();
     for (;;) {
-      door::InputField({.maxLen = 1, .timeout = 60, .echoFg = 10, .echoBg = 0,
-                        .autoEnter = true, .prompt = "Is ALL the above information correct? [Y/N/A] ",
-                        .promptFg = 15, .promptBg = 0, .promptRow = 20, .echo = true});
-      std::string answer = dropfile::Upper(door::State().answer);  // not trimmed
+      const std::string answer = dropfile::Upper(door::InputField(  // not trimmed
+          {.maxLen = 1, .timeout = 60, .echoFg = 10, .echoBg = 0, .autoEnter = true,
+           .prompt = "Is ALL the above information correct? [Y/N/A] ", .promptFg = 15,
+           .promptBg = 0, .promptRow = 20, .echo = true}));
       if (!answer.empty()) {
         if (answer == "Y" || answer == "N") {
           p.reviewAnswer = answer;
@@ -107,7 +107,7 @@ void ReviewPayment(PurchaseRun& run) {
   }
 }
 
-void CorrectionMenu(PurchaseRun& run) {
+bool CorrectionMenu(PurchaseRun& run) {
   PaymentRecord& p = run.payment;
   for (;;) {
     ShowHeading();
@@ -120,15 +120,14 @@ void CorrectionMenu(PurchaseRun& run) {
     int row = 9;
     for (std::string_view choice : kChoices)
       door::PrintText(choice, {.fg = 15, .row = row++, .col = 5, .newline = true, .markup = true});
-    door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 14, .echoBg = 0,
-                      .autoEnter = true, .prompt = "Please select A, B, C, or D: ",
-                      .promptFg = 15, .promptBg = 0, .promptRow = 16, .promptCol = 5,
-                      .echo = true});
-    std::string reply = dropfile::Upper(door::State().answer);
-    if (reply == "-1" || reply == "E") return;
+    const std::string reply = dropfile::Upper(door::InputField(
+        {.maxLen = 1, .timeout = 30, .echoFg = 14, .echoBg = 0, .autoEnter = true,
+         .prompt = "Please select A, B, C, or D: ", .promptFg = 15, .promptBg = 0,
+         .promptRow = 16, .promptCol = 5, .echo = true}));
+    if (reply == "-1" || reply == "E") return true;
     if (reply == "D") {
       p.reviewAnswer.assign(1, 'R');  // (a literal here trips a GCC 12 -Wrestrict false alarm)
-      return;
+      return false;
     }
     DrawPicture(p);
     if (reply == "A") {

@@ -9,11 +9,12 @@ namespace purchase {
 // Sets payment.paymentMethod to "C" or "P", or ends the door.
 void ChoosePaymentMethod(PurchaseRun& run);
 
-// The review screen: sets payment.reviewAnswer ("Y", "N"); the door's answer
-// "E" or "-1" asks the loop for a fresh purchase.
+// The review screen: sets payment.reviewAnswer ("Y", "N").
 void ReviewPayment(PurchaseRun& run);
 
 // Corrections after a review answered "N": may set reviewAnswer to "R".
-void CorrectionMenu(PurchaseRun& run);
+// True when the caller asked to start again ("E", or the menu timed out):
+// the loop then begins a fresh purchase.
+bool CorrectionMenu(PurchaseRun& run);
 
 }  // namespace purchase

@@ -8,7 +8,6 @@
 #include "purchase/dates.h"
 #include "purchase/onp_picture.h"
 #include "purchase/screens.h"
-#include "purchase/onp.h"
 #include "purchase/onp_fields.h"
 
 namespace purchase {

@@ -6,8 +6,6 @@
 #include "door/door_core.h"
 #include "purchase/onp_picture.h"
 #include "purchase/screens.h"
-#include "purchase/onp.h"
-#include "purchase/onp_card.h"
 #include "purchase/onp_fields.h"
 #include "purchase/onp_layout.h"
 
@@ -23,10 +21,10 @@ constexpr int kCheckNumberFrom = 40;
 constexpr int kCheckNumberArea = 74 - kCheckNumberFrom + 1;
 
 std::string AskOpening(std::string_view prompt, int row) {
-  door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 14, .echoBg = 0, .autoEnter = true,
-                    .prompt = std::string(prompt), .promptFg = 15, .promptBg = 0,
-                    .promptRow = row, .promptCol = 1, .echo = true});
-  return TrimUpper(door::State().answer);
+  return TrimUpper(door::InputField(
+      {.maxLen = 1, .timeout = 30, .echoFg = 14, .echoBg = 0, .autoEnter = true,
+       .prompt = std::string(prompt), .promptFg = 15, .promptBg = 0, .promptRow = row,
+       .promptCol = 1, .echo = true}));
 }
 
 void ShowCentred(std::string_view text, int row, bool markup) {
@@ -103,10 +101,11 @@ bool AskDriverLicense(PaymentRecord& p) {
     p.ssn.clear();
     door::PrintText("Please enter your Drivers License Number, beginning with your 2 letter",
                     {.fg = 15, .row = 18, .newline = true});
-    door::InputField({.maxLen = kDriverLicenseLength, .timeout = 30, .echoFg = 14,
-                      .echoBg = 0, .prompt = "state abbreviation: ", .promptFg = 15,
-                      .promptBg = 0, .promptRow = 19, .echo = true});
-    p.driverLicense = EndTimedOutLine() ? std::string() : TrimUpper(door::State().answer);
+    const std::string typed = door::InputField(
+        {.maxLen = kDriverLicenseLength, .timeout = 30, .echoFg = 14, .echoBg = 0,
+         .prompt = "state abbreviation: ", .promptFg = 15, .promptBg = 0, .promptRow = 19,
+         .echo = true});
+    p.driverLicense = EndTimedOutLine() ? std::string() : TrimUpper(typed);
     if (p.driverLicense.empty()) {
       door::PrintText("YOU MUST ENTER A DL NUMBER!", {.fg = 4, .row = 22, .centre = true});
       door::Delay(2);
@@ -242,11 +241,10 @@ void AskIdentification(PaymentRecord& p) {
   if (p.paymentMethod == "P") return;
   for (;;) {
     ShowIdentificationScreen();
-    door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 14, .echoBg = 0,
-                      .autoEnter = true,
-                      .prompt = "Will you use your Drivers License or SSN [D/S]? ",
-                      .promptFg = 15, .promptBg = 0, .promptRow = 16, .echo = true});
-    std::string choice = TrimUpper(door::State().answer);
+    const std::string choice = TrimUpper(door::InputField(
+        {.maxLen = 1, .timeout = 30, .echoFg = 14, .echoBg = 0, .autoEnter = true,
+         .prompt = "Will you use your Drivers License or SSN [D/S]? ", .promptFg = 15,
+         .promptBg = 0, .promptRow = 16, .echo = true}));
     if (choice == "D") {
       if (AskDriverLicense(p)) return;
     } else if (choice == "S") {

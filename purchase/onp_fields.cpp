@@ -178,10 +178,11 @@ namespace {
 // Every character of the group must be a digit: a blank inside the group
 // would leave the number a digit short.
 bool AskDigitGroup(const DigitGroup& g, std::string& group) {
-  door::InputField({.maxLen = g.length, .timeout = 60, .echoFg = 14, .echoBg = 0,
-                    .autoEnter = true, .prompt = std::string(g.prompt), .promptFg = 15,
-                    .promptBg = 0, .promptRow = 19, .promptCol = g.col, .echo = true});
-  group = EndTimedOutLine() ? std::string() : door::State().answer;
+  const std::string typed = door::InputField(
+      {.maxLen = g.length, .timeout = 60, .echoFg = 14, .echoBg = 0, .autoEnter = true,
+       .prompt = std::string(g.prompt), .promptFg = 15, .promptBg = 0, .promptRow = 19,
+       .promptCol = g.col, .echo = true});
+  group = EndTimedOutLine() ? std::string() : typed;
   return static_cast<int>(group.size()) == g.length && AllDigits(group);
 }
 
@@ -245,11 +246,12 @@ bool EndTimedOutLine() {
 }
 
 std::string AskFormValue(std::string_view prompt, int maxLen, bool autoEnter, int timeout) {
-  door::InputField({.maxLen = maxLen, .timeout = timeout, .echoFg = 14, .echoBg = 0,
-                    .autoEnter = autoEnter, .prompt = std::string(prompt), .promptFg = 15,
-                    .promptBg = 0, .echo = true});
+  const std::string typed = door::InputField(
+      {.maxLen = maxLen, .timeout = timeout, .echoFg = 14, .echoBg = 0,
+       .autoEnter = autoEnter, .prompt = std::string(prompt), .promptFg = 15, .promptBg = 0,
+       .echo = true});
   if (EndTimedOutLine()) return {};
-  return TrimUpper(door::State().answer);
+  return TrimUpper(typed);
 }
 
 void ShowFormError(std::string_view text, int seconds, int row) {

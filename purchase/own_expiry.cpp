@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
+#include "platform/time_text.h"
 #include "purchase/dates.h"
 #include "purchase/error_locations.h"
 #include "purchase/home_files.h"
@@ -54,19 +55,8 @@ std::int32_t SerialOfIsoDate(std::string_view text) {
   return std::max(serial, 0);
 }
 
-std::string IsoDate(std::int32_t serial) {
-  const std::chrono::year_month_day date = DateOfSerial(serial);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                unsigned(date.month()), unsigned(date.day()));
-  return text;
-}
-
 std::string IsoMoment(const platform::CivilTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
+  return platform::IsoDateText(t) + "T" + platform::ClockText(t);
 }
 
 bool IsMoment(std::string_view text) {
@@ -141,7 +131,7 @@ bool HostKeepsNoExpiry(DropFileKind kind, std::string_view expirationDate) {
 }
 
 std::string OwnExpiryLine(const OwnExpiry& e) {
-  return std::to_string(e.userNumber) + " " + IsoDate(e.expiryDay) + " " + e.changed + " " +
+  return std::to_string(e.userNumber) + " " + IsoDateText(e.expiryDay) + " " + e.changed + " " +
          e.name + "\r\n";
 }
 
@@ -243,7 +233,7 @@ void TakeOwnExpiry(PurchaseRun& run) {
   });
   if (recorded) {
     run.expiryDay = *recorded;
-    door::SayOnConsole("THE BBS KEEPS NO EXPIRY: " + IsoDate(*recorded) + " FROM " +
+    door::SayOnConsole("THE BBS KEEPS NO EXPIRY: " + IsoDateText(*recorded) + " FROM " +
                        std::string(kOwnExpiryFile));
   } else {
     door::SayOnConsole("THE BBS KEEPS NO EXPIRY AND " + std::string(kOwnExpiryFile) +
@@ -259,7 +249,7 @@ void KeepOwnExpiryAfterPurchase(PurchaseRun& run, std::int32_t before) {
                                   run.purchaseTime);
   } catch (const platform::FileError& e) {
     LogFault(e);
-    TellSysop("The caller's new expiry " + IsoDate(run.expiryDay) + " is not in " +
+    door::TellSysop("The caller's new expiry " + IsoDateText(run.expiryDay) + " is not in " +
               std::string(kOwnExpiryFile) + " (SYSOP.CHG has the purchase): " +
               door::PathAsNamed(e.path) + ": " + std::string(door::ErrorText(e.code)));
   }

@@ -22,12 +22,12 @@ namespace {
 constexpr int kBbsNameLength = 35;
 
 std::string AskBbsName() {
-  door::InputField({.maxLen = kBbsNameLength, .timeout = 20, .echoFg = 14, .echoBg = 0,
-                    .autoEnter = false,
-                    .prompt = "Enter your BBS name then press Enter: ",
-                    .promptFg = 15, .promptBg = 0, .promptRow = 10,
-                    .promptCol = 5, .echo = true});
-  const std::string& answer = door::State().answer;
+  const std::string answer =
+      door::InputField({.maxLen = kBbsNameLength, .timeout = 20, .echoFg = 14, .echoBg = 0,
+                        .autoEnter = false,
+                        .prompt = "Enter your BBS name then press Enter: ",
+                        .promptFg = 15, .promptBg = 0, .promptRow = 10,
+                        .promptCol = 5, .echo = true});
   return answer == "-1" ? std::string() : dropfile::Upper(answer);
 }
 
@@ -53,11 +53,11 @@ void ShowProtocolMenu(std::string_view receiptAnswer) {
 // The menu's answer, trimmed and upper case, and the line that flashes
 // whatever it was.
 std::string AskProtocol() {
-  door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
-                    .autoEnter = true, .prompt = "Please select A, B, or C. ",
-                    .promptFg = 15, .promptBg = 0, .promptRow = 13,
-                    .promptCol = 2, .echo = true});
-  std::string answer = dropfile::TrimUpper(door::State().answer);
+  std::string answer = dropfile::TrimUpper(
+      door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
+                        .autoEnter = true, .prompt = "Please select A, B, or C. ",
+                        .promptFg = 15, .promptBg = 0, .promptRow = 13,
+                        .promptCol = 2, .echo = true}));
   door::PrintText("BEGIN YOUR DOWNLOAD NOW!",
                   {.fg = 15, .bg = 0, .blink = true, .beep = true, .row = 20,
                    .newline = true, .centre = true, .caseMode = 1});

@@ -127,10 +127,10 @@ std::string OfferReceipt(PurchaseRun& run, PacketDelivery& delivery) {
   // A delivery left to the sysop after the charge sends nothing more.
   if (delivery.givenUp()) return "N";
   ShowHeading();
-  door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
-                    .autoEnter = true, .prompt = "Would you like a Receipt [y/N] ",
-                    .promptFg = 15, .promptBg = 0, .promptRow = 5, .promptCol = 2});
-  std::string answer = dropfile::TrimUpper(door::State().answer);
+  std::string answer = dropfile::TrimUpper(
+      door::InputField({.maxLen = 1, .timeout = 30, .echoFg = 10, .echoBg = 0,
+                        .autoEnter = true, .prompt = "Would you like a Receipt [y/N] ",
+                        .promptFg = 15, .promptBg = 0, .promptRow = 5, .promptCol = 2}));
   if (answer.empty()) answer = "N";
   // The buyer's name and address: for his eyes and the sysop's only. A
   // receipt that could not be written is not offered for download.

@@ -9,7 +9,6 @@
 namespace purchase {
 namespace {
 
-constexpr std::int64_t kUserRecordLength = 315;
 constexpr std::size_t kExpiryOffset = 152;
 // Room kept free besides the records: a packet, a receipt, the error log.
 constexpr std::int64_t kSpareBytes = 256 * 1024;
@@ -41,7 +40,7 @@ void CheckAll(const RecordPlan& plan) {
     dirs.insert(DirectoryOf(path));
   }
   for (const std::string& path : plan.absent)
-    if (platform::FileExists(path)) throw platform::FileError{58, path};  // File Already Exists
+    if (platform::FileExists(path)) throw platform::FileError{platform::kFileAlreadyExists, path};
   for (const std::string& path : plan.appended) {
     platform::CheckWritable(path);
     dirs.insert(DirectoryOf(path));

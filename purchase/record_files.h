@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "purchase/home_files.h"  // kOnlineLogFile
 
 namespace purchase {
+
+// The length of a caller's record in SFUSERS.DAT.
+inline constexpr std::int64_t kUserRecordLength = 315;
 
 // Rewrites a DOOR.SYS with line 25 replaced and its line ends as the BBS
 // wrote them, at once, so it is never missing or half written.

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/private_files.h"
 #include "platform/text_lines.h"
+#include "platform/time_text.h"
 #include "purchase/charge_file.h"
 #include "purchase/dates.h"
 #include "purchase/error_locations.h"
@@ -38,8 +39,6 @@ namespace purchase {
 namespace {
 
 using dropfile::DropFileKind;
-
-constexpr std::int64_t kUserRecordLength = 315;
 
 // A text of zeros and separators only ("00-00-00", "000000"), or the never
 // mark: no expiry.
@@ -73,9 +72,7 @@ JournalFiles JournalFilesOf(const PurchaseRun& run) {
 }
 
 std::string InvoiceNumber(const platform::CivilTime& now) {
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-  return dropfile::PrintNumber(DaySerial(now)) + time;
+  return dropfile::PrintNumber(DaySerial(now)) + platform::ClockText(now);
 }
 
 std::string InvoiceLine(const platform::CivilTime& now) {
@@ -262,26 +259,13 @@ void PlanChecks(const PurchaseRun& run, Purchase& p, std::size_t recordBytes) {
   plan.bytes = static_cast<std::int64_t>(2 * recordBytes + JournalText(p.journal).size());
 }
 
-void LogFault(const platform::FileError& e) {
-  const std::string line = door::FatalLogLine(kRecordsLocation, e.code, door::CurrentDateText(),
-                                              door::CurrentTimeText()) +
-                           " " + door::PathAsNamed(e.path);
-  try {
-    platform::AppendFile("PCULLIS.ERR", line + "\r\n");
-  } catch (const platform::FileError&) {
-    // The console and the BBS's log have it.
-  }
-}
-
-std::string FaultText(const platform::FileError& e) {
-  return door::PathAsNamed(e.path) + ": " + std::string(door::ErrorText(e.code));
-}
+void LogFault(const platform::FileError& e) { door::LogFault(kRecordsLocation, e); }
 
 // Nothing was charged: one plain line for the caller, the reason for the
 // sysop.
 bool Refuse(const platform::FileError& e) {
   LogFault(e);
-  TellSysop("Purchase refused, nothing charged: " + FaultText(e));
+  door::TellSysop("Purchase refused, nothing charged: " + door::FaultText(e));
   door::PrintText("Sorry, this purchase cannot be completed now.  You have NOT been charged.",
                   {.fg = 12, .row = 22, .newline = true, .centre = true});
   door::Delay(3);
@@ -345,8 +329,8 @@ bool TakeBack(PurchaseRun& run, const Purchase& p, const Holdings& before, Recor
       SetDoorSysExpiry(p.doorSys, before.expirationDate);
   } catch (const platform::FileError& e) {
     LogFault(e);
-    TellSysop("Grants of a purchase not charged could not be taken back (the next start "
-              "charges and completes " + journal.path() + "): " + FaultText(e));
+    door::TellSysop("Grants of a purchase not charged could not be taken back (the next start "
+              "charges and completes " + journal.path() + "): " + door::FaultText(e));
     run.unfinished.push_back(std::move(journal));
     return false;
   }
@@ -366,8 +350,8 @@ void ReportUnfinished(const Purchase& p, const platform::JournalFile& journal,
                       const std::vector<platform::FileError>& faults) {
   for (const platform::FileError& e : faults) {
     LogFault(e);
-    TellSysop("Purchase charged, not finished (the next start finishes " + journal.path() +
-              "): " + FaultText(e));
+    door::TellSysop("Purchase charged, not finished (the next start finishes " + journal.path() +
+              "): " + door::FaultText(e));
   }
   ShowHeading();
   const std::string grants = GrantsText(p.journal);
@@ -427,11 +411,6 @@ platform::JournalFile CreateJournal(const PurchaseRun& run, const Purchase& p,
   return journal;
 }
 
-bool IsLocalTestRun() {
-  const door::DoorState& s = door::State();
-  return s.localMode && s.dropFileKind == DropFileKind::None;
-}
-
 }  // namespace
 
 bool RecordTransaction(PurchaseRun& run) {
@@ -455,7 +434,7 @@ bool RecordTransaction(PurchaseRun& run) {
   if (const auto fault = CheckBeforeCharge(p.plan)) return Refuse(*fault);
   const Holdings before = HoldingsOf(run);
   Grant(run, p, before);
-  run.grantFound = !IsLocalTestRun() && GrantCommandFound(run.homeDir);
+  run.grantFound = !door::LocalTestRun() && GrantCommandFound(run.homeDir);
   if (run.grantFound) p.journal.grant = GrantEnvironment(run);
   platform::JournalFile journal;
   try {

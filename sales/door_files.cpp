@@ -15,6 +15,7 @@
 #include "purchase/charge_file.h"
 #include "purchase/home_files.h"
 #include "purchase/list_input.h"
+#include "purchase/record_files.h"
 #include "purchase/settings.h"
 #include "sales/take.h"
 

@@ -265,11 +265,7 @@ std::string IsoOfRecordDate(std::string_view text) {
 }
 
 std::string IsoOfDay(std::int32_t day) {
-  const std::chrono::year_month_day date = purchase::DateOfSerial(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
+  return purchase::IsoDateText(day);
 }
 
 std::vector<LogEntry> ParseOnlineLog(std::string_view text) {

@@ -163,7 +163,7 @@ std::string FileErrorText(const platform::FileError& e) {
     case platform::kPermissionDenied: return "permission denied: " + e.path;
     case platform::kDiskFull: return "disk full writing " + e.path;
     case platform::kBadFileName: return "not a usable file: " + e.path;
-    case 58: return "exists already: " + e.path;
+    case platform::kFileAlreadyExists: return "exists already: " + e.path;
     default: return "error " + std::to_string(e.code) + " on " + e.path;
   }
 }

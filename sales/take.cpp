@@ -19,6 +19,7 @@
 #include "purchase/settings.h"
 #include "platform/key_value.h"
 #include "platform/text_lines.h"
+#include "platform/time_text.h"
 
 namespace sales {
 namespace {
@@ -67,11 +68,7 @@ std::set<std::string> LocalMarks(const std::string& home) {
 }
 
 std::string NowText() {
-  const platform::CivilTime t = platform::LocalTimeNow();
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
-  return text;
+  return platform::IsoDateAndClockText(platform::LocalTimeNow());
 }
 
 std::string TakenLine(const KeyValueLines& intent, int records) {

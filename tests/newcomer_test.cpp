@@ -150,10 +150,6 @@ TEST(MakeAlone, ChecksWhatIsMissingFirst) {
   EXPECT_LT(setup, plan.find("cmake --build")) << plan;
 }
 
-}  // namespace
-
-namespace {
-
 struct ProgramRun {
   int exitCode = -1;
   std::string out, err;

@@ -278,10 +278,6 @@ TEST_F(SampleDoorRun, TheFailureIsReportedOnAStandardErrorOfItsOwn) {
   EXPECT_NE(log.find("): door.sys\n"), std::string::npos) << log;
 }
 
-}  // namespace
-
-namespace {
-
 // In channel mode a failure's report goes to standard error only where it
 // cannot reach the caller: a file or a terminal other than his. A pipe may
 // be copied to him (Synchronet does so without its binary setting), so

@@ -192,10 +192,6 @@ TEST(TcpLineRun, AHangUpAtThePromptEndsTheDoorAtOnce) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Synchronet's DOOR32.SYS for a native standard-I/O door: the caller on the
 // door's pseudo-terminal. Even without "/FD" nothing meant for the sysop's
 // console (its alternate screen, its status line) reaches the caller.
@@ -224,10 +220,6 @@ TEST(Door32StdioRun, TheCallerOnStandardIoSeesOnlyTheDoor) {
     EXPECT_EQ(dir.Read("door32.sys"), sys) << "not handed back";
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Synchronet's socket door: its DOOR32.SYS names a loopback connection that
 // is its own pass-through, telnet already taken out: not one telnet byte
@@ -266,10 +258,6 @@ TEST(Door32SocketRun, SynchronetsPassThroughGetsNoTelnet) {
     EXPECT_FALSE(dir.Exists("PCULLIS.ERR")) << dir.Read("PCULLIS.ERR");
   }
 }
-
-}  // namespace
-
-namespace {
 
 // WWIV hands a door its socket on the command line (%H) and writes comm type
 // 0 in DOOR32.SYS: "/SOCKET:n" names the descriptor, and the door speaks

@@ -16,11 +16,11 @@ namespace dropfile::testdata::reader_cases {
 inline const platform::CivilTime kNow{
     .year = 2024, .month = 3, .day = 16, .hour = 10, .minute = 20, .second = 5};
 
-using Reader = void (*)(const std::vector<std::string>&, door::DoorState&,
+using Reader = void (*)(const std::vector<std::string>&, dropfile::DropFileState&,
                         CallerRecord&, const platform::CivilTime&);
 
 struct Read {
-  door::DoorState door;
+  dropfile::DropFileState door;
   CallerRecord caller;
 };
 

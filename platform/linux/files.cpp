@@ -478,7 +478,7 @@ void CreateFile(std::string_view dosPath, std::string_view content, FileOptions 
   const std::string path = NativePath(dosPath);
   UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                    options.ownerOnly ? 0600 : 0644));
-  if (!fd && errno == EEXIST) throw FileError{58, path};  // File Already Exists
+  if (!fd && errno == EEXIST) throw FileError{kFileAlreadyExists, path};
   if (!fd) throw ErrorFor(errno, path);
   int error = options.ownerOnly && fchmod(fd.get(), 0600) != 0 ? errno : 0;
   if (error == 0) error = files_internal::Fault(FileAction::kWrite, path);
