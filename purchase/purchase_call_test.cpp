@@ -760,69 +760,35 @@ TEST_F(PurchaseCall, ACallEndingBeforeTheDownloadKeepsThePacketForTheSysop) {
   }
 }
 
-// What would stop the record step part-way refuses the purchase before
-// anything is written: the caller is told he was not charged, and is back
-// at the catalogue.
-TEST_F(PurchaseCall, ARecordNumberOutsideTheUserFileIsRefusedBeforeAnyWrite) {
-  call.WriteFile("SFDOORS.DAT", SfDoorsDat(9));
-  KeyScript keys = Choose("1");
-  PaymentKeys(keys, 'P');
-  keys.Then("\r", 4000);
-  EXPECT_EQ(Run(keys), 0);
-  EXPECT_EQ(Count("Sorry, this purchase cannot be completed now.  You have NOT been charged."), 1u);
-  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  63 "), std::string::npos);
-  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("SFUSERS.DAT"), std::string::npos);
-  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
-  EXPECT_FALSE(call.Exists("ONLINE.LOG"));
-  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
-}
-
-TEST_F(PurchaseCall, ALeftoverDoorTmpIsTheFault) {
-  call.WriteFile("BBS/DOOR.TMP", "old");
-  KeyScript keys = Choose("1");
-  PaymentKeys(keys, 'P');
-  keys.Then("\r", 4000);
-  EXPECT_EQ(Run(keys), 0);
-  EXPECT_EQ(Count("You have NOT been charged."), 1u);
-  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find("ERROR #  58 "), std::string::npos);
-  EXPECT_FALSE(call.Exists("SYSOP.CHG"));
-  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
-}
-
-TEST_F(PurchaseCall, AnUnwritableChargeFileIsRefusedBeforeAnyGrant) {
-  std::filesystem::create_directory(call.dir() / "SYSOP.CHG");
-  KeyScript keys = Choose("1");
-  PaymentKeys(keys, 'P');
-  keys.Then("\r", 4000);
-  EXPECT_EQ(Run(keys), 0);
-  EXPECT_EQ(Count("You have NOT been charged."), 1u);
-  EXPECT_TRUE(call.Exists("PCULLIS.ERR"));
-  EXPECT_EQ(call.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos);
-  // The file named as it is on this machine.
-  const std::string home = std::filesystem::canonical(call.dir()).string();
-  EXPECT_NE(call.ReadFile("PCULLIS.ERR").find(" " + home + "/SYSOP.CHG\r\n"), std::string::npos)
-      << call.ReadFile("PCULLIS.ERR");
-  EXPECT_EQ(Line("BBS/DOOR.SYS", 25), "01-10-27");
-  EXPECT_EQ(Line("SFDOORS.DAT", 11), "10");
-}
-
-// A file the record step cannot write (ONLINE.LOG that cannot be appended
-// to; a BBS directory where DOOR.SYS cannot be replaced) is found before the
-// charge: nothing is charged, the caller is told so, and no BBS file is half
-// written or left behind as DOOR.TMP.
+// What would stop the record step part-way is found before the charge: a
+// record number outside the user file, a DOOR.TMP left over, a SYSOP.CHG
+// that cannot be written, an ONLINE.LOG that cannot be appended to, a BBS
+// directory where DOOR.SYS cannot be replaced. Nothing is charged, the
+// caller is told so, the error log names the fault and the file (as it is
+// on this machine), and no BBS file is half written or left behind.
 TEST_F(PurchaseCall, AFileTheRecordsCannotTakeRefusesThePurchaseBeforeTheCharge) {
   const std::string doorSys = call.ReadFile("BBS/DOOR.SYS");
   const std::string users = call.ReadFile("BBS/SFUSERS.DAT");
   struct Case {
     const char* name;
     std::function<void(ScriptedCall&)> spoil;
-    bool needsNoRoot;  // root writes into a read-only directory all the same
+    std::vector<std::string> logged;  // in PCULLIS.ERR; "~/" is the home
+    bool leftover = false;            // the DOOR.TMP it plants stays as it was
+    bool needsNoRoot = false;         // root writes into a read-only directory all the same
   };
   const Case cases[] = {
+      {"a record number outside the user file",
+       [](ScriptedCall& c) { c.WriteFile("SFDOORS.DAT", purchase_test::SfDoorsDat(9)); },
+       {"ERROR #  63 ", "SFUSERS.DAT"}},
+      {"a leftover DOOR.TMP", [](ScriptedCall& c) { c.WriteFile("BBS/DOOR.TMP", "old"); },
+       {"ERROR #  58 "}, true},
+      {"SYSOP.CHG a directory",
+       [](ScriptedCall& c) { std::filesystem::create_directory(c.dir() / "SYSOP.CHG"); },
+       {" ~/SYSOP.CHG\r\n"}},
       {"ONLINE.LOG a directory",
-       [](ScriptedCall& c) { std::filesystem::create_directory(c.dir() / "ONLINE.LOG"); }, false},
+       [](ScriptedCall& c) { std::filesystem::create_directory(c.dir() / "ONLINE.LOG"); }, {}},
       {"a read-only BBS directory",
-       [](ScriptedCall& c) { chmod((c.dir() / "BBS").c_str(), 0555); }, true},
+       [](ScriptedCall& c) { chmod((c.dir() / "BBS").c_str(), 0555); }, {}, false, true},
   };
   std::string skipped;
   for (const Case& c : cases) {
@@ -839,12 +805,29 @@ TEST_F(PurchaseCall, AFileTheRecordsCannotTakeRefusesThePurchaseBeforeTheCharge)
     keys.PlayOn(one);
     one.Run("DOOR.CFG /FD", purchase::RunMercador);
     chmod((one.dir() / "BBS").c_str(), 0755);
-    EXPECT_FALSE(one.Exists("SYSOP.CHG")) << c.name;
+    EXPECT_FALSE(one.Exists("SYSOP.CHG") && !std::filesystem::is_directory(one.dir() / "SYSOP.CHG"))
+        << c.name;
+    EXPECT_FALSE(one.Exists("ONLINE.LOG") && !std::filesystem::is_directory(one.dir() / "ONLINE.LOG"))
+        << c.name;
     EXPECT_EQ(purchase_test::Count(one.sent(), "You have NOT been charged."), 1u) << c.name;
     EXPECT_EQ(one.ReadFile("BBS/DOOR.SYS"), doorSys) << c.name;
-    EXPECT_FALSE(one.Exists("BBS/DOOR.TMP")) << c.name;
-    EXPECT_EQ(one.ReadFile("BBS/SFUSERS.DAT").size(), users.size()) << c.name;
-    EXPECT_EQ(one.ReadFile("PCULLIS.ERR").find("4111"), std::string::npos) << c.name;
+    if (c.leftover)
+      EXPECT_EQ(one.ReadFile("BBS/DOOR.TMP"), "old") << c.name;
+    else
+      EXPECT_FALSE(one.Exists("BBS/DOOR.TMP")) << c.name;
+    EXPECT_EQ(one.ReadFile("BBS/SFUSERS.DAT"), users) << c.name;
+    const std::vector<std::string> handedBack = platform::SplitLines(one.ReadFile("SFDOORS.DAT"));
+    ASSERT_GE(handedBack.size(), 11u) << c.name;
+    EXPECT_EQ(handedBack[10], "10") << c.name << ": the level handed back as it was";
+    const std::string log = one.ReadFile("PCULLIS.ERR");
+    EXPECT_FALSE(log.empty()) << c.name;
+    EXPECT_EQ(log.find("4111"), std::string::npos) << c.name;
+    const std::string home = std::filesystem::canonical(one.dir()).string();
+    for (std::string text : c.logged) {
+      if (const std::size_t at = text.find("~/"); at != std::string::npos)
+        text.replace(at, 1, home);
+      EXPECT_NE(log.find(text), std::string::npos) << c.name << ": " << log;
+    }
   }
   // The other rows ran; these need a user whom permissions stop.
   if (!skipped.empty()) GTEST_SKIP() << "as root, not tried: " << skipped;
