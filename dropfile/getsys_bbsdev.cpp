@@ -179,10 +179,7 @@ void ReadBbsDevDrp(const std::vector<std::string>& lines, dropfile::DropFileStat
       level == "sysop" || level == "cosysop" ? kSysopLevel : Digits(level, 0);
   door.node = std::max(1, Digits(in.Text(18), 1));  // 18
   door.localScreen = true;
-  caller.logonTime = ClockText(now);
-  door.logonMinute = MinuteOfDay(caller.logonTime);
-  caller.timesOn = 1;
-  caller.lastCallDate = "01-01-80";
+  CallBeganNow(door, caller, now);
 }
 
 }  // namespace dropfile

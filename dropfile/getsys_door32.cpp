@@ -96,10 +96,7 @@ void ReadDoor32Sys(const std::vector<std::string>& lines,
   // Line 4, the BBS software's name, says only how the socket is handed
   // over: the door's bbsName is the configuration file's.
   door.localScreen = true;
-  caller.logonTime = ClockText(now);
-  door.logonMinute = MinuteOfDay(caller.logonTime);
-  caller.timesOn = 1;
-  caller.lastCallDate = "01-01-80";
+  CallBeganNow(door, caller, now);
 }
 
 }  // namespace dropfile

@@ -332,9 +332,7 @@ void ReadDorInfoDef(const std::vector<std::string>& lines,
   door.node = NodeFromName(door.dropFilePath);
   door.localScreen = true;
   door.lockedBaudText = door.baudText;
-  LogonNow(door, caller, now);
-  caller.timesOn = 1;
-  caller.lastCallDate = "01-01-80";
+  CallBeganNow(door, caller, now);
 }
 
 // The logon minute stays the door's start: line 15 gives only the text.
@@ -365,9 +363,7 @@ void ReadTriBbsSys(const std::vector<std::string>& lines, dropfile::DropFileStat
   ReadTriBbsFields(in, door, caller);
   ReadTriBbsSysop(in, door);
   door.localScreen = true;
-  LogonNow(door, caller, now);
-  caller.timesOn = 1;
-  caller.lastCallDate = "01-01-80";
+  CallBeganNow(door, caller, now);
 }
 
 void ReadGtUserBbs(const std::vector<std::string>& lines, dropfile::DropFileState& door,

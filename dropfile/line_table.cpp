@@ -96,6 +96,13 @@ std::string Right(std::string_view text, std::size_t count) {
   return std::string(text.substr(text.size() - std::min(count, text.size())));
 }
 
+void CallBeganNow(DropFileState& door, CallerRecord& caller, const platform::CivilTime& now) {
+  caller.logonTime = ClockText(now);
+  door.logonMinute = MinuteOfDay(caller.logonTime);
+  caller.timesOn = 1;
+  caller.lastCallDate = "01-01-80";
+}
+
 std::string ClockText(const platform::CivilTime& now) {
   char text[8];
   std::snprintf(text, sizeof text, "%02d:%02d", now.hour % 100,

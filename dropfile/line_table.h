@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dropfile/caller_record.h"
+#include "dropfile/drop_file_state.h"
 #include "platform/clock.h"
 
 namespace dropfile {
@@ -82,6 +83,11 @@ std::string Right(std::string_view text, std::size_t count);
 // "hh:mm", the first five characters of the time now; "MM-DD-YY", the date.
 std::string ClockText(const platform::CivilTime& now);
 std::string ShortDateText(const platform::CivilTime& now);
+
+// For a drop file that says nothing of the call's history: the call began
+// at the door's start (`now`), it is the caller's first, and his last call
+// is the date BBSes write for none, "01-01-80".
+void CallBeganNow(DropFileState& door, CallerRecord& caller, const platform::CivilTime& now);
 
 // CALLINFO.BBS line 2 holds the connect speed as a code; a code not in the
 // table stands for itself both ways.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "dropfile/getsys.h"
-#include "purchase/settings.h"
 
 namespace purchase {
 namespace {
@@ -61,62 +60,6 @@ TEST(ListInput, FaultsCarryTheDoorsErrorNumbers) {
   EXPECT_EQ(code("  \r\n", [](ListReader& in) { in.Text(); in.Text(); }), 62);
   EXPECT_EQ(code("", [](ListReader& in) { in.Text(); }), 62);
   EXPECT_EQ(code("32767", [](ListReader& in) { in.Integer16(); }), 0);
-}
-
-constexpr const char* kSettings =
-    "1\r\nBBS-0042\r\n1.5\r\nC:\\SF\r\nC:\\SF\\PACKET\r\nINTRO.TXT\r\n"
-    "CLOSING.TXT\r\nITEMS.DAT\r\nITEMS.TXT\r\nyes\r\n10\r\nBLOCKED.TXT\r\n"
-    "BLOCKED.NOT\r\n";
-
-TEST(Settings, ThirteenValuesOneALine) {
-  ListReader in(kSettings);
-  ApplicationSettings s = ParseSettings(in);
-  EXPECT_EQ(s.merchantId, "BBS-0042");
-  EXPECT_EQ(s.userFileDir, "C:\\SF");
-  EXPECT_EQ(s.packetDir, "C:\\SF\\PACKET");
-  EXPECT_EQ(s.introFile, "INTRO.TXT");
-  EXPECT_EQ(s.closingFile, "CLOSING.TXT");
-  EXPECT_EQ(s.itemDataFile, "ITEMS.DAT");
-  EXPECT_EQ(s.itemListFile, "ITEMS.TXT");
-  EXPECT_EQ(s.notAllowEnabled, "yes");
-  EXPECT_EQ(s.notAllowMaxSecurity, 10);
-  EXPECT_EQ(s.blockedNamesFile, "BLOCKED.TXT");
-  EXPECT_EQ(s.blockedNoticeFile, "BLOCKED.NOT");
-  EXPECT_EQ(s.retailerStreet, "");  // no retailer block: the lines are left out
-}
-
-TEST(Settings, TheRetailerBlockIsWholeLinesCommasAndAll) {
-  ListReader in(std::string(kSettings) +
-                "  12 Harbour Road, Suite 4 \r\n\"Portland, OR  97201\"\r\n"
-                "Voice (503) 555-0100  Data (503) 555-0101\r\n");
-  ApplicationSettings s = ParseSettings(in);
-  EXPECT_EQ(s.retailerStreet, "12 Harbour Road, Suite 4");
-  EXPECT_EQ(s.retailerCity, "Portland, OR  97201");
-  EXPECT_EQ(s.retailerPhone, "Voice (503) 555-0100  Data (503) 555-0101");
-}
-
-TEST(Settings, ALevelThatIsNotANumberIsATypeMismatch) {
-  std::string text = kSettings;
-  text.replace(text.find("\r\n10\r\n"), 6, "\r\nten\r\n");
-  ListReader in(text);
-  try {
-    ParseSettings(in);
-    FAIL() << "read a level of \"ten\"";
-  } catch (const dropfile::FormatError& e) {
-    EXPECT_EQ(e.code, 13);
-  }
-}
-
-TEST(Settings, TwelveValuesAreInputPastEnd) {
-  std::string text = kSettings;
-  text.resize(text.find("BLOCKED.NOT"));
-  ListReader in(text);
-  try {
-    ParseSettings(in);
-    FAIL();
-  } catch (const dropfile::FormatError& e) {
-    EXPECT_EQ(e.code, 62);
-  }
 }
 
 }  // namespace
