@@ -208,8 +208,11 @@ TEST(HostDropFiles, ARaisedLevelGoesIntoTheExitInfoBbsBesideTheDropFile) {
     ASSERT_EQ(out.size(), exitInfo.size());
     const int level = static_cast<unsigned char>(out[373]) | static_cast<unsigned char>(out[374]) << 8;
     EXPECT_EQ(level, raised ? 50 : 10);
-    for (std::size_t i = 0; i < out.size(); ++i)
-      if (i != 373 && i != 374) ASSERT_EQ(out[i], exitInfo[i]) << "byte " << i;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (i != 373 && i != 374) {
+        ASSERT_EQ(out[i], exitInfo[i]) << "byte " << i;
+      }
+    }
     EXPECT_FALSE(call.Exists("PCULLIS.ERR")) << call.ReadFile("PCULLIS.ERR");
   }
 }

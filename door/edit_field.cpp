@@ -13,6 +13,7 @@
 #include "door/caller_key.h"
 #include "door/display.h"
 #include "door/door.h"
+#include "door/input.h"
 
 namespace door {
 namespace {
@@ -153,18 +154,7 @@ struct Editor {
 
   // Takes back the last `count` characters a plain terminal shows.
   void EraseBack(std::size_t count) {
-    Door& d = Current();
-    DoorState& s = d.state;
-    for (std::size_t i = 0; i < count; ++i) {
-      s.col = std::max(1, s.col - 1);
-      if (s.localScreen) {
-        LocalConsole::Hold hold(d.console);
-        d.console.MoveCursor(s.row, s.col);
-        d.console.Write(" ");
-        d.console.MoveCursor(s.row, s.col);
-      }
-      if (!s.localMode) SendToCaller("\b \b");
-    }
+    for (std::size_t i = 0; i < count; ++i) EraseBeforeCursor();
   }
 
   void Type(char ch) {

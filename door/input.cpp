@@ -79,20 +79,9 @@ bool Accept(Entry& e, char ch) {
 }
 
 void Backspace(Entry& e) {
-  Door& d = Current();
-  DoorState& s = d.state;
+  DoorState& s = State();
   if (!s.answer.empty()) {
-    if (--s.col < 1) {
-      s.col = 80;
-      s.row = std::max(1, s.row - 1);
-    }
-    if (s.localScreen) {
-      LocalConsole::Hold hold(d.console);
-      d.console.MoveCursor(s.row, s.col);
-      d.console.Write(" ");
-      d.console.MoveCursor(s.row, s.col);
-    }
-    if (!s.localMode) SendToCaller("\b \b");
+    EraseBeforeCursor();
     s.answer.pop_back();
     if (!e.blanks.empty() && e.blanks.back() == s.answer.size())
       e.blanks.pop_back();
@@ -233,6 +222,22 @@ void ResetPort() {
 }
 
 }  // namespace
+
+void EraseBeforeCursor() {
+  Door& d = Current();
+  DoorState& s = d.state;
+  if (--s.col < 1) {
+    s.col = 80;
+    s.row = std::max(1, s.row - 1);
+  }
+  if (s.localScreen) {
+    LocalConsole::Hold hold(d.console);
+    d.console.MoveCursor(s.row, s.col);
+    d.console.Write(" ");
+    d.console.MoveCursor(s.row, s.col);
+  }
+  if (!s.localMode) SendToCaller("\b \b");
+}
 
 void NoteActivity() {
   DoorState& s = State();

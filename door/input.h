@@ -47,6 +47,11 @@ std::int64_t MillisUntilDue(std::int64_t startMs, int timeoutSeconds);
 // from it).
 void NoteActivity();
 
+// Rubs out the character before the cursor on the caller's line ("\b \b")
+// and on the console, the tracked cursor moving back with it (to the end of
+// the row above from the first column).
+void EraseBeforeCursor();
+
 // 1: what the line received; 2: the local keyboard; anything else: both.
 void FlushInput(int which);
 

@@ -643,7 +643,9 @@ TEST_F(PacketTest, AFaultAfterTheChargeTellsTheCallerWhatHeHas) {
     EXPECT_EQ(Ran().size(), c.packetMade ? 1u : 0u) << c.name;
     EXPECT_EQ(own.begun(), c.stillOpen) << c.name;
     EXPECT_EQ(own.givenUp(), !c.stillOpen) << c.name;
-    if (c.packetMade) EXPECT_EQ(own.made(), std::vector<std::string>{"REG.KEY"}) << c.name;
+    if (c.packetMade) {
+      EXPECT_EQ(own.made(), std::vector<std::string>{"REG.KEY"}) << c.name;
+    }
     if (!c.stillOpen) {
       // The paid packet is the sysop's to send: told in ONLINE.LOG, kept in
       // UNDELIVERED, and nothing more is asked or run for it.
@@ -919,7 +921,7 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, HungHolderTest,
     ::testing::Values(HungHolderCase{"idle", 240, 60, 245'000, "Keyboard timeout"},
                       HungHolderCase{"time", 600, 5, 241'000, "your time has expired"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // After a transfer the caller's receiver may go on sending (its end of the
 // session again and again): what comes is thrown away until the line has

@@ -811,10 +811,11 @@ TEST_F(PurchaseCall, AFileTheRecordsCannotTakeRefusesThePurchaseBeforeTheCharge)
         << c.name;
     EXPECT_EQ(purchase_test::Count(one.sent(), "You have NOT been charged."), 1u) << c.name;
     EXPECT_EQ(one.ReadFile("BBS/DOOR.SYS"), doorSys) << c.name;
-    if (c.leftover)
+    if (c.leftover) {
       EXPECT_EQ(one.ReadFile("BBS/DOOR.TMP"), "old") << c.name;
-    else
+    } else {
       EXPECT_FALSE(one.Exists("BBS/DOOR.TMP")) << c.name;
+    }
     EXPECT_EQ(one.ReadFile("BBS/SFUSERS.DAT"), users) << c.name;
     const std::vector<std::string> handedBack = platform::SplitLines(one.ReadFile("SFDOORS.DAT"));
     ASSERT_GE(handedBack.size(), 11u) << c.name;

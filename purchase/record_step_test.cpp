@@ -477,7 +477,9 @@ class EveryFileCall : public RecordStep, public ::testing::WithParamInterface<No
     const std::vector<std::string> charges = platform::SplitLines(c.ReadFile("SYSOP.CHG"));
     EXPECT_LE(charges.size(), 1u);
     const bool charged = charges.size() == 1;
-    if (charged) EXPECT_EQ(charges[0].rfind("SEALED ", 0) == 0, n.sealed);
+    if (charged) {
+      EXPECT_EQ(charges[0].rfind("SEALED ", 0) == 0, n.sealed);
+    }
     const std::vector<std::string> log = platform::SplitLines(c.ReadFile("ONLINE.LOG"));
     EXPECT_EQ(std::count(log.begin(), log.end(), "User JOHN Q PUBLIC has done the following:"),
               charged ? 1 : 0);

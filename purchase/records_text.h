@@ -14,31 +14,31 @@ namespace purchase {
 
 // One SYSOP.CHG record, in the order of its fields.
 struct ChargeRecord {
-  std::string merchantId;     // 1
-  std::string paymentMethod;  // 2: "C" check, "P" credit card
-  std::string amount;         // 3: cents digits
-  std::string cardNumber;     // 4
-  std::string phone;          // 5
-  std::string cardExpiry;     // 6: MMYY
-  std::string userFullName;   // 7
-  std::string street;         // 8
-  std::string city;           // 9
-  std::string state;          // 10
-  std::string zip;            // 11
-  std::string country;        // 12
-  std::string date;           // 13: "MM-DD-YYYY"
-  std::string companyName;    // 14
-  std::string firstName;      // 15
-  std::string lastName;       // 16
-  std::string jointFirstName;  // 17
-  std::string jointLastName;   // 18
-  std::string routingNumber;  // 19
-  std::string checkNumber;    // 20
-  std::string accountNumber;  // 21
-  std::string ssn;            // 22
-  std::string driverLicense;  // 23
-  std::string accountType;    // 24: "P" personal, "B" business
-  std::string itemName;       // 25
+  std::string merchantId{};     // 1
+  std::string paymentMethod{};  // 2: "C" check, "P" credit card
+  std::string amount{};         // 3: cents digits
+  std::string cardNumber{};     // 4
+  std::string phone{};          // 5
+  std::string cardExpiry{};     // 6: MMYY
+  std::string userFullName{};   // 7
+  std::string street{};         // 8
+  std::string city{};           // 9
+  std::string state{};          // 10
+  std::string zip{};            // 11
+  std::string country{};        // 12
+  std::string date{};           // 13: "MM-DD-YYYY"
+  std::string companyName{};    // 14
+  std::string firstName{};      // 15
+  std::string lastName{};       // 16
+  std::string jointFirstName{};  // 17
+  std::string jointLastName{};   // 18
+  std::string routingNumber{};  // 19
+  std::string checkNumber{};    // 20
+  std::string accountNumber{};  // 21
+  std::string ssn{};            // 22
+  std::string driverLicense{};  // 23
+  std::string accountType{};    // 24: "P" personal, "B" business
+  std::string itemName{};       // 25
 
   bool operator==(const ChargeRecord&) const = default;
 };

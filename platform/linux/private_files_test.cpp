@@ -171,8 +171,9 @@ TEST_F(PrivateFilesTest, APlantedLinkIsNeverFollowed) {
         c.call(Path("planted"));
         ADD_FAILURE() << c.name << (fifo ? " into a FIFO" : " through a link") << " went on";
       } catch (const FileError& e) {
-        if (!fifo && std::string(c.name) != "a creation")
+        if (!fifo && std::string(c.name) != "a creation") {
           EXPECT_EQ(e.code, kPathFileAccessError) << c.name << fifo;
+        }
       }
       EXPECT_EQ(ReadFile(Path("target")), "root's own") << c.name << fifo;
       EXPECT_EQ(Mode("target"), 0644u) << c.name << fifo;
