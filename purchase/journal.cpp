@@ -453,12 +453,15 @@ std::vector<std::string> CheckAgainst(const PurchaseJournal& j, const JournalFil
 }
 
 void FinishUnfinishedPurchases(const HomeFiles& home, const JournalFiles& files) {
-  const std::string& dir = home.journalDir;
-  platform::RemoveLeftoverTemporariesIn(dir);
   // A first record of SYSOP.CHG, ONLINE.LOG or PCULLIS.ERR killed half-way.
   platform::RemoveLeftoverTemporariesIn(home.home);
   // A rewrite of the BBS's DOOR.SYS killed in the middle left its copy.
   if (!files.doorSysFile.empty()) platform::RemoveLeftoverTemporaries(files.doorSysFile);
+  // A shop that never sold has no journal directory: nothing below is to
+  // be done, and its name is looked for once, not at every step.
+  const std::string& dir = home.journalDir;
+  if (!platform::DirectoryExists(dir)) return;
+  platform::RemoveLeftoverTemporariesIn(dir);
   for (const std::string& name : platform::FilesEndingIn(dir, ".JNL")) {
     std::optional<platform::JournalFile> file = platform::JournalFile::Take(FileIn(dir, name));
     if (!file) continue;  // its call is still on, or another node has it
