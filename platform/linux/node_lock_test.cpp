@@ -63,26 +63,37 @@ TEST(NodeLockTest, AWaitGivenUpTakesNothing) {
   EXPECT_TRUE(next.Take(path));
 }
 
-// A node killed with its lock (kill -9 lets it run no clean-up) gives it
-// back as its descriptors go; the note it wrote is there for the next.
-TEST(NodeLockTest, ANodeKilledHoldingTheLockGivesItBackWithItsNote) {
-  TempDir dir;
-  const std::string path = dir / "PACKET.LCK";
+// Another node: a process that takes the lock at `path`, writes `note` in
+// it, and then waits for ever (stopped, with `stop`, as a hung holder is).
+// Its pid once it holds the lock; -1 when it could not take it.
+pid_t HolderProcess(const std::string& path, const std::string& note, bool stop) {
   int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t node = fork();
-  if (node == 0) {
-    PosixNodeLock dying(nullptr);
-    if (!dying.Take(path)) _exit(1);
-    dying.WriteNote("invoice=35231 14:05:09\r\n");
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    PosixNodeLock held(nullptr);
+    if (!held.Take(path)) _exit(1);
+    if (!note.empty()) held.WriteNote(note);
     [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
+    if (stop) raise(SIGSTOP);
     pause();
     _exit(0);
   }
   close(ready[1]);
   char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const bool holds = read(ready[0], &byte, 1) == 1;
   close(ready[0]);
+  if (!holds) waitpid(pid, nullptr, 0);
+  return holds ? pid : -1;
+}
+
+// A node killed with its lock (kill -9 lets it run no clean-up) gives it
+// back as its descriptors go; the note it wrote is there for the next.
+TEST(NodeLockTest, ANodeKilledHoldingTheLockGivesItBackWithItsNote) {
+  TempDir dir;
+  const std::string path = dir / "PACKET.LCK";
+  const pid_t node = HolderProcess(path, "invoice=35231 14:05:09\r\n", false);
+  ASSERT_GT(node, 0);
   RealClock clock;
   PosixNodeLock next(&clock);
   EXPECT_FALSE(next.Take(path));
@@ -102,21 +113,8 @@ TEST(NodeLockTest, ANodeKilledHoldingTheLockGivesItBackWithItsNote) {
 TEST(NodeLockTest, AWaitBehindAStoppedHolderCanBeGivenUp) {
   TempDir dir;
   const std::string path = dir / "PACKET.LCK";
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t holder = fork();
-  if (holder == 0) {
-    PosixNodeLock hung(nullptr);
-    if (!hung.Take(path)) _exit(1);
-    [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
-    raise(SIGSTOP);
-    pause();
-    _exit(0);
-  }
-  close(ready[1]);
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  close(ready[0]);
+  const pid_t holder = HolderProcess(path, "", true);
+  ASSERT_GT(holder, 0);
   RealClock clock;
   PosixNodeLock waiting(&clock);
   EXPECT_FALSE(waiting.Take(path));
