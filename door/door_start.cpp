@@ -42,6 +42,18 @@ bool IsInterruptSwitch(std::string_view w) {
   return n.size() <= 2 && n.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// "/SOCKET:n": the caller is on socket descriptor n, inherited from the BBS
+// (WWIV hands its socket so, as %H), speaking telnet as on a DOOR32.SYS
+// socket. The descriptor a word names, or -1 when it names none.
+int SocketOfWord(std::string_view w) {
+  constexpr std::string_view kPrefix = "/SOCKET:";
+  if (!w.starts_with(kPrefix)) return -1;
+  const std::string_view n = w.substr(kPrefix.size());
+  if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string_view::npos)
+    return -1;
+  return std::stoi(std::string(n));
+}
+
 constexpr Switch kSwitches[] = {
     {"/FD", "channel mode: the caller is on standard input and output (a\n"
             "            telnet or ssh node); without it the door opens the modem line",
@@ -52,11 +64,7 @@ constexpr Switch kSwitches[] = {
      [](std::string_view w) { return w == "LOCAL"; }},
     {"/SOCKET:n", "the caller is on socket descriptor n, inherited from the BBS,\n"
                   "            speaking telnet (WWIV's %H)",
-     [](std::string_view w) {
-       constexpr std::string_view kPrefix = "/SOCKET:";
-       return w.starts_with(kPrefix) && w.size() > kPrefix.size() && w.size() - kPrefix.size() <= 9 &&
-              w.substr(kPrefix.size()).find_first_not_of("0123456789") == std::string_view::npos;
-     }},
+     [](std::string_view w) { return SocketOfWord(w) >= 0; }},
 };
 
 // A command line the door cannot run with, as a shell's tools say it.
@@ -240,23 +248,10 @@ bool ConfigNamesDoor32(const std::string& configPath) {
   }
 }
 
-// "/SOCKET:n": the caller is on socket descriptor n, inherited from the BBS
-// (WWIV hands its socket so, as %H), speaking telnet as on a DOOR32.SYS
-// socket. -1 when the command line names none; a word that holds no
-// descriptor names none either.
+// The socket the command line names with "/SOCKET:n"; -1 when it names none.
 int InheritedSocket(const std::string& line) {
-  constexpr std::string_view kSwitch = "/SOCKET:";
-  std::size_t at = 0;
-  while (at < line.size()) {
-    std::size_t end = line.find(' ', at);
-    if (end == std::string::npos) end = line.size();
-    const std::string_view word = std::string_view(line).substr(at, end - at);
-    if (word.starts_with(kSwitch) && word.size() > kSwitch.size() &&
-        word.substr(kSwitch.size()).find_first_not_of("0123456789") ==
-            std::string_view::npos && word.size() - kSwitch.size() <= 9)
-      return std::stoi(std::string(word.substr(kSwitch.size())));
-    at = end + 1;
-  }
+  for (const std::string& word : WordsOf(line))
+    if (const int socket = SocketOfWord(word); socket >= 0) return socket;
   return -1;
 }
 
